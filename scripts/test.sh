@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds tavlin with its tests and runs every test.
+# --sanitize builds into build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+folder=$here/build-test
+options=()
+if [[ ${1:-} == --sanitize ]]; then
+  folder=$here/build-sanitize
+  options=(-DTAVLIN_SANITIZE=ON -DTAVLIN_BENCH=OFF)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+"$here/scripts/deps.sh"
+"$here/scripts/build.sh" "$folder" "${options[@]}"
+cd "$folder"
+ctest --output-on-failure -j "$(nproc)"
