@@ -1,0 +1,22 @@
+#pragma once
+// Runs system programs by absolute path, never through a shell. Blocking; call off the GUI thread.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Shell {
+
+using Environment = std::map<std::string, std::string>;
+
+// The program's standard output (standard error discarded), decoded as UTF-8 with repair. Entries
+// of environment are merged over our own. A program that cannot start gives "". A program still
+// running after the time limit is killed and what it printed is returned.
+std::string run(const std::string& program, const std::vector<std::string>& arguments,
+                const Environment& environment = {});
+
+// Absent when the program ran and exited with status 0; else the reason it failed (standard
+// error trimmed, or "<name> failed"; a launch error's text when it could not start).
+std::optional<std::string> failure(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace Shell

@@ -1,0 +1,24 @@
+#pragma once
+// Readers of /proc for one process. Each degrades to an empty value when the process is gone or
+// unreadable; none throws.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// (RssAnon + VmSwap) x 1024 from /proc/PID/status; 0 when unreadable.
+std::uint64_t footprint(std::int32_t pid);
+// Target of /proc/PID/fd/FD; empty on error.
+std::string fdPath(std::int32_t pid, int fd);
+// Target of /proc/PID/cwd without the kernel's " (deleted)" suffix; empty on error.
+std::string workingFolder(std::int32_t pid);
+// Direct children from /proc/PID/task/*/children, else by scanning parents; at most 1,024.
+std::vector<std::int32_t> childPids(std::int32_t pid);
+// Process-group ID; absent when the process is gone.
+std::optional<std::int32_t> processGroup(std::int32_t pid);
+// Start time in clock ticks since boot (field 22 of /proc/PID/stat).
+std::optional<std::uint64_t> startTicks(std::int32_t pid);
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// Where the system programs are.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The first candidate that is a regular executable file.
+std::optional<std::string> firstExecutable(const std::vector<std::string>& candidates);
+
+inline constexpr const char* kPsPath = "/bin/ps";
+inline constexpr const char* kDuPath = "/usr/bin/du";
+// "/usr/sbin/lsof", then "/usr/bin/lsof".
+std::optional<std::string> lsofPath();
+// git candidates in order of preference.
+const std::vector<std::string>& gitCandidates();
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#pragma once
+// Who we are: the home folder, the user and our own process.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// $HOME when absolute and not "/", else the password database; never a trailing "/".
+// Empty when neither gives a usable folder.
+std::string homeFolder();
+std::uint32_t userId();
+std::int32_t ownPid();
+
+}  // namespace platform
