@@ -1,0 +1,83 @@
+#pragma once
+// The process scan: which of the user's processes a Claude Code session started, whether that
+// session is still open, and what each process costs. Blocking; never call on the GUI thread.
+#include "common/json.h"
+#include "discovery/proc.h"
+#include "discovery/session_info.h"
+#include "discovery/shell.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Scanner {
+
+// The process-group watcher as the scan sees it: a command group's session and its claude pid.
+struct WatchedGroup {
+  std::string session;
+  std::int32_t claude = 0;
+};
+
+// Everything the scan asks of the system, so that tests can hand it a fake process table.
+struct Services {
+  std::function<std::string(const std::string& program, const std::vector<std::string>& arguments,
+                            const Shell::Environment& environment)>
+      run;
+  std::function<std::string(std::int32_t pid, int fd)> fdPath;      // empty on error
+  std::function<std::string(std::int32_t pid)> workingFolder;       // empty on error
+  std::function<std::uint64_t(std::int32_t pid)> footprint;         // 0 on error
+  std::function<std::optional<std::uint64_t>(std::int32_t pid)> startTicks;
+  std::function<std::optional<Worktree>(const std::string& folder)> worktree;
+  std::function<SessionInfo::Info(const std::string& sessionID)> lookup;
+
+  // The process-group watcher; settle and watch are skipped when the table could not be read.
+  std::function<void(const std::unordered_map<std::int32_t, std::int32_t>& groups,
+                     const std::unordered_map<std::int32_t, std::int64_t>& ages)>
+      settle;
+  std::function<void(const std::map<std::int32_t, std::string>& sessions)> watch;
+  std::function<std::optional<WatchedGroup>(std::int32_t group)> command;
+
+  std::int32_t ownPid = 0;
+  std::uint32_t userId = 0;
+  std::string home;  // no trailing "/"; empty when unknown (no records are read then)
+  std::string ps = "/bin/ps";
+  std::string lsof;  // empty when lsof is not installed
+};
+
+// The real system: our pid and uid, the home folder, /bin/ps, lsof, /proc and the shared watcher.
+const Services& realServices();
+
+// Every process of the user that a session started, with its owner, in attribution order.
+std::vector<Proc> scan();
+std::vector<Proc> scan(const Services& services);
+
+// Splits a ps line into exactly n fields, the last one holding the rest of the line (spaces kept).
+std::optional<std::vector<std::string>> fields(std::string_view line, std::size_t n);
+// Seconds from ps's elapsed time [[days-]hours:]minutes:seconds; unreadable parts count 0.
+std::int64_t seconds(std::string_view elapsed);
+// A 32-bit decimal ID with an optional sign; absent when it does not read or is out of range.
+std::optional<std::int32_t> processID(std::string_view text);
+
+// Session records (~/.claude/sessions/<pid>.json) that belong to the process holding each pid now.
+std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids);
+std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids,
+                                            const Services& services);
+// A JSON number, or a string that spells one in full; absent otherwise.
+std::optional<double> milliseconds(const json::Value* value);
+
+// The inner command of a shell wrapper (a zsh, bash or sh group leader running " eval '...'").
+std::optional<std::string> unwrap(const Proc& proc);
+
+// Sessions first by their oldest process, then by worktree; one group per session and worktree.
+std::vector<SessionGroup> group(const std::vector<Proc>& procs);
+
+// The open sessions: one per top-level claude process of the user, in ps order.
+std::vector<RunningSession> sessions(const std::vector<Proc>& procs);
+std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services);
+
+}  // namespace Scanner
