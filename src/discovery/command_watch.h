@@ -1,0 +1,86 @@
+#pragma once
+// Remembers which session started each process group that a claude process put its commands in,
+// because such a group may show no environment to ps. Linux has no unprivileged fork events, so
+// one thread looks at the children of every watched claude process when it is first watched and
+// then once a second.
+#include "platform/defaults.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class CommandWatch {
+ public:
+  struct Command {
+    std::string session;          // the session of the claude process that started the group
+    std::int32_t claude = 0;      // that claude process
+    std::int32_t witness = 0;     // the group's lowest live member at the last settle; 0 if none yet
+    double witnessStarted = 0;    // the witness's start, seconds since 1970; 0 until set
+    double noted = 0;             // when the group was recorded, seconds since 1970
+    bool operator==(const Command&) const = default;
+  };
+  using Commands = std::unordered_map<std::int32_t, Command>;         // by process-group ID
+  using Groups = std::unordered_map<std::int32_t, std::int32_t>;      // pid -> process group
+  using Ages = std::unordered_map<std::int32_t, std::int64_t>;        // pid -> whole seconds
+  using Sessions = std::map<std::int32_t, std::string>;               // claude pid -> session ID
+
+  // What the watcher asks of the system; tests hand in fakes and drive the queue themselves.
+  struct Services {
+    platform::Defaults* defaults = nullptr;  // where "commandGroups" lives; null keeps nothing
+    std::function<double()> now;             // seconds since 1970
+    std::function<std::vector<std::int32_t>(std::int32_t pid)> childPids;
+    std::function<std::optional<std::int32_t>(std::int32_t pid)> processGroup;
+    bool polls = true;  // run the watcher's own thread; false leaves the queue to the caller
+  };
+
+  // The one watcher of the program, made on first use (loading the stored records) and never
+  // destroyed, so its thread may run until the process exits.
+  static CommandWatch& shared();
+
+  explicit CommandWatch(Services services);
+  ~CommandWatch();
+  CommandWatch(const CommandWatch&) = delete;
+  CommandWatch& operator=(const CommandWatch&) = delete;
+
+  // Save the records after each settle (the application sets it; the command line never does).
+  std::atomic<bool> keeps{false};
+
+  // The command groups in force; read them only while holding lock, and take no other lock then.
+  std::mutex lock;
+  Commands commands;
+
+  // Once per scan, before watch: stored records are decided, groups without members for 60 s go,
+  // and each group's witness follows its lowest live member.
+  void settle(const Groups& groups, const Ages& ages);
+  // Once per scan: the claude processes to watch from now on, with their session IDs.
+  void watch(const Sessions& sessions);
+
+  // The queue's work, which the watcher's thread does by itself: note each newly watched pid,
+  // and once a second every watched pid. Public so that tests without the thread can run it.
+  void runQueued();
+  void noteAll();
+
+ private:
+  void note(std::int32_t startedBy);
+  void poll();
+
+  Services m_services;
+  Commands m_unchecked;                 // stored records waiting for the first settle
+  Sessions m_sessions;                  // the claude processes being watched
+  std::set<std::int32_t> m_sources;     // the pids that the thread looks at each second
+
+  std::mutex m_queueLock;               // guards the two members below; never held with lock
+  std::condition_variable m_wake;
+  std::vector<std::int32_t> m_queued;   // newly watched pids to note at once
+  bool m_stopping = false;
+  std::thread m_thread;
+};
