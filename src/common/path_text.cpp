@@ -1,0 +1,9 @@
+#include "common/path_text.h"
+
+std::string lastPathComponent(std::string_view path) {
+  std::size_t end = path.find_last_not_of('/');
+  if (end == std::string_view::npos) return path.empty() ? std::string() : std::string("/");
+  std::string_view trimmed = path.substr(0, end + 1);
+  std::size_t slash = trimmed.rfind('/');
+  return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
+}

@@ -1,0 +1,143 @@
+#include "discovery/worktree.h"
+
+#include "common/hash.h"
+#include "common/path_text.h"
+#include "platform/files.h"
+
+#include <string_view>
+
+namespace {
+
+// git writes a line or two into .git and HEAD; anything larger is not git's.
+constexpr std::size_t kMetadataCap = 64 * 1024;
+constexpr std::string_view kWorktreesMarker = "/.git/worktrees/";
+constexpr std::string_view kAgentMarker = "/.claude/worktrees/";
+constexpr std::string_view kBranchPrefix = "ref: refs/heads/";
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    for (std::size_t i = 1; i < length; ++i) {
+      unsigned char byte = static_cast<unsigned char>(text[at + i]);
+      if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+std::optional<std::string> readText(const std::string& path) {
+  auto content = platform::readSmallFile(path, kMetadataCap);
+  if (!content || !isUtf8(*content)) return std::nullopt;
+  return content;
+}
+
+std::string_view trim(std::string_view text, std::string_view blanks) {
+  std::size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+// The value of the first "gitdir:" line; git writes exactly one.
+std::optional<std::string> gitdirValue(std::string_view text) {
+  static constexpr std::string_view kKey = "gitdir:";
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.substr(0, kKey.size()) == kKey) return std::string(trim(line.substr(kKey.size()), " \t"));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return std::nullopt;
+}
+
+// Relative gitdir values are joined as text: ".." stays, as git itself wrote it.
+std::optional<std::string> administrativeFolder(const std::string& root) {
+  auto text = readText(root + "/.git");
+  if (!text) return std::nullopt;
+  auto value = gitdirValue(*text);
+  if (!value) return std::nullopt;
+  return !value->empty() && value->front() == '/' ? *value : root + "/" + *value;
+}
+
+std::optional<std::string> branchOf(const std::string& administrative) {
+  auto head = readText(administrative + "/HEAD");
+  if (!head) return std::nullopt;
+  std::string_view text = trim(*head, " \t\r\n\v\f");
+  if (text.substr(0, kBranchPrefix.size()) != kBranchPrefix) return std::nullopt;
+  return std::string(text.substr(kBranchPrefix.size()));
+}
+
+// The folder above path, as text; "/" above a top-level folder.
+std::string parentFolder(std::string_view path) {
+  std::size_t end = path.find_last_not_of('/');
+  if (end == std::string_view::npos) return "/";
+  std::size_t slash = path.rfind('/', end);
+  if (slash == std::string_view::npos) return "";
+  std::size_t parentEnd = path.find_last_not_of('/', slash);
+  return parentEnd == std::string_view::npos ? "/" : std::string(path.substr(0, parentEnd + 1));
+}
+
+// A vanished agent worktree, named by the first component after "/.claude/worktrees/".
+std::optional<Worktree> missingAgentWorktree(const std::string& path) {
+  std::size_t marker = path.find(kAgentMarker);
+  if (marker == std::string::npos) return std::nullopt;
+  std::string_view after = std::string_view(path).substr(marker + kAgentMarker.size());
+  std::size_t begin = after.find_first_not_of('/');
+  if (begin == std::string_view::npos) return std::nullopt;
+  std::string name(after.substr(begin, after.find('/', begin) - begin));
+  std::string repository = path.substr(0, marker);
+  return Worktree{repository + std::string(kAgentMarker) + name, name, std::nullopt, repository, true};
+}
+
+}  // namespace
+
+std::string Worktree::label() const {
+  if (!branch || *branch == name || *branch == "worktree-" + name) return name;
+  return name + " on " + *branch;
+}
+
+std::optional<std::string> Worktree::records() const { return administrativeFolder(root); }
+
+std::optional<Worktree> Worktree::read(const std::string& root) {
+  auto administrative = administrativeFolder(root);
+  if (!administrative) return std::nullopt;
+  // A .git file pointing elsewhere (a submodule's) is not a linked worktree.
+  std::size_t marker = administrative->find(kWorktreesMarker);
+  if (marker == std::string::npos) return std::nullopt;
+  return Worktree{root, lastPathComponent(root), branchOf(*administrative), administrative->substr(0, marker), false};
+}
+
+// The walk comes first: while the main repository exists, a path in a removed agent worktree
+// meets the repository's .git folder on the way up and is nobody's worktree.
+std::optional<Worktree> Worktree::containing(const std::string& path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  // The file-system root itself is never tested, however many slashes name it.
+  for (std::string candidate = path; candidate.find_first_not_of('/') != std::string::npos;
+       candidate = parentFolder(candidate)) {
+    std::string git = candidate + "/.git";
+    if (platform::isFolder(git)) return std::nullopt;
+    if (platform::exists(git)) return read(candidate);
+  }
+  if (platform::exists(path)) return std::nullopt;
+  return missingAgentWorktree(path);
+}
+
+std::size_t std::hash<Worktree>::operator()(const Worktree& worktree) const noexcept {
+  std::size_t seed = 0;
+  hashing::feed(seed, worktree.root);
+  hashing::feed(seed, worktree.name);
+  hashing::feed(seed, worktree.branch);
+  hashing::feed(seed, worktree.repository);
+  hashing::feed(seed, worktree.missing);
+  return seed;
+}

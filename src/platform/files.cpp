@@ -1,0 +1,55 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool isSmallRegular(const struct stat& info, std::size_t cap) {
+  return S_ISREG(info.st_mode) && info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= cap;
+}
+
+// Reads to the end, refusing to go past cap so that a file growing under us stays bounded.
+std::optional<std::string> readAll(int fd, std::size_t cap) {
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) return content;
+    if (content.size() + static_cast<std::size_t>(count) > cap) return std::nullopt;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t cap) {
+  // The first check spares opening a FIFO or a device at all; O_NONBLOCK and the second check
+  // cover a file swapped in between.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !isSmallRegular(info, cap)) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> content;
+  if (::fstat(fd, &info) == 0 && isSmallRegular(info, cap)) content = readAll(fd, cap);
+  ::close(fd);
+  return content;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Small questions about files that outside programs leave behind. Nothing here blocks on a FIFO,
+// a device or an oversized file.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The whole content of a regular file of at most cap bytes (symbolic links followed); absent for
+// anything else: missing, unreadable, a folder, a FIFO, a device, or larger than cap.
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t cap);
+// Something exists at path (symbolic links followed, so a dangling link does not count).
+bool exists(const std::string& path);
+// A folder exists at path (symbolic links followed).
+bool isFolder(const std::string& path);
+
+}  // namespace platform
