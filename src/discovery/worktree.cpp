@@ -2,6 +2,7 @@
 
 #include "common/hash.h"
 #include "common/path_text.h"
+#include "common/utf8.h"
 #include "platform/files.h"
 
 #include <string_view>
@@ -14,37 +15,16 @@ constexpr std::string_view kWorktreesMarker = "/.git/worktrees/";
 constexpr std::string_view kAgentMarker = "/.claude/worktrees/";
 constexpr std::string_view kBranchPrefix = "ref: refs/heads/";
 
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return false;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-    for (std::size_t i = 1; i < length; ++i) {
-      unsigned char byte = static_cast<unsigned char>(text[at + i]);
-      if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) return false;
-    }
-    at += length;
-  }
-  return true;
-}
-
 std::optional<std::string> readText(const std::string& path) {
   auto content = platform::readSmallFile(path, kMetadataCap);
-  if (!content || !isUtf8(*content)) return std::nullopt;
+  if (!content || repairUtf8(*content) != *content) return std::nullopt;  // not UTF-8
   return content;
 }
 
-std::string_view trim(std::string_view text, std::string_view blanks) {
-  std::size_t begin = text.find_first_not_of(blanks);
+std::string_view trimBlanks(std::string_view text) {
+  std::size_t begin = text.find_first_not_of(" \t");
   if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
 }
 
 // The value of the first "gitdir:" line; git writes exactly one.
@@ -53,7 +33,7 @@ std::optional<std::string> gitdirValue(std::string_view text) {
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (line.substr(0, kKey.size()) == kKey) return std::string(trim(line.substr(kKey.size()), " \t"));
+    if (line.substr(0, kKey.size()) == kKey) return std::string(trimBlanks(line.substr(kKey.size())));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -72,7 +52,7 @@ std::optional<std::string> administrativeFolder(const std::string& root) {
 std::optional<std::string> branchOf(const std::string& administrative) {
   auto head = readText(administrative + "/HEAD");
   if (!head) return std::nullopt;
-  std::string_view text = trim(*head, " \t\r\n\v\f");
+  std::string_view text = trimWhitespace(*head);
   if (text.substr(0, kBranchPrefix.size()) != kBranchPrefix) return std::nullopt;
   return std::string(text.substr(kBranchPrefix.size()));
 }
