@@ -1,0 +1,152 @@
+#include "common/utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+struct CodePoint {
+  char32_t value = 0;
+  std::size_t length = 1;  // bytes taken; for an ill-formed part, its maximal valid prefix (>= 1)
+  bool valid = false;
+};
+
+// Allowed range of the second byte for each lead byte; later bytes are always 0x80-0xBF. These
+// ranges exclude overlong forms, surrogates and values above U+10FFFF.
+struct Lead {
+  std::size_t length;
+  unsigned char low, high;
+};
+
+Lead leadOf(unsigned char byte) {
+  if (byte < 0x80) return {1, 0, 0};
+  if (byte >= 0xC2 && byte <= 0xDF) return {2, 0x80, 0xBF};
+  if (byte == 0xE0) return {3, 0xA0, 0xBF};
+  if (byte == 0xED) return {3, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {3, 0x80, 0xBF};
+  if (byte == 0xF0) return {4, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {4, 0x80, 0xBF};
+  if (byte == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+CodePoint decode(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(at);
+  const Lead lead = leadOf(first);
+  if (lead.length == 1) return {first, 1, true};
+  if (lead.length == 0) return {};
+  static constexpr std::array<unsigned char, 5> kLeadBits = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t value = first & kLeadBits[lead.length];
+  for (std::size_t i = 1; i < lead.length; ++i) {
+    const unsigned char low = i == 1 ? lead.low : 0x80, high = i == 1 ? lead.high : 0xBF;
+    if (at + i >= text.size() || byte(at + i) < low || byte(at + i) > high) return {0, i, false};
+    value = (value << 6) | (byte(at + i) & 0x3F);
+  }
+  return {value, lead.length, true};
+}
+
+struct Range {
+  char32_t first, last;
+};
+
+// Code points that attach to the character before them (the common combining marks, spacing
+// marks of the main Indic and Thai scripts, variation selectors, emoji modifiers and tags). An
+// approximation of Unicode's grapheme rules that covers the text this program shows.
+constexpr std::array<Range, 30> kAttaching = {{
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
+    {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x0900, 0x0903}, {0x093A, 0x094F}, {0x0951, 0x0957},
+    {0x0962, 0x0963}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF},
+    {0x1DC0, 0x1DFF}, {0x200C, 0x200D}, {0x20D0, 0x20FF}, {0x302A, 0x302F}, {0x3099, 0x309A},
+    {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
+}};
+
+bool attaches(char32_t value) {
+  return std::any_of(kAttaching.begin(), kAttaching.end(),
+                     [&](const Range& range) { return value >= range.first && value <= range.last; });
+}
+
+bool isRegionalIndicator(char32_t value) { return value >= 0x1F1E6 && value <= 0x1F1FF; }
+
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+
+bool isWhitespace(char32_t value) {
+  switch (value) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return value >= 0x2000 && value <= 0x200A;
+  }
+}
+
+}  // namespace
+
+std::string repairUtf8(std::string_view text) {
+  std::string repaired;
+  repaired.reserve(text.size());
+  std::size_t at = 0, validFrom = 0;
+  while (at < text.size()) {
+    const CodePoint point = decode(text, at);
+    if (!point.valid) {
+      repaired.append(text.substr(validFrom, at - validFrom));
+      repaired.append(kReplacement);
+      validFrom = at + point.length;
+    }
+    at += point.length;
+  }
+  repaired.append(text.substr(validFrom));
+  return repaired;
+}
+
+std::size_t characterEnd(std::string_view text, std::size_t start) {
+  if (start >= text.size()) return text.size();
+  const CodePoint base = decode(text, start);
+  std::size_t end = start + base.length;
+  if (!base.valid) return end;
+  if (base.value == '\r') return end < text.size() && text[end] == '\n' ? end + 1 : end;
+  if (isRegionalIndicator(base.value) && end < text.size()) {
+    const CodePoint pair = decode(text, end);
+    if (pair.valid && isRegionalIndicator(pair.value)) end += pair.length;
+  }
+  while (end < text.size()) {
+    const CodePoint next = decode(text, end);
+    if (!next.valid || !attaches(next.value)) break;
+    end += next.length;
+    // A joiner glues the next code point (and its own marks) into this character.
+    if (next.value == kZeroWidthJoiner && end < text.size()) {
+      const CodePoint joined = decode(text, end);
+      if (!joined.valid) break;
+      end += joined.length;
+    }
+  }
+  return end;
+}
+
+std::string_view utf8Prefix(std::string_view text, std::size_t characters) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; taken < characters && end < text.size(); ++taken) end = characterEnd(text, end);
+  return text.substr(0, end);
+}
+
+std::string_view trimWhitespace(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const CodePoint point = decode(text, begin);
+    if (!point.valid || !isWhitespace(point.value)) break;
+    begin += point.length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;  // step back to the lead byte of the last code point
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const CodePoint point = decode(text, start);
+    if (!point.valid || start + point.length != end || !isWhitespace(point.value)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}

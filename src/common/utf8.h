@@ -1,0 +1,20 @@
+#pragma once
+// UTF-8 text from outside (child programs, files) made safe to show, cut and trim.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Valid UTF-8 unchanged; each ill-formed part (the longest prefix of a sequence that could still
+// have been valid, else one byte) becomes U+FFFD.
+std::string repairUtf8(std::string_view text);
+
+// End of the user-perceived character that starts at byte start: one code point plus the
+// combining marks, variation selectors, emoji modifiers and joined code points that belong to it;
+// a pair of regional indicators (a flag) and CR LF count once. An invalid byte is one character.
+std::size_t characterEnd(std::string_view text, std::size_t start);
+
+// The first `characters` user-perceived characters of text (all of it when shorter).
+std::string_view utf8Prefix(std::string_view text, std::size_t characters);
+
+// Text without white space and line breaks (ASCII and Unicode's) at either end.
+std::string_view trimWhitespace(std::string_view text);

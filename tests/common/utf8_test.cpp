@@ -1,0 +1,66 @@
+#include "common/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+struct RepairCase {
+  std::string input;
+  std::string expected;
+};
+
+}  // namespace
+
+TEST(Utf8Repair, ReplacesEachIllFormedPartOnce) {
+  const RepairCase cases[] = {
+      {"", ""},
+      {"plain ascii", "plain ascii"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"a\xFF" "b", "a" + kFFFD + "b"},
+      {"\x80\x80", kFFFD + kFFFD},                       // stray continuation bytes, one each
+      {"\xC0\xAF", kFFFD + kFFFD},                       // overlong "/" is never a slash
+      {"\xE2\x82", kFFFD},                               // truncated at the end: one replacement
+      {"\xE2\x82" "x", kFFFD + "x"},                     // truncated before ASCII
+      {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},           // surrogate
+      {"\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD},  // above U+10FFFF
+      {"\xF0\x9F\x98", kFFFD},                           // emoji missing its last byte
+      {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
+  };
+  for (const RepairCase& c : cases) EXPECT_EQ(repairUtf8(c.input), c.expected) << c.input;
+}
+
+TEST(Utf8Prefix, CutsAtCharacterBoundaries) {
+  EXPECT_EQ(utf8Prefix("hello", 3), "hel");
+  EXPECT_EQ(utf8Prefix("hello", 60), "hello");
+  EXPECT_EQ(utf8Prefix("hello", 0), "");
+  EXPECT_EQ(utf8Prefix("", 5), "");
+  // Multi-byte letters are never split.
+  EXPECT_EQ(utf8Prefix("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
+  EXPECT_EQ(utf8Prefix("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
+  // "e" with a combining acute accent is one character.
+  EXPECT_EQ(utf8Prefix("e\xCC\x81" "f", 1), "e\xCC\x81");
+  // A flag is two regional indicators; a family emoji is joined by ZWJ.
+  const std::string flag = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";
+  EXPECT_EQ(utf8Prefix(flag + flag, 1), flag);
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";
+  EXPECT_EQ(utf8Prefix(family + "z", 1), family);
+  EXPECT_EQ(utf8Prefix("\r\nx", 1), "\r\n");
+  // An invalid byte counts as one character and is not swallowed with its neighbour.
+  EXPECT_EQ(utf8Prefix("\xFF" "ab", 2), "\xFF" "a");
+}
+
+TEST(Utf8Trim, RemovesWhitespaceAndLineBreaksAtBothEnds) {
+  EXPECT_EQ(trimWhitespace("  \t\nerror: bad\r\n\n"), "error: bad");
+  EXPECT_EQ(trimWhitespace("\n\n  \n"), "");
+  EXPECT_EQ(trimWhitespace(""), "");
+  EXPECT_EQ(trimWhitespace("a b"), "a b");
+  // No-break space and the line separator are white space too; U+FFFD is not.
+  EXPECT_EQ(trimWhitespace("\xC2\xA0x\xE2\x80\xA8"), "x");
+  EXPECT_EQ(trimWhitespace("\xEF\xBF\xBD "), "\xEF\xBF\xBD");
+  // A trailing byte that is not a whole character stays.
+  EXPECT_EQ(trimWhitespace("x\xA0"), "x\xA0");
+}
