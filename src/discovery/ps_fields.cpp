@@ -1,0 +1,110 @@
+// Readers of the text that ps prints: fields of a line, IDs and elapsed times.
+#include "discovery/scanner.h"
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Length of the horizontal space character at the start of text (ASCII or Unicode's), else 0.
+std::size_t leadingSpace(std::string_view text) {
+  if (text.empty()) return 0;
+  if (isBlank(text[0])) return 1;
+  static constexpr std::string_view kSpaces[] = {
+      "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
+      "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000"};
+  for (std::string_view space : kSpaces)
+    if (text.starts_with(space)) return space.size();
+  return 0;
+}
+
+std::size_t trailingSpace(std::string_view text) {
+  if (text.empty()) return 0;
+  if (isBlank(text.back())) return 1;
+  for (std::size_t length : {2, 3}) {
+    if (text.size() < length) break;
+    std::string_view tail = text.substr(text.size() - length);
+    if (leadingSpace(tail) == length) return length;
+  }
+  return 0;
+}
+
+std::string_view trimHorizontal(std::string_view text) {
+  while (std::size_t n = leadingSpace(text)) text.remove_prefix(n);
+  while (std::size_t n = trailingSpace(text)) text.remove_suffix(n);
+  return text;
+}
+
+// Whole-text integer with an optional sign; absent on anything else, including overflow.
+std::optional<std::int64_t> integer(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (text.empty() || text[0] == '+') return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Saturating a * b + c, so that absurd elapsed times cannot overflow.
+std::int64_t mulAdd(std::int64_t a, std::int64_t b, std::int64_t c) {
+  std::int64_t product = 0;
+  std::int64_t sum = 0;
+  if (__builtin_mul_overflow(a, b, &product) || __builtin_add_overflow(product, c, &sum))
+    return ((a < 0) != (b < 0)) ? std::numeric_limits<std::int64_t>::min()
+                                : std::numeric_limits<std::int64_t>::max();
+  return sum;
+}
+
+}  // namespace
+
+namespace Scanner {
+
+std::optional<std::vector<std::string>> fields(std::string_view line, std::size_t n) {
+  std::vector<std::string> result;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    if (at == line.size()) return std::nullopt;
+    std::size_t end = at;
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    result.emplace_back(line.substr(at, end - at));
+    at = end;
+  }
+  std::string_view rest = trimHorizontal(line.substr(at));
+  if (rest.empty()) return std::nullopt;
+  result.emplace_back(rest);
+  return result;
+}
+
+std::optional<std::int32_t> processID(std::string_view text) {
+  std::optional<std::int64_t> value = integer(text);
+  if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+std::int64_t seconds(std::string_view elapsed) {
+  std::int64_t days = 0;
+  std::string_view rest = elapsed;
+  if (std::size_t dash = elapsed.find('-'); dash != std::string_view::npos) {
+    days = integer(elapsed.substr(0, dash)).value_or(0);
+    rest = elapsed.substr(dash + 1);
+  }
+  std::vector<std::int64_t> values;
+  while (!rest.empty()) {
+    std::size_t colon = rest.find(':');
+    std::string_view piece = rest.substr(0, colon);
+    if (!piece.empty()) values.push_back(integer(piece).value_or(0));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  while (values.size() < 3) values.insert(values.begin(), 0);
+  std::int64_t total = mulAdd(days, 86400, 0);
+  total = mulAdd(values[0], 3600, total);
+  total = mulAdd(values[1], 60, total);
+  return mulAdd(values[2], 1, total);
+}
+
+}  // namespace Scanner

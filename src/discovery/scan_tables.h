@@ -1,0 +1,99 @@
+#pragma once
+// The working tables of one scan, shared by its attribution, folding and measurement steps.
+// Nothing here outlives the call that made it.
+#include "discovery/proc.h"
+#include "discovery/scanner.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace scanning {
+
+// Decimal text of a number, never through the locale.
+std::string decimal(std::int64_t value);
+// The non-empty lines of a child program's output.
+std::vector<std::string_view> lines(std::string_view text);
+
+// What the three ps listings say, keyed by pid.
+struct Tables {
+  std::unordered_map<std::int32_t, std::string> executableNames;  // every process
+  std::unordered_map<std::int32_t, std::string> executablePaths;  // every process
+  std::unordered_map<std::int32_t, std::int32_t> parents;         // every process
+  std::unordered_map<std::int32_t, std::int32_t> processGroups;   // every process
+  std::unordered_map<std::int32_t, std::int64_t> ages;            // the user's processes
+  std::unordered_map<std::int32_t, std::string> commandLines;     // the user's processes
+
+  bool isClaude(std::int32_t pid) const;
+  bool hasClaudeAncestor(std::int32_t pid) const;
+  const std::int32_t* parent(std::int32_t pid) const;
+};
+
+// Listing 1 (pid, ppid, pgid, comm of every process); the number of rows read.
+std::size_t readProcessTable(std::string_view output, Tables& tables);
+// Listing 2 (pid, etime, command of the user's processes); the number of rows read.
+std::size_t readUserProcesses(std::string_view output, Tables& tables);
+
+struct Owner {
+  std::string session;
+  bool alive = false;
+  bool operator==(const Owner&) const = default;
+};
+
+struct Attribution {
+  std::unordered_map<std::int32_t, Owner> owners;
+  std::vector<std::int32_t> found;            // attribution order, the order of the result
+  std::unordered_set<std::int32_t> envFound;  // attributed through the environment
+  std::unordered_set<std::int32_t> hiddenPids;
+
+  bool has(std::int32_t pid) const { return owners.contains(pid); }
+  // Records the owner unless the process has one already.
+  bool attribute(std::int32_t pid, Owner owner);
+};
+
+// Listing 3 (pid, ppid, etime, command and environment): the environment marker test. The
+// environment text is looked at here and nowhere else, and never kept.
+void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
+                      Attribution& attribution);
+
+// The user's processes named claude, ascending.
+std::vector<std::int32_t> userClaudes(const Tables& tables);
+// The session of every user's claude process: its verified record's, else its nearest claude
+// ancestor's that has one.
+std::map<std::int32_t, std::string> claudeSessions(
+    const Tables& tables, const std::map<std::int32_t, json::Value>& records);
+// The user's processes the fallbacks may attribute, ascending.
+std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid);
+
+struct Fallbacks {
+  const Tables& tables;
+  const std::map<std::int32_t, std::string>& claudeSessions;
+  const std::vector<std::int32_t>& candidates;
+  std::int32_t ownPid = 0;
+};
+void attributeByOutputFile(const Fallbacks& context, const Scanner::Services& services,
+                           Attribution& attribution);
+void attributeByWatcher(const Fallbacks& context, const Scanner::Services& services,
+                        Attribution& attribution);
+void propagate(const Fallbacks& context, Attribution& attribution);
+
+// One record per attributed process, in attribution order.
+std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution);
+// Helpers inside an application bundle go into the bundle's topmost process.
+void foldBundleHelpers(std::vector<Proc>& procs);
+// A wrapping shell goes into the first other record of its group, else keeps its inner command.
+void foldShellWrappers(std::vector<Proc>& procs, const std::unordered_set<std::int32_t>& envFound);
+
+// Memory (helpers included), working folders, listening ports and worktrees.
+void measure(std::vector<Proc>& procs, const Scanner::Services& services);
+// The pid of every record and then of its helpers, each mapped to the record's index.
+std::unordered_map<std::int32_t, std::size_t> indexWithHelpers(const std::vector<Proc>& procs);
+// Reads lsof's -Fpn port listing into the records' ports.
+void readPorts(std::string_view output, const std::unordered_map<std::int32_t, std::size_t>& index,
+               std::vector<Proc>& procs);
+
+}  // namespace scanning

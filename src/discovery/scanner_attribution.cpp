@@ -1,0 +1,123 @@
+// Which session started each of the user's processes: the environment marker first, then the
+// fallbacks for processes whose environment is hidden.
+#include "discovery/environment_markers.h"
+#include "discovery/output.h"
+#include "discovery/scan_tables.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace scanning {
+namespace {
+
+bool onlySpaces(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The environment part of listing 3's last column, noting a process whose environment is hidden.
+std::string_view environmentOf(std::int32_t pid, std::string_view column, const Tables& tables,
+                               Attribution& attribution) {
+  auto command = tables.commandLines.find(pid);
+  if (command == tables.commandLines.end() || !column.starts_with(command->second)) return column;
+  std::string_view rest = column.substr(command->second.size());
+  if (onlySpaces(rest)) attribution.hiddenPids.insert(pid);
+  return rest;
+}
+
+bool aliveThroughClaudePid(std::string_view environment, const Tables& tables) {
+  auto digits = markers::claudePid(environment);
+  if (!digits) return false;
+  auto pid = Scanner::processID(*digits);
+  return pid && tables.isClaude(*pid);
+}
+
+}  // namespace
+
+void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
+                      Attribution& attribution) {
+  for (std::string_view line : lines(output)) {
+    auto columns = Scanner::fields(line, 4);
+    if (!columns) continue;
+    auto pid = Scanner::processID((*columns)[0]);
+    auto parent = Scanner::processID((*columns)[1]);
+    if (!pid || !parent) continue;
+    std::string_view environment = environmentOf(*pid, (*columns)[3], tables, attribution);
+    if (*pid == ownPid || *parent == ownPid || tables.isClaude(*pid)) continue;
+    if (!markers::hasClaudeCode(environment)) continue;
+    Owner owner{markers::sessionID(environment).value_or("no-session"), false};
+    owner.alive = aliveThroughClaudePid(environment, tables) || tables.hasClaudeAncestor(*pid);
+    if (attribution.attribute(*pid, std::move(owner))) attribution.envFound.insert(*pid);
+  }
+}
+
+std::vector<std::int32_t> userClaudes(const Tables& tables) {
+  std::vector<std::int32_t> result;
+  for (const auto& [pid, command] : tables.commandLines)
+    if (tables.isClaude(pid)) result.push_back(pid);
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+std::map<std::int32_t, std::string> claudeSessions(
+    const Tables& tables, const std::map<std::int32_t, json::Value>& records) {
+  std::map<std::int32_t, std::string> own;
+  for (const auto& [pid, record] : records) {
+    auto id = record.find("sessionId");
+    if (id != record.end() && id->is_string()) own[pid] = id->get<std::string>();
+  }
+  std::map<std::int32_t, std::string> result = own;
+  for (std::int32_t pid : userClaudes(tables)) {
+    if (own.contains(pid)) continue;
+    std::unordered_set<std::int32_t> visited;
+    for (std::int32_t current = pid;;) {
+      const std::int32_t* up = tables.parent(current);
+      if (!up || *up <= 1 || !visited.insert(current).second) break;
+      if (auto it = own.find(*up); it != own.end() && tables.isClaude(*up)) {
+        result[pid] = it->second;
+        break;
+      }
+      current = *up;
+    }
+  }
+  return result;
+}
+
+std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid) {
+  std::vector<std::int32_t> result;
+  for (const auto& [pid, command] : tables.commandLines) {
+    const std::int32_t* parent = tables.parent(pid);
+    if (pid == ownPid || (parent && *parent == ownPid) || tables.isClaude(pid)) continue;
+    result.push_back(pid);
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+void attributeByOutputFile(const Fallbacks& context, const Scanner::Services& services,
+                           Attribution& attribution) {
+  std::unordered_set<std::string> live;
+  for (const auto& [pid, session] : context.claudeSessions) live.insert(session);
+  for (std::int32_t pid : context.candidates) {
+    if (attribution.has(pid)) continue;
+    auto session = Output::session(pid, services.fdPath);
+    if (!session) continue;
+    bool alive = context.tables.hasClaudeAncestor(pid) || live.contains(*session);
+    attribution.attribute(pid, Owner{std::move(*session), alive});
+  }
+}
+
+void attributeByWatcher(const Fallbacks& context, const Scanner::Services& services,
+                        Attribution& attribution) {
+  if (!services.command) return;
+  for (std::int32_t pid : context.candidates) {
+    if (attribution.has(pid) || !attribution.hiddenPids.contains(pid)) continue;
+    auto group = context.tables.processGroups.find(pid);
+    if (group == context.tables.processGroups.end()) continue;
+    auto command = services.command(group->second);
+    if (!command) continue;
+    bool alive = context.tables.isClaude(command->claude) || context.tables.hasClaudeAncestor(pid);
+    attribution.attribute(pid, Owner{command->session, alive});
+  }
+}
+
+}  // namespace scanning
