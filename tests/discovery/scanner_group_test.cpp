@@ -1,0 +1,132 @@
+#include "discovery/scanner_group.h"
+
+#include "common/path_text.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+Proc leftover(std::int32_t pid, const std::string& session, std::int64_t age,
+              const std::optional<std::string>& worktreeRoot = std::nullopt) {
+  Proc proc;
+  proc.pid = pid;
+  proc.sessionID = session;
+  proc.age = age;
+  proc.command = "node server.js";
+  if (worktreeRoot) {
+    Worktree worktree;
+    worktree.root = *worktreeRoot;
+    worktree.name = lastPathComponent(*worktreeRoot);
+    proc.worktree = worktree;
+  }
+  return proc;
+}
+
+// Answers every session with a project named after it and remembers what it was asked.
+struct Grouping {
+  std::vector<std::string> asked;
+  Scanner::Services services;
+
+  Grouping() {
+    services.lookup = [this](const std::string& sessionID) {
+      asked.push_back(sessionID);
+      return SessionInfo::Info{"project of " + sessionID, "title of " + sessionID};
+    };
+  }
+
+  std::vector<SessionGroup> group(const std::vector<Proc>& procs) { return Scanner::group(procs, services); }
+};
+
+std::vector<std::string> ids(const std::vector<SessionGroup>& groups) {
+  std::vector<std::string> result;
+  for (const SessionGroup& group : groups) result.push_back(group.id);
+  return result;
+}
+
+std::vector<std::int32_t> pids(const SessionGroup& group) {
+  std::vector<std::int32_t> result;
+  for (const Proc& proc : group.procs) result.push_back(proc.pid);
+  return result;
+}
+
+TEST(ScannerGroup, EmptyInputGivesNoGroupsAndAsksNothing) {
+  Grouping grouping;
+  EXPECT_TRUE(grouping.group({}).empty());
+  EXPECT_TRUE(grouping.asked.empty());
+}
+
+TEST(ScannerGroup, OneGroupPerSessionAndWorktreeWithItsLookup) {
+  Grouping grouping;
+  auto groups = grouping.group({leftover(1, "s1", 10), leftover(2, "s1", 20, "/repo/.wt/fix"),
+                                leftover(3, "s1", 30), leftover(4, "s2", 5, "/repo/.wt/fix")});
+  ASSERT_EQ(ids(groups), (std::vector<std::string>{"s1\n", "s1\n/repo/.wt/fix", "s2\n/repo/.wt/fix"}));
+
+  EXPECT_EQ(groups[0].sessionID, "s1");
+  EXPECT_FALSE(groups[0].worktree);
+  EXPECT_EQ(pids(groups[0]), (std::vector<std::int32_t>{3, 1}));
+  ASSERT_TRUE(groups[1].worktree);
+  EXPECT_EQ(groups[1].worktree->root, "/repo/.wt/fix");
+  EXPECT_EQ(groups[2].sessionID, "s2");
+  EXPECT_EQ(groups[2].project, "project of s2");
+  EXPECT_EQ(groups[2].title, "title of s2");
+
+  // Once per group, so a session with two groups is asked twice.
+  std::multiset<std::string> asked(grouping.asked.begin(), grouping.asked.end());
+  EXPECT_EQ(asked, (std::multiset<std::string>{"s1", "s1", "s2"}));
+}
+
+TEST(ScannerGroup, SessionsOrderedByTheirOldestProcessOverAllWorktrees) {
+  Grouping grouping;
+  // Session A's oldest process lies in a worktree; its main-checkout group still leads A's groups.
+  auto groups = grouping.group({
+      leftover(1, "A", 100),
+      leftover(2, "B", 500),
+      leftover(3, "A", 9000, "/repo/.wt/zeta"),
+      leftover(4, "A", 1, "/repo/.wt/alpha"),
+      leftover(5, "C", 9000),
+  });
+  EXPECT_EQ(ids(groups), (std::vector<std::string>{"A\n", "A\n/repo/.wt/alpha", "A\n/repo/.wt/zeta",
+                                                   "C\n", "B\n"}));
+}
+
+TEST(ScannerGroup, EquallyOldSessionsOrderedBySessionID) {
+  struct Case {
+    std::vector<Proc> procs;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      // Leftovers without a known session sort by the same rules.
+      {{leftover(1, "b", 300), leftover(2, "no-session", 300), leftover(3, "a", 300), leftover(4, "c", 400)},
+       {"c\n", "a\n", "b\n", "no-session\n"}},
+      // Byte order: capitals before lower case.
+      {{leftover(1, "abc", 7), leftover(2, "Abd", 7), leftover(3, "ab", 7)}, {"Abd\n", "ab\n", "abc\n"}},
+      // A negative age counts as 0, so these two tie and fall back to the ID.
+      {{leftover(1, "b", 0), leftover(2, "a", -5)}, {"a\n", "b\n"}},
+      // Code-point order: U+00E9 after every ASCII letter.
+      {{leftover(1, "\xC3\xA9t\xC3\xA9", 9), leftover(2, "z", 9)}, {"z\n", "\xC3\xA9t\xC3\xA9\n"}},
+  };
+  for (const Case& c : cases) {
+    Grouping grouping;
+    EXPECT_EQ(ids(grouping.group(c.procs)), c.expected) << "first session " << c.procs.front().sessionID;
+  }
+}
+
+TEST(ScannerGroup, ProcessesOldestFirstKeepingInputOrderAmongEqualAges) {
+  Grouping grouping;
+  auto groups = grouping.group({leftover(1, "s", 5), leftover(2, "s", 9), leftover(3, "s", 5),
+                                leftover(4, "s", 9), leftover(5, "s", 7)});
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(pids(groups[0]), (std::vector<std::int32_t>{2, 4, 5, 1, 3}));
+}
+
+TEST(ScannerGroup, WorktreesWithEqualNamesKeepTheOrderTheyFirstAppear) {
+  Grouping grouping;
+  auto groups = grouping.group({leftover(1, "s", 10, "/two/wt"), leftover(2, "s", 50, "/one/wt"),
+                                leftover(3, "s", 20, "/two/wt"), leftover(4, "s", 5, "/one/a")});
+  EXPECT_EQ(ids(groups), (std::vector<std::string>{"s\n/one/a", "s\n/two/wt", "s\n/one/wt"}));
+  EXPECT_EQ(pids(groups[1]), (std::vector<std::int32_t>{3, 1}));
+}
+
+}  // namespace
