@@ -1,0 +1,123 @@
+#include "disk/repositories.h"
+
+#include "discovery/worktree.h"
+#include "disk/disk_context.h"
+#include "disk/folder_names.h"
+#include "disk/transcript_cwd.h"
+#include "platform/file_start.h"
+#include "platform/files.h"
+
+#include <optional>
+#include <set>
+#include <string_view>
+
+namespace Disk {
+
+namespace {
+
+// Only the start of a transcript is read: the working folder is on its first lines.
+constexpr std::size_t kTranscriptStart = 256 * 1024;
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::optional<std::string> lookUp(ProjectFolders& known, const std::string& name) {
+  std::lock_guard lock(known.reading);
+  auto found = known.byName.find(name);
+  if (found == known.byName.end()) return std::nullopt;
+  return found->second;
+}
+
+// The working folder recorded in the project's first transcript; only that one is ever tried.
+std::optional<std::string> readProjectFolder(const std::string& project) {
+  auto names = disk::sortedNames(project);
+  if (!names) return std::nullopt;
+  for (const std::string& name : *names) {
+    if (!endsWith(name, ".jsonl")) continue;
+    auto start = platform::readFileStart(project + "/" + name, kTranscriptStart);
+    return start ? disk::transcriptCwd(*start) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void addProjectFolders(const std::string& home, ProjectFolders& known, std::vector<std::string>& candidates) {
+  if (home.empty()) return;  // never read /.claude of the whole machine
+  const std::string projects = home + "/.claude/projects";
+  auto names = disk::sortedNames(projects);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (auto folder = lookUp(known, name)) {
+      candidates.push_back(*folder);
+      continue;
+    }
+    auto folder = readProjectFolder(projects + "/" + name);
+    if (!folder) continue;
+    {
+      std::lock_guard lock(known.reading);
+      known.byName.emplace(name, *folder);
+    }
+    candidates.push_back(*folder);
+  }
+}
+
+// A folder taken from outside text must be absolute and plain, so that walking up its text walks
+// up the file system: no NUL, no empty, "." or ".." component.
+bool isPlainAbsolute(std::string_view path) {
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) return false;
+  if (path == "/") return true;
+  std::string_view rest = path.substr(1);
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  for (std::size_t begin = 0;;) {
+    std::size_t end = rest.find('/', begin);
+    std::string_view piece = rest.substr(begin, end - begin);
+    if (piece.empty() || piece == "." || piece == "..") return false;
+    if (end == std::string_view::npos) return true;
+    begin = end + 1;
+  }
+}
+
+// The path without its last component; "/" above a top-level folder.
+std::string parentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// The repository that folder lies in; a linked worktree's own .git file gives its main repository,
+// and any other .git file (a submodule's) ends the walk without one.
+std::optional<std::string> repositoryOf(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  for (; folder.size() > 1; folder = parentOf(folder)) {
+    const std::string git = folder + "/.git";
+    if (platform::isFolder(git)) return folder;
+    if (!platform::exists(git)) continue;
+    auto worktree = Worktree::read(folder);
+    return worktree ? worktree->repository : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ProjectFolders& folderOfProject() {
+  static ProjectFolders* shared = new ProjectFolders;  // outlives every thread that may still use it
+  return *shared;
+}
+
+std::vector<std::string> repositories(const std::vector<std::string>& extra) {
+  return repositories(extra, home(), folderOfProject());
+}
+
+std::vector<std::string> repositories(const std::vector<std::string>& extra, const std::string& home,
+                                      ProjectFolders& known) {
+  std::vector<std::string> candidates = extra;
+  addProjectFolders(home, known, candidates);
+  std::set<std::string> found;
+  for (const std::string& candidate : std::set<std::string>(candidates.begin(), candidates.end())) {
+    if (!isPlainAbsolute(candidate)) continue;
+    if (auto repository = repositoryOf(candidate)) found.insert(*repository);
+  }
+  return {found.begin(), found.end()};
+}
+
+}  // namespace Disk

@@ -1,0 +1,188 @@
+#include "disk/worktrees.h"
+
+#include "common/format.h"
+#include "common/path_text.h"
+#include "common/utf8.h"
+#include "discovery/shell.h"
+#include "disk/folder_names.h"
+#include "disk/git.h"
+#include "disk/repositories.h"
+#include "platform/cores.h"
+#include "platform/files.h"
+#include "platform/programs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace Disk {
+
+namespace {
+
+constexpr std::size_t kLockCap = 64 * 1024;  // git writes one line of reason
+constexpr std::string_view kSeparator = "  \u00B7  ";
+
+struct Candidate {
+  std::string path;
+  std::string repository;
+};
+
+// (path, repository) for every folder under each repository's .claude/worktrees, in order.
+std::vector<Candidate> candidates(const std::vector<std::string>& repositories) {
+  std::vector<Candidate> found;
+  for (const std::string& repository : repositories) {
+    const std::string folder = repository + "/.claude/worktrees";
+    auto names = disk::sortedNames(folder);
+    if (!names) continue;
+    for (const std::string& name : *names) {
+      if (name.front() == '.') continue;
+      std::string path = folder + "/" + name;
+      if (platform::isFolder(path)) found.push_back({std::move(path), repository});
+    }
+  }
+  return found;
+}
+
+// The pid in the first "(pid <digits>" of a lock reason; absent when there is none or it does not
+// fit 32 bits.
+std::optional<std::int32_t> lockingPid(std::string_view reason) {
+  constexpr std::string_view kMark = "(pid ";
+  for (std::size_t at = reason.find(kMark); at != std::string_view::npos; at = reason.find(kMark, at + 1)) {
+    std::string_view rest = reason.substr(at + kMark.size());
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    if (digits == 0) continue;
+    std::int32_t pid = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + digits, pid);
+    if (error != std::errc() || end != rest.data() + digits) return std::nullopt;
+    return pid;
+  }
+  return std::nullopt;
+}
+
+std::string decimal(std::int64_t number) {
+  char digits[24];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+bool runsClaude(std::int32_t pid) {
+  std::string comm = Shell::run(platform::kPsPath, {"-p", decimal(pid), "-o", "comm="}, {});
+  return lastPathComponent(trimWhitespace(comm)) == "claude";
+}
+
+// "--branch" makes a git that ran print a "## " header even when the worktree is clean, so an
+// empty answer means git failed or never started, and the worktree could not be checked.
+bool isClean(const std::string& git, const std::string& path) {
+  std::string status = Shell::run(git, {"--no-optional-locks", "-C", path, "status", "--porcelain", "--branch"}, {});
+  std::string_view rest = status;
+  bool header = false;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.substr(0, 3) == "## ") header = true;
+    else if (!line.empty()) return false;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return header;
+}
+
+DiskItem::State stateOf(const std::string& path, const std::optional<Worktree>& worktree, const Context& context,
+                        const std::optional<std::string>& git) {
+  if (context.uses(path)) return DiskItem::State::busy("A session or a process is running in it");
+  if (auto reason = lock(worktree)) return DiskItem::State::busy(*reason);
+  if (!worktree || !git) return DiskItem::State::uncommitted();
+  return isClean(*git, path) ? DiskItem::State::removable() : DiskItem::State::uncommitted();
+}
+
+std::string detailOf(const std::string& path, const std::string& repository, const std::string& title,
+                     const std::optional<Worktree>& worktree) {
+  std::string detail = lastPathComponent(repository);
+  if (worktree && worktree->branch && *worktree->branch != title && *worktree->branch != "worktree-" + title)
+    detail.append(kSeparator).append(*worktree->branch);
+  auto records = worktree ? worktree->records() : std::nullopt;
+  if (auto touched = lastTouched(path, records)) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - *touched);
+    detail.append(kSeparator).append("untouched for ").append(humanAge(std::max<std::int64_t>(seconds.count(), 0)));
+  }
+  return detail;
+}
+
+std::optional<TimeStamp> modified(const std::string& path) {
+  std::error_code error;
+  auto time = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return std::chrono::time_point_cast<TimeStamp::duration>(std::chrono::file_clock::to_sys(time));
+}
+
+}  // namespace
+
+std::vector<DiskItem> worktrees(const Context& context) {
+  return worktrees(context, repositories(context.folders), Git::path());
+}
+
+std::vector<DiskItem> worktrees(const Context& context, const std::vector<std::string>& repositories,
+                                const std::optional<std::string>& git) {
+  const std::vector<Candidate> found = candidates(repositories);
+  // Each decision waits mostly on git; every slot is written by exactly one worker.
+  std::vector<DiskItem> items(found.size());
+  std::atomic<std::size_t> next = 0;
+  auto work = [&] {
+    for (std::size_t i = next++; i < found.size(); i = next++)
+      items[i] = worktree(found[i].path, found[i].repository, context, git);
+  };
+  std::size_t workers = std::min<std::size_t>(found.size(), std::max(2u, platform::usableCores()));
+  std::vector<std::jthread> threads;
+  for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+  work();
+  threads.clear();
+  return items;
+}
+
+DiskItem worktree(const std::string& path, const std::string& repository, const Context& context) {
+  return worktree(path, repository, context, Git::path());
+}
+
+DiskItem worktree(const std::string& path, const std::string& repository, const Context& context,
+                  const std::optional<std::string>& git) {
+  std::string title = lastPathComponent(path);
+  std::optional<Worktree> found = Worktree::read(path);
+  DiskItem item;
+  item.id = path;
+  item.kind = DiskItem::Kind::worktree;
+  item.state = stateOf(path, found, context, git);
+  item.detail = detailOf(path, repository, title, found);
+  item.title = std::move(title);
+  item.paths = {path};
+  item.repository = repository;
+  return item;
+}
+
+std::optional<std::string> lock(const std::optional<Worktree>& worktree) {
+  auto records = worktree ? worktree->records() : std::nullopt;
+  if (!records) return std::nullopt;
+  auto reason = platform::readSmallFile(*records + "/locked", kLockCap);
+  if (!reason || repairUtf8(*reason) != *reason) return std::nullopt;
+  auto pid = lockingPid(*reason);
+  if (!pid) return "Locked in git";
+  if (runsClaude(*pid)) return "An agent is working in it";
+  return std::nullopt;  // a stale agent lock does not make the worktree busy
+}
+
+std::optional<TimeStamp> lastTouched(const std::string& folder, const std::optional<std::string>& records) {
+  std::vector<std::string> paths = {folder};
+  if (records) {
+    paths.push_back(*records + "/HEAD");
+    paths.push_back(*records + "/index");
+  }
+  std::optional<TimeStamp> latest;
+  for (const std::string& path : paths)
+    if (auto time = modified(path); time && (!latest || *time > *latest)) latest = time;
+  return latest;
+}
+
+}  // namespace Disk

@@ -1,0 +1,35 @@
+#pragma once
+// Agent worktrees that Claude Code left under <repository>/.claude/worktrees, and whether each can
+// go: busy while something works in it or an agent holds git's lock, removable when git reports
+// it clean, uncommitted otherwise.
+#include "discovery/proc.h"
+#include "discovery/worktree.h"
+#include "disk/disk_context.h"
+#include "disk/disk_item.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Disk {
+
+// Every agent worktree of every repository found for the context, unmeasured, by repository and
+// then by name.
+std::vector<DiskItem> worktrees(const Context& context);
+// The same for the given repositories (sorted), deciding with the given git (absent: not found).
+std::vector<DiskItem> worktrees(const Context& context, const std::vector<std::string>& repositories,
+                                const std::optional<std::string>& git);
+
+// One worktree folder decided now; also asked again just before a removal.
+DiskItem worktree(const std::string& path, const std::string& repository, const Context& context);
+DiskItem worktree(const std::string& path, const std::string& repository, const Context& context,
+                  const std::optional<std::string>& git);
+
+// The busy reason that git's lock on the worktree gives: an agent's lock counts only while that
+// agent runs.
+std::optional<std::string> lock(const std::optional<Worktree>& worktree);
+
+// When the worktree last changed: the latest of the folder's, HEAD's and the index's times.
+std::optional<TimeStamp> lastTouched(const std::string& folder, const std::optional<std::string>& records);
+
+}  // namespace Disk
