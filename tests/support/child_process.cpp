@@ -1,0 +1,82 @@
+#include "support/child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string cmdline(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::vector<std::string> arguments) {
+  std::string expected;
+  for (const std::string& argument : arguments) {
+    m_command += (m_command.empty() ? "" : " ") + argument;
+    expected += argument + '\0';
+  }
+  int input[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int failed = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input[0]);
+  m_input = input[1];
+  if (failed != 0) throw std::runtime_error("spawn failed: " + arguments[0]);
+  m_reaper = std::thread([this] {
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_status = status;
+    m_ended.notify_all();
+  });
+  // Until the exec is done, ps would still show our own command line.
+  for (int i = 0; i < 500 && cmdline(m_pid) != expected && running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+ChildProcess::~ChildProcess() {
+  if (running()) ::kill(m_pid, SIGKILL);
+  m_reaper.join();
+  ::close(m_input);
+}
+
+bool ChildProcess::waitForEnd(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_ended.wait_for(lock, timeout, [this] { return m_status.has_value(); });
+}
+
+bool ChildProcess::running() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return !m_status;
+}
+
+std::optional<int> ChildProcess::endSignal() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_status || !WIFSIGNALED(*m_status)) return std::nullopt;
+  return WTERMSIG(*m_status);
+}
+
+std::optional<int> ChildProcess::exitStatus() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_status || !WIFEXITED(*m_status)) return std::nullopt;
+  return WEXITSTATUS(*m_status);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A process that a test starts and owns. A thread of its own reaps it the moment it ends, so an
+// ended child never lingers as a zombie that still answers signal 0.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+class ChildProcess {
+ public:
+  // arguments[0] is an absolute path. Returns once the program runs (its exec is done), with its
+  // standard input on a pipe that stays open while the value lives.
+  explicit ChildProcess(std::vector<std::string> arguments);
+  ~ChildProcess();  // SIGKILL when still running, then reaped
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return m_pid; }
+  // The arguments joined by spaces, as ps prints the command line.
+  const std::string& command() const { return m_command; }
+
+  // True once it ended; waits at most timeout for that.
+  bool waitForEnd(std::chrono::milliseconds timeout);
+  bool running();
+  // The signal that ended it; absent while it runs or when it exited by itself.
+  std::optional<int> endSignal();
+  std::optional<int> exitStatus();
+
+ private:
+  pid_t m_pid = -1;
+  int m_input = -1;
+  std::string m_command;
+  std::mutex m_mutex;
+  std::condition_variable m_ended;
+  std::optional<int> m_status;
+  std::thread m_reaper;
+};
