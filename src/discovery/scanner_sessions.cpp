@@ -5,7 +5,6 @@
 #include "common/path_text.h"
 #include "discovery/scan_tables.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <set>
@@ -22,12 +21,6 @@ struct ClaudeRow {
   std::int32_t ppid = 0;
   std::int64_t age = 0;
 };
-
-std::string decimal(std::int64_t value) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // The user's claude processes in listing order: pid, parent pid, elapsed time, command name.
 std::vector<ClaudeRow> claudeRows(std::string_view listing) {
@@ -51,6 +44,15 @@ std::vector<ClaudeRow> topLevel(const std::vector<ClaudeRow>& rows) {
   for (const ClaudeRow& row : rows)
     if (!pids.count(row.ppid)) kept.push_back(row);
   return kept;
+}
+
+std::string joinedPids(const std::vector<std::int32_t>& pids) {
+  std::string text;
+  for (std::int32_t pid : pids) {
+    if (!text.empty()) text += ',';
+    text += scanning::decimal(pid);
+  }
+  return text;
 }
 
 std::map<std::int32_t, std::string> commandLines(std::string_view listing) {
@@ -83,15 +85,17 @@ RunningSession::Status status(const json::Value* record) {
   return RunningSession::Status::other(std::move(*value));
 }
 
-// Milliseconds since 1970; absent when not a number or beyond what a time stamp can hold.
+// Milliseconds since 1970; absent when not a number or beyond what a time stamp can hold. Whole
+// milliseconds are kept exactly, as the record wrote them.
 std::optional<TimeStamp> statusSince(const json::Value* record) {
   // About the year 2261 either way, safely inside the nanosecond clock's range.
-  constexpr double kLimitSeconds = 9.2e9;
+  constexpr double kLimitMilliseconds = 9.2e12;
   auto milli = milliseconds(member(record, "statusUpdatedAt"));
-  if (!milli) return std::nullopt;
-  const double since = *milli / 1000.0;
-  if (!(std::fabs(since) < kLimitSeconds)) return std::nullopt;  // NaN fails too
-  return TimeStamp(std::chrono::duration_cast<TimeStamp::duration>(std::chrono::duration<double>(since)));
+  if (!milli || !(std::fabs(*milli) < kLimitMilliseconds)) return std::nullopt;  // NaN fails too
+  const double whole = std::floor(*milli);
+  const std::chrono::duration<double, std::milli> rest(*milli - whole);
+  return TimeStamp(std::chrono::milliseconds(static_cast<std::int64_t>(whole))) +
+         std::chrono::duration_cast<TimeStamp::duration>(rest);
 }
 
 std::vector<Proc> ownProcs(const std::vector<Proc>& procs, const std::optional<std::string>& sessionID) {
@@ -146,16 +150,13 @@ std::vector<RunningSession> sessions(const std::vector<Proc>& procs) {
 
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services) {
   const std::vector<ClaudeRow> rows = topLevel(claudeRows(services.run(
-      services.ps, {"-U", decimal(services.userId), "-o", "pid=,ppid=,etime=,comm="}, {})));
+      services.ps, {"-U", scanning::decimal(services.userId), "-o", "pid=,ppid=,etime=,comm="}, {})));
   if (rows.empty()) return {};
 
   std::vector<std::int32_t> pids;
-  std::string joined;
-  for (const ClaudeRow& row : rows) {
-    pids.push_back(row.pid);
-    joined += (joined.empty() ? "" : ",") + decimal(row.pid);
-  }
-  const auto commands = commandLines(services.run(services.ps, {"ww", "-p", joined, "-o", "pid=,command="}, {}));
+  for (const ClaudeRow& row : rows) pids.push_back(row.pid);
+  const auto commands = commandLines(
+      services.run(services.ps, {"ww", "-p", joinedPids(pids), "-o", "pid=,command="}, {}));
   const auto sessionRecords = records(pids, services);
 
   std::vector<RunningSession> result;

@@ -1,8 +1,9 @@
 #include "discovery/scanner.h"
 
+#include "discovery/scan_tables.h"
+
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,10 +44,7 @@ struct Row {
 
 constexpr const char* kStart = "Mon Mar  4 09:15:02 2024";
 
-std::string decimal(std::int64_t value) {
-  char buffer[24];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
+using scanning::decimal;
 
 // A fake machine: answers the three ps runs from its tables and remembers every run.
 struct FakeSystem {
@@ -205,7 +203,7 @@ TEST(ScannerSessions, StatusAndItsTimeFromTheRecord) {
   };
   const std::vector<Case> cases = {
       {"busy", 2500, RunningSession::Status::busy(), 2500},
-      {"idle", "2500", RunningSession::Status::idle(), 2500},
+      {"idle", "1700000000123", RunningSession::Status::idle(), 1700000000123},
       {"Busy", "2.5e3", RunningSession::Status::other("Busy"), 2500},
       {"", "soon", RunningSession::Status::other(""), std::nullopt},
       {"shell", true, RunningSession::Status::other("shell"), std::nullopt},
@@ -244,7 +242,7 @@ TEST(ScannerSessions, ProjectFallsBackToTheWorkingFolderThenToClaudeCode) {
   system.record(34, {{"sessionId", "../escape"}, {"cwd", "/work/safe"}});
   system.transcript("code/untitled", "untitled-33", R"({"type":"user"})" "\n");
   // A session ID that is a path must not reach a transcript outside the projects folder.
-  system.home.write(".claude/escape.jsonl", R"({"type":"ai-title","aiTitle":"stolen"})" "\n");
+  system.home.write(".claude/projects/escape.jsonl", R"({"type":"ai-title","aiTitle":"stolen"})" "\n");
 
   auto sessions = system.sessions();
   ASSERT_EQ(sessions.size(), 5u);
