@@ -1,0 +1,165 @@
+// Attribution of processes to sessions on one fake process tree: each rule is a row.
+#include "discovery/scanner.h"
+
+#include "fakes/fake_processes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace {
+
+const std::string kA = "aaaaaaaa-0000-4000-8000-00000000000a";
+const std::string kB = "bbbbbbbb-0000-4000-8000-00000000000b";
+const std::string kC = "cccccccc-0000-4000-8000-00000000000c";
+const std::string kD = "dddddddd-0000-4000-8000-00000000000d";
+const std::string kE = "eeeeeeee-0000-4000-8000-00000000000e";
+const std::string kF = "ffffffff-0000-4000-8000-00000000000f";
+
+std::string marked(const std::string& rest) { return "TERM=xterm CLAUDECODE=1 " + rest; }
+std::string task(const std::string& session) {
+  return "/tmp/claude-501/-home-dev-shop/" + session + "/tasks/b1x2.output";
+}
+
+using Owned = std::tuple<std::int32_t, std::string, bool>;
+
+class AttributionTest : public ::testing::Test {
+ protected:
+  TempFolder home;
+  FakeProcesses fake;
+
+  void SetUp() override {
+    fake.home = home.path();
+    // The record of 200 writes the day unpadded; ps pads it. 205's record is stale.
+    writeFile(home / ".claude/sessions/200.json",
+              R"({"sessionId":")" + kA + R"(","procStart":"Mon Mar 4 09:05:01 2024"})");
+    writeFile(home / ".claude/sessions/205.json",
+              R"({"sessionId":")" + kF + R"(","procStart":"Sun Mar  3 07:00:00 2024"})");
+    fake.watched[260] = {kA, 200};
+    fake.watched[262] = {kF, 998};
+    fake.processes = {
+        FakeProcess(1, "systemd").parent(0).other(),
+        // Our own process and its ps child carry the marker when run from a session: never listed.
+        FakeProcess(100, "tavlin").env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+        FakeProcess(101, "ps").parent(100).env(marked("")),
+        FakeProcess(270, "sleep").parent(100),
+        FakeProcess(200, "claude").env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+        FakeProcess(205, "claude").env("TERM=x"),
+        // The environment names the session; alive through CLAUDE_PID or a claude ancestor.
+        FakeProcess(210, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=200")),
+        FakeProcess(211, "node").parent(200).env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+        FakeProcess(212, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kB + " CLAUDE_PID=999")),
+        FakeProcess(213, "python3").env(marked("")),
+        FakeProcess(214, "node").env("CLAUDECODE=0 MY_CLAUDE_PID=200"),
+        // An inner claude without a record inherits the session of the claude above it.
+        FakeProcess(220, "claude").parent(211),
+        FakeProcess(221, "sleep").parent(220),
+        FakeProcess(222, "sleep").parent(200).group(200),
+        FakeProcess(223, "sleep").parent(200),
+        // Hidden shells above an attributed child take its owner, up to a visible one.
+        FakeProcess(228, "bash").env("TERM=x"),
+        FakeProcess(229, "bash").parent(228),
+        FakeProcess(230, "bash").parent(229),
+        FakeProcess(231, "node").parent(230).env(marked("CLAUDE_CODE_SESSION_ID=" + kC)),
+        // A visible child under another user's process takes its grandparent's owner.
+        FakeProcess(240, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kD)),
+        FakeProcess(241, "sudo").parent(240).other(),
+        FakeProcess(242, "make").parent(241).env("TERM=x"),
+        // Background-task output files.
+        FakeProcess(250, "node").env("TERM=x").writes(task(kE)),
+        FakeProcess(251, "node").writes("/dev/null", task(kA)),
+        // Command groups the watcher recorded.
+        FakeProcess(260, "zsh"),
+        FakeProcess(261, "node").parent(260).group(260),
+        FakeProcess(262, "node"),
+        FakeProcess(263, "node").group(260).env("TERM=x"),
+        FakeProcess(280, "sleep"),
+    };
+  }
+
+  std::vector<Owned> owners() {
+    std::vector<Owned> result;
+    for (const Proc& proc : Scanner::scan(fake.services()))
+      result.emplace_back(proc.pid, proc.sessionID, proc.sessionAlive);
+    return result;
+  }
+};
+
+TEST_F(AttributionTest, EveryRuleOnOneTree) {
+  std::vector<Owned> expected = {
+      // environment, in listing order
+      {210, kA, true}, {211, kA, true}, {212, kB, false}, {213, "no-session", false},
+      {231, kC, false}, {240, kD, false},
+      // output files: alive only while a claude process has the session
+      {250, kE, false}, {251, kA, true},
+      // the watcher's command groups, hidden processes only
+      {260, kA, true}, {261, kA, true}, {262, kF, false},
+      // up pass, then down pass
+      {230, kC, false}, {229, kC, false},
+      {221, kA, true}, {223, kA, true}, {242, kD, false},
+  };
+  EXPECT_EQ(owners(), expected);
+}
+
+TEST_F(AttributionTest, HandsTheClaudeSessionsToTheWatcher) {
+  owners();
+  EXPECT_EQ(fake.settles, 1);
+  EXPECT_EQ(fake.lastSettleGroups, fake.processes.size());
+  std::map<std::int32_t, std::string> sessions{{200, kA}, {220, kA}};
+  EXPECT_EQ(fake.lastWatch, sessions);
+}
+
+TEST_F(AttributionTest, RunsEachListingOnceAndLsofOnce) {
+  owners();
+  std::vector<std::vector<std::string>> expected = {
+      {"/bin/ps", "-A", "-o", "pid=,ppid=,pgid=,comm="},
+      {"/bin/ps", "ww", "-U", "501", "-o", "pid=,etime=,command="},
+      {"/bin/ps", "eww", "-U", "501", "-o", "pid=,ppid=,etime=,command="},
+      {"/bin/ps", "-p", "200,205,220", "-o", "pid=,lstart="},
+      {"/fake/lsof", "-nP", "-iTCP", "-sTCP:LISTEN", "-a", "-p",
+       "210,211,212,213,231,240,250,251,260,261,262,230,229,221,223,242", "-Fpn"},
+  };
+  EXPECT_EQ(fake.runs, expected);
+}
+
+// One failed ps run must not make every saved command group look dead.
+TEST_F(AttributionTest, AnEmptyListingLeavesTheWatcherAlone) {
+  for (const char* listing : {"-A", "ww"}) {
+    fake.failing = {listing};
+    fake.settles = fake.watches = 0;
+    owners();
+    EXPECT_EQ(fake.settles, 0) << listing;
+    EXPECT_EQ(fake.watches, 0) << listing;
+  }
+  fake.failing = {"eww"};
+  owners();
+  EXPECT_EQ(fake.settles, 1);
+  EXPECT_EQ(fake.watches, 1);
+}
+
+TEST_F(AttributionTest, WithoutTheProcessTableNothingIsAlive) {
+  fake.failing = {"-A"};
+  for (const auto& [pid, session, alive] : owners()) EXPECT_FALSE(alive) << pid;
+}
+
+TEST_F(AttributionTest, NothingAttributedRunsNoLsof) {
+  fake.processes = {FakeProcess(1, "systemd").parent(0),
+                    FakeProcess(300, "sleep").env("TERM=x")};
+  EXPECT_TRUE(owners().empty());
+  for (const auto& run : fake.runs) EXPECT_NE(run[0], "/fake/lsof");
+}
+
+// A process that shows up only in the environment listing still counts, with defaults.
+TEST_F(AttributionTest, AProcessOnlyInTheEnvironmentListingGetsDefaults) {
+  fake.processes = {FakeProcess(300, "node").env(marked(""))};
+  fake.failing = {"-A", "ww"};
+  auto procs = Scanner::scan(fake.services());
+  ASSERT_EQ(procs.size(), 1u);
+  EXPECT_EQ(procs[0].command, "?");
+  EXPECT_EQ(procs[0].age, 0);
+  EXPECT_EQ(procs[0].ppid, 0);
+  EXPECT_EQ(procs[0].path, "");
+}
+
+}  // namespace
