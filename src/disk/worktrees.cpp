@@ -10,6 +10,7 @@
 #include "platform/cores.h"
 #include "platform/files.h"
 #include "platform/programs.h"
+#include "platform/spawn.h"
 
 #include <algorithm>
 #include <atomic>
@@ -74,21 +75,12 @@ bool runsClaude(std::int32_t pid) {
   return lastPathComponent(trimWhitespace(comm)) == "claude";
 }
 
-// "--branch" makes a git that ran print a "## " header even when the worktree is clean, so an
-// empty answer means git failed or never started, and the worktree could not be checked.
+// Clean only when git ran to a normal end and listed nothing: a git that failed, never started or
+// was stopped could not check the worktree.
 bool isClean(const std::string& git, const std::string& path) {
-  std::string status = Shell::run(git, {"--no-optional-locks", "-C", path, "status", "--porcelain", "--branch"}, {});
-  std::string_view rest = status;
-  bool header = false;
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    if (line.substr(0, 3) == "## ") header = true;
-    else if (!line.empty()) return false;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return header;
+  platform::SpawnResult status = platform::spawn(
+      {git, {"--no-optional-locks", "-C", path, "status", "--porcelain"}, {}, platform::PipedStream::output});
+  return status.exitStatus == 0 && status.output.empty();
 }
 
 DiskItem::State stateOf(const std::string& path, const std::optional<Worktree>& worktree, const Context& context,

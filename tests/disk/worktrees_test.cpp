@@ -1,0 +1,206 @@
+#include "disk/worktrees.h"
+
+#include "support/child_process.h"
+#include "support/git_sandbox.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+using State = DiskItem::State;
+namespace fs = std::filesystem;
+
+std::map<std::string, DiskItem> byTitle(const std::vector<DiskItem>& items) {
+  std::map<std::string, DiskItem> found;
+  for (const DiskItem& item : items) found[item.title] = item;
+  return found;
+}
+
+void setTime(const std::string& path, fs::file_time_type::duration fromNow) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
+}
+
+// A main repository with one commit (and "*.log" ignored) under a temporary folder; agent worktrees
+// are added by git under .claude/worktrees.
+class Worktrees : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { git = isolateGit(); }
+
+  void SetUp() override {
+    if (!git) GTEST_SKIP() << "git is not installed";
+    makeRepository(repo);
+  }
+
+  static void makeRepository(const std::string& path) {
+    ASSERT_EQ(runGit({"init", "-q", "-b", "main", path}), std::nullopt);
+    writeFile(path + "/file.txt", "x\n");
+    writeFile(path + "/.gitignore", "*.log\n");
+    ASSERT_EQ(runGit({"-C", path, "add", "file.txt", ".gitignore"}), std::nullopt);
+    ASSERT_EQ(runGit({"-C", path, "commit", "-q", "-m", "first"}), std::nullopt);
+  }
+
+  std::string add(const std::string& name, const std::string& branch, const std::string& repository = {}) {
+    const std::string in = repository.empty() ? repo : repository;
+    const std::string path = in + "/.claude/worktrees/" + name;
+    EXPECT_EQ(runGit({"-C", in, "worktree", "add", "-q", "-b", branch, path}), std::nullopt);
+    return path;
+  }
+
+  std::string records(const std::string& name) { return repo + "/.git/worktrees/" + name; }
+
+  DiskItem decide(const std::string& path, const Disk::Context& context = {}) {
+    return Disk::worktree(path, repo, context, git);
+  }
+
+  static inline std::optional<std::string> git;
+  TempFolder tmp;
+  const std::string repo = tmp / "repo";
+};
+
+}  // namespace
+
+TEST_F(Worktrees, GitDecidesCleanOrUncommitted) {
+  add("clean", "worktree-clean");
+  writeFile(add("modified", "worktree-modified") + "/file.txt", "changed\n");
+  writeFile(add("untracked", "worktree-untracked") + "/new.txt", "new\n");
+  writeFile(add("ignored", "worktree-ignored") + "/debug.log", "noise\n");
+  fs::create_directories(repo + "/.claude/worktrees/plain/src");  // no .git: not a worktree
+
+  auto items = byTitle(Disk::worktrees({}, {repo}, git));
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items["clean"].state, State::removable());
+  EXPECT_EQ(items["modified"].state, State::uncommitted());
+  EXPECT_EQ(items["untracked"].state, State::uncommitted());
+  EXPECT_EQ(items["ignored"].state, State::removable());
+  EXPECT_EQ(items["plain"].state, State::uncommitted());
+}
+
+TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {
+  const std::string other = tmp / "another";
+  makeRepository(other);
+  add("b", "worktree-b");
+  add("a", "worktree-a");
+  add("c", "worktree-c", other);
+  add(".hidden", "worktree-hidden");
+  writeFile(repo + "/.claude/worktrees/notes.txt", "a file\n");
+  fs::create_directory_symlink(repo + "/.claude/worktrees/a", repo + "/.claude/worktrees/z-link");
+  fs::create_symlink(repo + "/file.txt", repo + "/.claude/worktrees/y-file-link");
+
+  std::vector<std::string> ids;
+  for (const DiskItem& item : Disk::worktrees({}, {other, repo, tmp / "no-worktrees"}, git)) ids.push_back(item.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{other + "/.claude/worktrees/c", repo + "/.claude/worktrees/a",
+                                           repo + "/.claude/worktrees/b", repo + "/.claude/worktrees/z-link"}));
+}
+
+TEST_F(Worktrees, ItemFields) {
+  const std::string path = add("fix", "worktree-fix");
+  DiskItem item = decide(path);
+  EXPECT_EQ(item.id, path);
+  EXPECT_EQ(item.kind, DiskItem::Kind::worktree);
+  EXPECT_EQ(item.title, "fix");
+  EXPECT_EQ(item.paths, std::vector<std::string>{path});
+  EXPECT_EQ(item.repository, repo);
+  EXPECT_FALSE(item.note);
+  EXPECT_FALSE(item.bytes);
+}
+
+TEST_F(Worktrees, BusyWhileSomethingWorksInside) {
+  const std::string path = add("busy", "worktree-busy");
+  writeFile(path + "/file.txt", "changed\n");
+  fs::create_directories(path + "/src");
+  fs::create_directory_symlink(repo, tmp / "link");
+  const State running = State::busy("A session or a process is running in it");
+
+  Disk::Context context;
+  context.folders = {path + "/src"};
+  EXPECT_EQ(decide(path, context).state, running);
+  EXPECT_EQ(Disk::worktree(path, repo, context, std::nullopt).state, running);
+  // The same worktree reached through a link to the repository.
+  EXPECT_EQ(Disk::worktree(tmp / "link/.claude/worktrees/busy", tmp / "link", context, git).state, running);
+
+  context.folders = {path + "-other"};
+  EXPECT_EQ(decide(path, context).state, State::uncommitted());
+}
+
+TEST_F(Worktrees, AgentLocksCountWhileTheAgentRuns) {
+  fs::create_symlink("/bin/sleep", tmp / "claude");
+  ChildProcess agent({tmp / "claude", "60"});
+  ChildProcess other({"/bin/sleep", "60"});
+  const std::string path = add("locked", "worktree-locked");
+  auto lockedBy = [&](const std::string& reason) {
+    writeFile(records("locked") + "/locked", reason);
+    return decide(path).state;
+  };
+
+  ASSERT_EQ(runGit({"-C", repo, "worktree", "lock", "--reason",
+                    "claude agent agent-1 (pid " + std::to_string(agent.pid()) + ")", path}),
+            std::nullopt);
+  EXPECT_EQ(decide(path).state, State::busy("An agent is working in it"));
+  EXPECT_EQ(lockedBy("(pid x) then (pid " + std::to_string(agent.pid()) + ")"),
+            State::busy("An agent is working in it"));
+  EXPECT_EQ(lockedBy("agent (pid " + std::to_string(other.pid()) + ")"), State::removable());
+  EXPECT_EQ(lockedBy("agent (pid 99999999999)"), State::busy("Locked in git"));
+  EXPECT_EQ(lockedBy(""), State::busy("Locked in git"));
+  EXPECT_EQ(lockedBy("moved to a USB disk"), State::busy("Locked in git"));
+
+  ChildProcess ended({"/bin/true"});
+  ASSERT_TRUE(ended.waitForEnd(std::chrono::seconds(5)));
+  EXPECT_EQ(lockedBy("agent (pid " + std::to_string(ended.pid()) + ")"), State::removable());
+}
+
+TEST_F(Worktrees, UncheckableWorktreesAreUncommitted) {
+  const std::string clean = add("clean", "worktree-clean");
+  EXPECT_EQ(Disk::worktree(clean, repo, {}, std::nullopt).state, State::uncommitted());
+  EXPECT_EQ(Disk::worktree(clean, repo, {}, tmp / "no-git-here").state, State::uncommitted());
+  EXPECT_EQ(Disk::worktree(clean, repo, {}, "/bin/false").state, State::uncommitted());
+  EXPECT_EQ(decide(clean).state, State::removable());
+
+  // Its record folder pruned: git can no longer read the worktree.
+  fs::remove_all(records("clean"));
+  EXPECT_EQ(decide(clean).state, State::uncommitted());
+}
+
+TEST_F(Worktrees, DetailNamesRepositoryBranchAndAge) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"fix", "worktree-fix"}, {"hot", "hot"}, {"feat", "topic"}};
+  for (const auto& [name, branch] : rows) {
+    const std::string path = add(name, branch);
+    for (const std::string& file : {path, records(name) + "/HEAD", records(name) + "/index"})
+      setTime(file, -std::chrono::hours(50));
+  }
+  EXPECT_EQ(decide(repo + "/.claude/worktrees/fix").detail, "repo  \u00B7  untouched for 2d");
+  EXPECT_EQ(decide(repo + "/.claude/worktrees/hot").detail, "repo  \u00B7  untouched for 2d");
+  EXPECT_EQ(decide(repo + "/.claude/worktrees/feat").detail, "repo  \u00B7  topic  \u00B7  untouched for 2d");
+
+  setTime(records("hot") + "/index", -std::chrono::hours(3));
+  EXPECT_EQ(decide(repo + "/.claude/worktrees/hot").detail, "repo  \u00B7  untouched for 3h");
+  setTime(repo + "/.claude/worktrees/hot", std::chrono::hours(5));
+  EXPECT_EQ(decide(repo + "/.claude/worktrees/hot").detail, "repo  \u00B7  untouched for 0s");
+}
+
+TEST(LastTouched, LatestOfFolderHeadAndIndex) {
+  TempFolder tmp;
+  fs::create_directories(tmp / "wt");
+  writeFile(tmp / "records/HEAD", "ref: refs/heads/x\n");
+  setTime(tmp / "wt", -std::chrono::hours(10));
+  setTime(tmp / "records/HEAD", -std::chrono::hours(2));
+  setTime(tmp / "records", -std::chrono::hours(1));  // the record folder itself does not count
+
+  auto hoursAgo = [](std::optional<TimeStamp> time) {
+    return std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now() - *time).count();
+  };
+  EXPECT_EQ(hoursAgo(Disk::lastTouched(tmp / "wt", tmp / "records")), 2);  // index missing: skipped
+  EXPECT_EQ(hoursAgo(Disk::lastTouched(tmp / "wt", std::nullopt)), 10);
+  EXPECT_FALSE(Disk::lastTouched(tmp / "gone", tmp / "also-gone"));
+}
+
+TEST(Lock, NeedsARecordFolder) {
+  EXPECT_FALSE(Disk::lock(std::nullopt));
+  TempFolder tmp;
+  fs::create_directories(tmp / "plain");
+  EXPECT_FALSE(Disk::lock(Worktree{tmp / "plain", "plain", std::nullopt, std::nullopt, false}));
+}
