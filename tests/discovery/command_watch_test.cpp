@@ -122,7 +122,7 @@ TEST_F(CommandWatchTest, StoredRecordReturnsOnlyWhenItsWitnessIsProvablyTheSameP
     const Command stored{"s", 100, test.witness, test.started, kNow - 3600};
     store({{500, stored}});
     auto watch = makeWatch();
-    watch->settle({{501, test.witnessGroup}, {0, 500}}, {{501, 100}, {0, 5}});
+    watch->settle({{501, test.witnessGroup}, {900, 500}}, {{501, 100}, {900, 5}});
     EXPECT_EQ(commandOf(*watch, 500).has_value(), test.readmitted);
     if (test.readmitted) {
       EXPECT_EQ(commandOf(*watch, 500)->claude, 100);
