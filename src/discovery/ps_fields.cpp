@@ -39,7 +39,10 @@ std::string_view trimHorizontal(std::string_view text) {
 
 // Whole-text integer with an optional sign; absent on anything else, including overflow.
 std::optional<std::int64_t> integer(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
   if (text.empty() || text[0] == '+') return std::nullopt;
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
