@@ -1,0 +1,24 @@
+#include "discovery/shell.h"
+
+#include "common/utf8.h"
+#include "platform/spawn.h"
+
+namespace Shell {
+
+std::string run(const std::string& program, const std::vector<std::string>& arguments,
+                const Environment& environment) {
+  platform::SpawnResult result = platform::spawn({program, arguments, environment, platform::PipedStream::output});
+  return repairUtf8(result.output);
+}
+
+std::optional<std::string> failure(const std::string& program, const std::vector<std::string>& arguments) {
+  platform::SpawnResult result = platform::spawn({program, arguments, {}, platform::PipedStream::error});
+  if (result.launchError) return result.launchError;
+  // A child ended by a signal (or by our time limit) has no exit status and counts as failed.
+  if (result.exitStatus == 0) return std::nullopt;
+  const std::string reason(trimWhitespace(repairUtf8(result.output)));
+  if (!reason.empty()) return reason;
+  return program.substr(program.rfind('/') + 1) + " failed";
+}
+
+}  // namespace Shell

@@ -1,0 +1,137 @@
+#include "platform/proc_fs.h"
+
+#include "platform/files.h"
+#include "platform/proc_stat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kProcFileCap = 1 << 20;
+constexpr std::size_t kChildLimit = 1024;
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+std::string procPath(std::int32_t pid, std::string_view rest) {
+  return "/proc/" + std::to_string(pid) + "/" + std::string(rest);
+}
+
+std::optional<std::string> readProcFile(std::int32_t pid, std::string_view name) {
+  if (pid <= 0) return std::nullopt;
+  return readSmallFile(procPath(pid, name), kProcFileCap);
+}
+
+std::string readLink(const std::string& path) {
+  std::string target(4096, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 16);  // possibly cut short: try once more with room to spare
+  }
+  return {};
+}
+
+// The kB figure of a "Name:   1234 kB" line of /proc/PID/status; 0 when the line is absent.
+std::uint64_t statusKilobytes(std::string_view status, std::string_view name) {
+  std::size_t at = 0;
+  while (at < status.size()) {
+    std::size_t end = std::min(status.find('\n', at), status.size());
+    std::string_view line = status.substr(at, end - at);
+    at = end + 1;
+    if (line.size() <= name.size() || line.substr(0, name.size()) != name || line[name.size()] != ':') continue;
+    line.remove_prefix(name.size() + 1);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    std::uint64_t value = 0;
+    std::from_chars(line.data(), line.data() + line.size(), value);
+    return value;
+  }
+  return 0;
+}
+
+bool kernelListsChildren() {
+  static const bool lists = exists("/proc/thread-self/children");
+  return lists;
+}
+
+std::vector<std::int32_t> parseChildren(std::string_view text) {
+  std::vector<std::int32_t> pids;
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  while (at < end) {
+    while (at < end && (*at == ' ' || *at == '\n')) ++at;
+    std::int32_t pid = 0;
+    auto [stop, error] = std::from_chars(at, end, pid);
+    if (error != std::errc() || stop == at) break;
+    pids.push_back(pid);
+    at = stop;
+  }
+  return pids;
+}
+
+}  // namespace
+
+std::uint64_t footprint(std::int32_t pid) {
+  const auto status = readProcFile(pid, "status");
+  if (!status) return 0;
+  return (statusKilobytes(*status, "RssAnon") + statusKilobytes(*status, "VmSwap")) * 1024;
+}
+
+std::string fdPath(std::int32_t pid, int fd) {
+  if (pid <= 0 || fd < 0) return {};
+  return readLink(procPath(pid, "fd/" + std::to_string(fd)));
+}
+
+std::string workingFolder(std::int32_t pid) {
+  if (pid <= 0) return {};
+  const std::string link = procPath(pid, "cwd");
+  std::string folder = readLink(link);
+  // The kernel marks a removed folder with the suffix; a removed folder has no links left, which
+  // tells it apart from a folder that really is named "... (deleted)".
+  struct stat info {};
+  if (folder.size() > kDeletedSuffix.size() && folder.ends_with(kDeletedSuffix) &&
+      ::stat(link.c_str(), &info) == 0 && info.st_nlink == 0)
+    folder.resize(folder.size() - kDeletedSuffix.size());
+  return folder;
+}
+
+std::vector<std::int32_t> childPids(std::int32_t pid) {
+  if (pid <= 0) return {};
+  if (!kernelListsChildren()) return childPidsByParent(pid, kChildLimit);
+  std::vector<std::int32_t> children;
+  std::error_code error;
+  for (std::filesystem::directory_iterator task(procPath(pid, "task"), error), end; !error && task != end;
+       task.increment(error)) {
+    const auto text = readSmallFile(task->path().string() + "/children", kProcFileCap);
+    if (!text) continue;  // the thread ended meanwhile
+    for (std::int32_t child : parseChildren(*text))
+      if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+    if (children.size() >= kChildLimit) break;
+  }
+  if (children.size() > kChildLimit) children.resize(kChildLimit);
+  return children;
+}
+
+std::optional<std::int32_t> processGroup(std::int32_t pid) {
+  const auto stat = readProcFile(pid, "stat");
+  const auto group = stat ? statNumber(*stat, 5) : std::nullopt;
+  if (!group || *group > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
+  return static_cast<std::int32_t>(*group);
+}
+
+std::optional<std::uint64_t> startTicks(std::int32_t pid) {
+  const auto stat = readProcFile(pid, "stat");
+  return stat ? statNumber(*stat, 22) : std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// Starts a system program by absolute path (no shell, no search path) and collects one of its
+// output streams. Blocking; safe to call from many threads at once.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A hung program must not stop every later scan: past this the child is killed.
+inline constexpr std::chrono::milliseconds kSpawnTimeLimit{60'000};
+
+enum class PipedStream { output, error };
+
+struct SpawnRequest {
+  std::string program;                          // absolute path of the executable
+  std::vector<std::string> arguments{};         // after the program path, which is argument 0
+  std::map<std::string, std::string> environment{};  // merged over ours; empty: ours unchanged
+  PipedStream piped = PipedStream::output;      // the other stream goes to /dev/null
+  std::chrono::milliseconds timeLimit = kSpawnTimeLimit;
+};
+
+struct SpawnResult {
+  std::string output;                      // raw bytes of the piped stream, as far as it was read
+  std::optional<std::string> launchError;  // why the program could not start
+  std::optional<int> exitStatus;           // set when the child exited normally
+  std::optional<int> signal;               // set when a signal ended the child
+  bool timedOut = false;                   // the time limit passed and the child was killed
+};
+
+SpawnResult spawn(const SpawnRequest& request);
+
+}  // namespace platform

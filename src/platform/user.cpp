@@ -1,0 +1,42 @@
+#include "platform/user.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Absolute, not the root, without trailing "/"; empty when the text is none of that.
+std::string usableFolder(std::string folder) {
+  if (folder.empty() || folder.front() != '/') return {};
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder == "/" ? std::string() : folder;
+}
+
+std::string passwordDatabaseHome() {
+  long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr)
+    return {};
+  return found->pw_dir;
+}
+
+}  // namespace
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (std::string folder = usableFolder(home ? home : ""); !folder.empty()) return folder;
+  return usableFolder(passwordDatabaseHome());
+}
+
+std::uint32_t userId() { return ::getuid(); }
+
+std::int32_t ownPid() { return ::getpid(); }
+
+}  // namespace platform

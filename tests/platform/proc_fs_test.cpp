@@ -1,0 +1,179 @@
+#include "platform/proc_fs.h"
+#include "platform/proc_stat.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int32_t kNoSuchPid = INT32_MAX;  // above any pid_max
+
+// A child forked by the test, leading a process group of its own, killed with that group at the
+// end. The body runs in the child and may only make async-signal-safe calls.
+class Forked {
+ public:
+  explicit Forked(const std::function<void()>& body) {
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::setpgid(0, 0);
+      body();
+      ::_exit(127);
+    }
+    if (m_pid > 0) ::setpgid(m_pid, m_pid);
+  }
+  ~Forked() {
+    if (m_pid <= 0) return;
+    ::kill(-m_pid, SIGKILL);
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+  pid_t pid() const { return m_pid; }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+void sleepForever() {
+  for (;;) ::pause();
+}
+
+// Polls until the condition holds, for at most five seconds.
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 500; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Field 22 read independently of the code under test: the fields after the name, by stream.
+std::uint64_t startFieldOf(pid_t pid) {
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+  std::string field;
+  for (int index = 3; index <= 22; ++index) rest >> field;
+  return std::stoull(field);
+}
+
+}  // namespace
+
+TEST(ProcStat, FieldsCountFromTheLastParenthesis) {
+  const std::string stat = "4242 (a) b (c) S 1 4242 4242 0 -1 4194560 1 2 3 4 5 6 7 8 20 0 1 0 987654 1 2\n";
+  EXPECT_EQ(platform::statField(stat, 1), "4242");
+  EXPECT_EQ(platform::statField(stat, 2), "a) b (c");
+  EXPECT_EQ(platform::statField(stat, 3), "S");
+  EXPECT_EQ(platform::statNumber(stat, 4), 1u);
+  EXPECT_EQ(platform::statNumber(stat, 22), 987654u);
+  EXPECT_EQ(platform::statNumber(stat, 23), 1u);
+  EXPECT_EQ(platform::statField(stat, 99), std::nullopt);
+  EXPECT_EQ(platform::statNumber(stat, 3), std::nullopt);  // not a number
+  EXPECT_EQ(platform::statNumber(stat, 8), std::nullopt);  // -1 is no unsigned number
+  EXPECT_EQ(platform::statField("garbage", 3), std::nullopt);
+  EXPECT_EQ(platform::statField(stat, 0), std::nullopt);
+}
+
+TEST(ProcFs, StartTicksAndGroupOfAChildWithAnAwkwardName) {
+  Forked child([] {
+    ::prctl(PR_SET_NAME, "a) b (c");
+    sleepForever();
+  });
+  ASSERT_GT(child.pid(), 0);
+  const std::string comm = "/proc/" + std::to_string(child.pid()) + "/comm";
+  ASSERT_TRUE(eventually([&] { return slurp(comm) == "a) b (c\n"; }));
+
+  EXPECT_EQ(platform::startTicks(child.pid()), startFieldOf(child.pid()));
+  EXPECT_GE(platform::startTicks(child.pid()), platform::startTicks(::getpid()));
+  EXPECT_EQ(platform::processGroup(child.pid()), child.pid());
+  EXPECT_EQ(platform::processGroup(::getpid()), ::getpgrp());
+}
+
+TEST(ProcFs, WorkingFolderDropsTheSuffixOfARemovedFolderOnly) {
+  TempFolder folder;
+  const std::string removed = folder / "gone", named = folder / "kept (deleted)";
+  ASSERT_EQ(::mkdir(removed.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(named.c_str(), 0700), 0);
+  Forked inRemoved([&] {
+    if (::chdir(removed.c_str()) == 0) sleepForever();
+  });
+  Forked inNamed([&] {
+    if (::chdir(named.c_str()) == 0) sleepForever();
+  });
+  ASSERT_TRUE(eventually([&] { return platform::workingFolder(inRemoved.pid()) == removed; }));
+  ASSERT_TRUE(eventually([&] { return platform::workingFolder(inNamed.pid()) == named; }));
+
+  ASSERT_EQ(::rmdir(removed.c_str()), 0);
+  EXPECT_EQ(platform::workingFolder(inRemoved.pid()), removed);
+  EXPECT_EQ(platform::workingFolder(inNamed.pid()), named);
+}
+
+TEST(ProcFs, FdPathOfAChildsOutput) {
+  TempFolder folder;
+  const std::string log = folder / "task.output";
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  Forked child([&] {
+    ::dup2(fd, STDOUT_FILENO);
+    sleepForever();
+  });
+  ::close(fd);
+  EXPECT_TRUE(eventually([&] { return platform::fdPath(child.pid(), 1) == log; }));
+  EXPECT_EQ(platform::fdPath(child.pid(), 77), "");
+  EXPECT_EQ(platform::fdPath(child.pid(), -1), "");
+}
+
+TEST(ProcFs, ChildPidsOfATestStartedParent) {
+  Forked parent([] {
+    const char* argv[] = {"sh", "-c", "/bin/sleep 30 & /bin/sleep 30 & wait", nullptr};
+    ::execv("/bin/sh", const_cast<char* const*>(argv));
+  });
+  ASSERT_GT(parent.pid(), 0);
+  std::vector<std::int32_t> children;
+  ASSERT_TRUE(eventually([&] {
+    children = platform::childPids(parent.pid());
+    return children.size() == 2;
+  }));
+  std::vector<std::int32_t> scanned = platform::childPidsByParent(parent.pid(), 1024);
+  std::sort(children.begin(), children.end());
+  std::sort(scanned.begin(), scanned.end());
+  EXPECT_EQ(scanned, children);
+  for (std::int32_t child : children) EXPECT_EQ(platform::processGroup(child), parent.pid());
+  EXPECT_EQ(platform::childPidsByParent(parent.pid(), 1).size(), 1u);
+}
+
+TEST(ProcFs, FootprintOfOurselves) {
+  EXPECT_GT(platform::footprint(::getpid()), 0u);
+  EXPECT_EQ(platform::footprint(::getpid()) % 1024, 0u);
+}
+
+TEST(ProcFs, GoneOrInvalidProcessesGiveEmptyValues) {
+  for (std::int32_t pid : {kNoSuchPid, 0, -1}) {
+    EXPECT_EQ(platform::footprint(pid), 0u) << pid;
+    EXPECT_EQ(platform::fdPath(pid, 1), "") << pid;
+    EXPECT_EQ(platform::workingFolder(pid), "") << pid;
+    EXPECT_TRUE(platform::childPids(pid).empty()) << pid;
+    EXPECT_TRUE(platform::childPidsByParent(pid, 1024).empty()) << pid;
+    EXPECT_EQ(platform::processGroup(pid), std::nullopt) << pid;
+    EXPECT_EQ(platform::startTicks(pid), std::nullopt) << pid;
+  }
+}

@@ -1,0 +1,125 @@
+#include "platform/spawn.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using platform::PipedStream;
+using platform::spawn;
+using platform::SpawnRequest;
+using platform::SpawnResult;
+
+namespace {
+
+SpawnRequest shell(const std::string& script, PipedStream piped = PipedStream::output,
+                   std::chrono::milliseconds limit = platform::kSpawnTimeLimit) {
+  return {"/bin/sh", {"-c", script}, {}, piped, limit};
+}
+
+double secondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST(Spawn, PipesOneStreamAndDiscardsTheOther) {
+  const std::string script = "echo out; echo err >&2";
+  EXPECT_EQ(spawn(shell(script, PipedStream::output)).output, "out\n");
+  EXPECT_EQ(spawn(shell(script, PipedStream::error)).output, "err\n");
+}
+
+TEST(Spawn, ReportsExitStatusOrSignal) {
+  const SpawnResult clean = spawn(shell("exit 0"));
+  EXPECT_EQ(clean.exitStatus, 0);
+  EXPECT_EQ(clean.signal, std::nullopt);
+  EXPECT_EQ(spawn(shell("exit 3")).exitStatus, 3);
+  const SpawnResult killed = spawn(shell("echo before; kill -TERM $$"));
+  EXPECT_EQ(killed.exitStatus, std::nullopt);
+  EXPECT_EQ(killed.signal, SIGTERM);
+  EXPECT_EQ(killed.output, "before\n");
+  EXPECT_FALSE(killed.timedOut);
+}
+
+TEST(Spawn, LaunchErrorsAreReadable) {
+  TempFolder folder;
+  writeFile(folder / "not-executable", "#!/bin/sh\n");
+  ::chmod((folder / "not-executable").c_str(), 0644);
+
+  const SpawnResult missing = spawn({folder / "missing", {}});
+  ASSERT_TRUE(missing.launchError);
+  EXPECT_EQ(*missing.launchError, folder / "missing" + ": No such file or directory");
+  const SpawnResult refused = spawn({folder / "not-executable", {}});
+  ASSERT_TRUE(refused.launchError);
+  EXPECT_EQ(*refused.launchError, folder / "not-executable" + ": Permission denied");
+  // Never looked up on a search path or resolved against the working folder.
+  const SpawnResult relative = spawn({"sh", {"-c", "echo hi"}});
+  ASSERT_TRUE(relative.launchError);
+  EXPECT_EQ(*relative.launchError, "\"sh\" is not an absolute path");
+  EXPECT_EQ(relative.output, "");
+}
+
+TEST(Spawn, TimeLimitKillsAndKeepsWhatWasPrinted) {
+  SpawnResult silent, partial, closed;
+  // A child that prints nothing, one that printed a line first, and one that closed its output
+  // but keeps running: each must end at the limit.
+  const double seconds = secondsOf([&] {
+    silent = spawn({"/bin/sleep", {"10"}, {}, PipedStream::output, 200ms});
+    partial = spawn(shell("echo partial; exec /bin/sleep 10", PipedStream::output, 200ms));
+    closed = spawn(shell("exec >&-; exec /bin/sleep 10", PipedStream::output, 200ms));
+  });
+  EXPECT_LT(seconds, 5.0);
+  for (const SpawnResult* result : {&silent, &partial, &closed}) {
+    EXPECT_TRUE(result->timedOut);
+    EXPECT_EQ(result->signal, SIGKILL);
+    EXPECT_EQ(result->exitStatus, std::nullopt);
+  }
+  EXPECT_EQ(silent.output, "");
+  EXPECT_EQ(partial.output, "partial\n");
+}
+
+TEST(Spawn, ParallelCallsDoNotShareTheirPipes) {
+  // Quick calls run back to back on several threads while slow children start. Were a quick
+  // call's pipe inherited by a slow child, that call would read until the slow child is killed at
+  // its time limit (1.5 s).
+  std::atomic<bool> stop{false};
+  std::vector<std::future<double>> quick;
+  for (int thread = 0; thread < 8; ++thread)
+    quick.push_back(std::async(std::launch::async, [&stop] {
+      double longest = 0;
+      while (!stop) longest = std::max(longest, secondsOf([] { spawn({"/bin/true", {}}); }));
+      return longest;
+    }));
+  std::this_thread::sleep_for(50ms);
+  std::vector<std::future<SpawnResult>> slow;
+  for (int thread = 0; thread < 4; ++thread)
+    slow.push_back(std::async(std::launch::async, [] {
+      return spawn({"/bin/sleep", {"10"}, {}, PipedStream::output, 1500ms});
+    }));
+  std::this_thread::sleep_for(200ms);
+  stop = true;
+  for (auto& longest : quick) EXPECT_LT(longest.get(), 1.0);
+  for (auto& result : slow) EXPECT_TRUE(result.get().timedOut);
+}
+
+TEST(Spawn, ChildInheritsNoDescriptorBeyondTheStandardThree) {
+  TempFolder folder;
+  const std::string marker = folder / "open-without-cloexec";
+  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT, 0600);  // deliberately inheritable
+  ASSERT_GE(fd, 0);
+  const SpawnResult seen = spawn({"/usr/bin/readlink", {"/proc/self/fd/" + std::to_string(fd)}});
+  ::close(fd);
+  EXPECT_EQ(seen.output.find(marker), std::string::npos) << seen.output;
+}
