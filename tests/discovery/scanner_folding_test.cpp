@@ -1,0 +1,161 @@
+// Folding helpers and wrapping shells into what they serve, and measuring the records.
+#include "discovery/scan_tables.h"
+#include "discovery/scanner.h"
+
+#include "fakes/fake_processes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+Proc record(std::int32_t pid, std::int32_t ppid, std::string path, std::string command = {},
+            std::int32_t group = 0) {
+  Proc proc;
+  proc.pid = pid;
+  proc.ppid = ppid;
+  proc.path = std::move(path);
+  proc.command = command.empty() ? proc.path : std::move(command);
+  proc.group = group ? group : pid;
+  return proc;
+}
+
+std::vector<std::int32_t> pids(const std::vector<Proc>& procs) {
+  std::vector<std::int32_t> result;
+  for (const Proc& proc : procs) result.push_back(proc.pid);
+  return result;
+}
+
+const std::string kApp = "/Applications/Code.app/Contents/MacOS/Code";
+const std::string kHelper = "/Applications/Code.app/Contents/Frameworks/Code Helper.app/Contents/MacOS/Code Helper";
+
+TEST(BundleHelpers, FoldIntoTheTopmostProcessOfTheBundle) {
+  std::vector<Proc> procs = {
+      record(10, 1, kApp),
+      record(11, 10, kHelper, kHelper + " --type=gpu"),
+      record(12, 11, kHelper, kHelper + " --type=renderer"),
+      record(13, 10, "/usr/bin/git"),          // started by the app, outside its bundle
+      record(14, 13, kHelper),                 // the parent's path has no bundle
+      record(15, 1, "/opt/Other.app/Contents/MacOS/Other"),
+  };
+  scanning::foldBundleHelpers(procs);
+  EXPECT_EQ(pids(procs), (std::vector<std::int32_t>{10, 13, 14, 15}));
+  std::vector<Proc::Helper> helpers = {{11, kHelper + " --type=gpu"}, {12, kHelper + " --type=renderer"}};
+  EXPECT_EQ(procs[0].helpers, helpers);
+}
+
+std::string wrapper(const std::string& inner) {
+  return "/bin/zsh -c source /home/dev/.claude/shell-snapshots/snapshot-zsh.sh && eval '" + inner +
+         "' < /dev/null && pwd -P >| /tmp/claude-4f1e-cwd";
+}
+
+TEST(ShellWrappers, FoldIntoTheirGroupOrKeepTheirCommand) {
+  std::vector<Proc> procs = {
+      record(40, 1, "node", "node server.js", 50),  // the first other record of group 50
+      record(50, 1, "zsh", wrapper("npm run dev")),
+      record(51, 50, "npm", "npm run dev", 50),
+      record(60, 1, "zsh", wrapper("sleep 100")),     // alone in its group
+      record(70, 1, "zsh", wrapper("make watch")),    // attributed through its environment
+      record(71, 70, "make", "make watch", 70),
+      record(80, 1, "bash", "bash -c eval 'a' < /dev/null"),
+      record(81, 1, "sh", "sh -c eval 'b' < /dev/null", 80),  // not a leader: no wrapper
+  };
+  scanning::foldShellWrappers(procs, {70});
+  EXPECT_EQ(pids(procs), (std::vector<std::int32_t>{40, 51, 60, 70, 71, 81}));
+  EXPECT_EQ(procs[0].helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev")}}));
+  EXPECT_EQ(procs[2].wrapped, "sleep 100");
+  EXPECT_EQ(procs[2].shortCommand(), "sleep 100");
+  EXPECT_FALSE(procs[3].wrapped);
+  EXPECT_TRUE(procs[3].helpers.empty());
+  EXPECT_EQ(procs[5].helpers, (std::vector<Proc::Helper>{{80, "bash -c eval 'a' < /dev/null"}}));
+}
+
+TEST(ShellWrappers, UnwrapFindsTheInnerCommand) {
+  struct Case {
+    std::string path;
+    std::string command;
+    std::optional<std::string> inner;
+  };
+  const Case cases[] = {
+      {"zsh", wrapper("npm run dev") + " && echo ' < /dev/null x'", "npm run dev' < /dev/null && pwd -P >| /tmp/claude-4f1e-cwd && echo "},
+      {"zsh", "zsh -c eval 'npm run dev' < /dev/null && pwd", "npm run dev"},
+      {"bash", "/usr/bin/bash -c eval 'a b' ; c", "a b"},
+      {"sh", "sh -c eval 'no end", "no end"},
+      {"zsh", "zsh -c eval 'echo '\"'\"'hi'\"'\"'' < /dev/null", "echo 'hi'"},
+      {"zsh", "zsh -c eval 'printf a\\012b' < /dev/null", "printf a b"},
+      {"zsh", "zsh -c eval '' < /dev/null", std::nullopt},
+      {"zsh", "zsh -c eval npm", std::nullopt},
+      {"fish", "fish -c eval 'x' < /dev/null", std::nullopt},
+      {"", "/bin/bash -c eval 'x' < /dev/null", "x"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Scanner::unwrap(record(9, 1, c.path, c.command)), c.inner) << c.command;
+  Proc follower = record(9, 1, "zsh", "zsh -c eval 'x' < /dev/null", 8);
+  EXPECT_EQ(Scanner::unwrap(follower), std::nullopt);
+}
+
+TEST(LsofLines, PortsLandOnTheRecordOrTheHelpersOwner) {
+  std::vector<Proc> procs = {record(10, 1, "node"), record(20, 1, "vite")};
+  procs[0].helpers = {{11, "node worker"}};
+  const std::string output =
+      "n*:1\n"             // before any process line
+      "pabc\nn*:2\n"       // a process line that does not read
+      "p10\nn*:5173\nn[::1]:5173\nf5\nn127.0.0.1:8080\n\n"
+      "p999\nn*:9\n"       // not ours
+      "p11\nn*:3000\n"     // the helper's port shows on its owner
+      "p20\r\nn[::]:4173::\n";
+  scanning::readPorts(output, scanning::indexWithHelpers(procs), procs);
+  EXPECT_EQ(procs[0].ports, (std::vector<std::string>{"5173", "8080", "3000"}));
+  EXPECT_EQ(procs[1].ports, (std::vector<std::string>{"4173"}));
+}
+
+TEST(LsofLines, ReadCapturedOutput) {
+  std::ifstream file(std::string(TAVLIN_TEST_DATA) + "/scan_lsof_listen.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<Proc> procs = {record(8636, 1, "python3")};
+  scanning::readPorts(text.str(), scanning::indexWithHelpers(procs), procs);
+  EXPECT_EQ(procs[0].ports, std::vector<std::string>{"45173"});
+}
+
+// A session's dev server behind its wrapping shell: one record, measured with its helper.
+TEST(Measurement, WrapperFoldsAndEverythingIsMeasured) {
+  FakeProcesses fake;
+  fake.home = "/nonexistent";
+  fake.processes = {
+      FakeProcess(50, "zsh").runs(wrapper("npm run dev")).uses(1000).listen("*:4000"),
+      FakeProcess(51, "node").parent(50).group(50).runs("node vite").env("CLAUDECODE=1").uses(24000)
+          .in("/home/dev/shop/.claude/worktrees/feat/web").listen("[::1]:5173").listen("*:5173"),
+  };
+  auto procs = Scanner::scan(fake.services());
+  ASSERT_EQ(procs.size(), 1u);
+  const Proc& node = procs[0];
+  EXPECT_EQ(node.pid, 51);
+  EXPECT_EQ(node.helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev")}}));
+  EXPECT_EQ(node.memory, 25000u);
+  EXPECT_EQ(node.ports, (std::vector<std::string>{"4000", "5173"}));
+  EXPECT_EQ(node.cwd, "/home/dev/shop/.claude/worktrees/feat/web");
+  ASSERT_TRUE(node.worktree);
+  EXPECT_EQ(node.worktree->name, "feat");
+  EXPECT_EQ(fake.runs.back()[6], "51,50");
+}
+
+TEST(Measurement, WithoutLsofOrFolderNothingIsGuessed) {
+  FakeProcesses fake;
+  fake.processes = {FakeProcess(51, "node").env("CLAUDECODE=1").listen("*:1")};
+  Scanner::Services services = fake.services();
+  services.lsof.clear();
+  services.worktree = [](const std::string&) -> std::optional<Worktree> {
+    ADD_FAILURE() << "no folder, no worktree lookup";
+    return std::nullopt;
+  };
+  auto procs = Scanner::scan(services);
+  ASSERT_EQ(procs.size(), 1u);
+  EXPECT_TRUE(procs[0].ports.empty());
+  EXPECT_EQ(procs[0].cwd, "");
+  EXPECT_FALSE(procs[0].worktree);
+}
+
+}  // namespace
