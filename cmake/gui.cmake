@@ -9,3 +9,7 @@ file(GLOB gui_sources CONFIGURE_DEPENDS
 add_library(tavlin_gui STATIC ${gui_sources})
 target_include_directories(tavlin_gui PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tavlin_gui PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus)
+
+# Developer tool: pictures of the shared controls, the doll, the icons and the symbols at scale 2.
+add_executable(tavlin_look ${CMAKE_SOURCE_DIR}/tools/look_gallery.cpp)
+target_link_libraries(tavlin_look PRIVATE tavlin_gui)
