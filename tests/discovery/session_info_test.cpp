@@ -1,0 +1,108 @@
+// Project names and titles from transcripts, and the cache in front of them.
+#include "discovery/session_info.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(SessionInfo, FolderNameKeepsOnlyAsciiLettersAndDigits) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/Users/dev/my.app", "-Users-dev-my-app"},
+      {"/home/dev/code/shop", "-home-dev-code-shop"},
+      {"/tmp/caf\u00e9", "-tmp-caf-"},         // precomposed
+      {"/tmp/cafe\u0301", "-tmp-caf-"},        // e with a combining accent: one character
+      {"/tmp/\U0001F1E9\U0001F1EA!", "-tmp---"},  // a flag is one character
+      {"a\xff" "b", "a-b"},
+      {"", ""},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(SessionInfo::folderName(path), name) << path;
+}
+
+TEST(SessionInfo, ProjectNameDropsTheHomePrefix) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-Users-dev-code-shop", "code-shop"},
+      {"-Users-dev", "~"},
+      {"-Users-dev-", "~"},
+      {"-private-tmp-x", "private-tmp-x"},
+      {"--a--", "a"},
+      {"-Users-developer-x", "eloper-x"},  // a plain text prefix
+  };
+  for (const auto& [folder, name] : cases)
+    EXPECT_EQ(SessionInfo::projectName(folder, "/Users/dev"), name) << folder;
+}
+
+std::string titleLine(const std::string& title) {
+  return R"({"type":"ai-title","aiTitle":")" + title + R"(","sessionId":"s"})" "\n";
+}
+
+class TranscriptTest : public ::testing::Test {
+ protected:
+  TempFolder home;
+  std::string transcript(const std::string& folder, const std::string& id, const std::string& text) {
+    std::string path = home / (".claude/projects/" + folder + "/" + id + ".jsonl");
+    writeFile(path, text);
+    return path;
+  }
+};
+
+TEST_F(TranscriptTest, TitleIsTheLastTitleLineOfTheLast2MiB) {
+  const std::string filler = R"({"type":"user","message":")" + std::string(1000, 'x') + "\"}\n";
+  std::string big = titleLine("too early");
+  while (big.size() < 2 * 1024 * 1024 + 10) big += filler;
+  EXPECT_EQ(SessionInfo::title(transcript("p", "big", big)), std::nullopt);
+  EXPECT_EQ(SessionInfo::title(transcript("p", "late", big + titleLine("in reach"))), "in reach");
+
+  std::string several = titleLine("first") + filler + titleLine("second") +
+                        R"({"type":"ai-title","aiTitle":""})" "\n" + "{\"ai-title\" broken\n";
+  EXPECT_EQ(SessionInfo::title(transcript("p", "several", several)), "second");
+  EXPECT_EQ(SessionInfo::title(transcript("p", "crlf", titleLine("windows").insert(0, "\r\n") + "\r\n")), "windows");
+  EXPECT_EQ(SessionInfo::title(transcript("p", "bad", titleLine("caf\xff"))), "caf\uFFFD");
+  EXPECT_EQ(SessionInfo::title(transcript("p", "none", filler)), std::nullopt);
+  EXPECT_EQ(SessionInfo::title(home / "missing.jsonl"), std::nullopt);
+  EXPECT_EQ(SessionInfo::title(home.path()), std::nullopt);
+}
+
+TEST_F(TranscriptTest, ReadFindsTheFirstProjectFolderInListingOrder) {
+  std::string homeName = SessionInfo::folderName(home.path());
+  transcript(homeName + "-code-shop", "s1", titleLine("Shop"));
+  transcript(homeName + "-code-other", "s1", titleLine("Other"));
+  transcript(homeName, "s2", "");
+  std::string first;
+  for (const auto& entry : std::filesystem::directory_iterator(home / ".claude/projects")) {
+    if (std::filesystem::exists(entry.path() / "s1.jsonl")) {
+      first = entry.path().filename().string();
+      break;
+    }
+  }
+  SessionInfo::Info expected{first == homeName + "-code-shop" ? "code-shop" : "code-other",
+                             first == homeName + "-code-shop" ? "Shop" : "Other"};
+  EXPECT_EQ(SessionInfo::read(home.path(), "s1"), expected);
+  EXPECT_EQ(SessionInfo::read(home.path(), "s2"), (SessionInfo::Info{"~", std::nullopt}));
+  EXPECT_EQ(SessionInfo::read(home.path(), "s3"), SessionInfo::Info{});
+  EXPECT_EQ(SessionInfo::read("", "s1"), SessionInfo::Info{});
+}
+
+// Outside text never becomes a path: these IDs would reach other files.
+TEST_F(TranscriptTest, SessionIDsThatAreNotFileNamesNameNothing) {
+  transcript("p", "..", titleLine("dots"));
+  transcript("p", ".", titleLine("dot"));
+  transcript("p/a", "b", titleLine("nested"));
+  for (const std::string& id : std::vector<std::string>{"..", ".", "a/b", std::string("a\0b", 3)})
+    EXPECT_EQ(SessionInfo::read(home.path(), id), SessionInfo::Info{}) << id;
+  EXPECT_TRUE(SessionInfo::namesFile("..."));
+}
+
+TEST_F(TranscriptTest, CacheKeepsFoundAnswersAndRetriesUnknownOnes) {
+  SessionInfo::Cache cache(home.path());
+  EXPECT_EQ(cache.lookup("s1").project, SessionInfo::kUnknownProject);
+  std::string path = transcript("-x-shop", "s1", "");
+  EXPECT_EQ(cache.lookup("s1"), (SessionInfo::Info{"x-shop", std::nullopt}));
+  writeFile(path, titleLine("Later"));
+  EXPECT_EQ(cache.lookup("s1"), (SessionInfo::Info{"x-shop", std::nullopt}));
+}
+
+}  // namespace
