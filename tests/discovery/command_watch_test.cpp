@@ -42,6 +42,16 @@ class CommandWatchTest : public testing::Test {
     return std::make_unique<CommandWatch>(services);
   }
 
+  // claude 100 of the session, watched, has noted its child 200 that leads group 200.
+  std::unique_ptr<CommandWatch> watchingGroup200(const std::string& session) {
+    table.children = {{100, {200}}};
+    table.groups = {{200, 200}};
+    auto watch = makeWatch();
+    watch->watch({{100, session}});
+    watch->runQueued();
+    return watch;
+  }
+
   static std::optional<Command> commandOf(CommandWatch& watch, std::int32_t group) {
     std::lock_guard<std::mutex> guard(watch.lock);
     const auto found = watch.commands.find(group);
@@ -140,11 +150,7 @@ TEST_F(CommandWatchTest, StoredRecordsAreConsultedOnlyAtTheFirstSettle) {
 
 TEST_F(CommandWatchTest, NotedRecordIsAlreadyInForceAndBeatsTheStoredOne) {
   store({{200, Command{"stored", 7, 200, kNow - 100, kNow - 3600}}});
-  table.children = {{100, {200}}};
-  table.groups = {{200, 200}};
-  auto watch = makeWatch();
-  watch->watch({{100, "noted"}});
-  watch->runQueued();
+  auto watch = watchingGroup200("noted");
   watch->settle({{200, 200}}, {{200, 100}});
   EXPECT_EQ(commandOf(*watch, 200)->session, "noted");
 }
@@ -169,11 +175,7 @@ TEST_F(CommandWatchTest, GroupWithoutMembersGoesWhenItIsSixtySecondsOld) {
 }
 
 TEST_F(CommandWatchTest, WitnessFollowsTheLowestLiveMember) {
-  table.children = {{100, {200}}};
-  table.groups = {{200, 200}};
-  auto watch = makeWatch();
-  watch->watch({{100, "s"}});
-  watch->runQueued();
+  auto watch = watchingGroup200("s");
 
   watch->settle({{200, 200}, {250, 200}, {150, 200}}, {{200, 30}, {250, 20}});
   EXPECT_EQ(commandOf(*watch, 200)->witness, 200);  // 150 is not the user's
@@ -188,11 +190,7 @@ TEST_F(CommandWatchTest, WitnessFollowsTheLowestLiveMember) {
 }
 
 TEST_F(CommandWatchTest, WritesOnlyWhenKeepingAndReadsItsOwnRecordsBack) {
-  table.children = {{100, {200}}};
-  table.groups = {{200, 200}};
-  auto watch = makeWatch();
-  watch->watch({{100, "s"}});
-  watch->runQueued();
+  auto watch = watchingGroup200("s");
   watch->settle({{200, 200}}, {{200, 30}});
   EXPECT_FALSE(defaults.get(commandGroups::kKey));
 
