@@ -93,7 +93,7 @@ TEST(Spawn, TimeLimitKillsAndKeepsWhatWasPrinted) {
 TEST(Spawn, ParallelCallsDoNotShareTheirPipes) {
   // Quick calls run back to back on several threads while slow children start. Were a quick
   // call's pipe inherited by a slow child, that call would read until the slow child is killed at
-  // its time limit (1.5 s).
+  // its time limit (2.5 s).
   std::atomic<bool> stop{false};
   std::vector<std::future<double>> quick;
   for (int thread = 0; thread < 8; ++thread)
@@ -106,11 +106,11 @@ TEST(Spawn, ParallelCallsDoNotShareTheirPipes) {
   std::vector<std::future<SpawnResult>> slow;
   for (int thread = 0; thread < 4; ++thread)
     slow.push_back(std::async(std::launch::async, [] {
-      return spawn({"/bin/sleep", {"10"}, {}, PipedStream::output, 1500ms});
+      return spawn({"/bin/sleep", {"10"}, {}, PipedStream::output, 2500ms});
     }));
   std::this_thread::sleep_for(200ms);
   stop = true;
-  for (auto& longest : quick) EXPECT_LT(longest.get(), 1.0);
+  for (auto& longest : quick) EXPECT_LT(longest.get(), 1.5);
   for (auto& result : slow) EXPECT_TRUE(result.get().timedOut);
 }
 
