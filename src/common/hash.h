@@ -31,4 +31,12 @@ void feed(std::size_t& seed, const std::vector<T>& values) {
   for (const T& value : values) feed(seed, value);
 }
 
+// One hash of all the values, fed in the order given.
+template <class... Values>
+std::size_t of(const Values&... values) {
+  std::size_t seed = 0;
+  (feed(seed, values), ...);
+  return seed;
+}
+
 }  // namespace hashing

@@ -92,27 +92,10 @@ std::optional<std::int64_t> RunningSession::idleSeconds(TimeStamp now) const {
 }
 
 std::size_t std::hash<Proc::Helper>::operator()(const Proc::Helper& helper) const noexcept {
-  std::size_t seed = 0;
-  hashing::feed(seed, helper.pid);
-  hashing::feed(seed, helper.command);
-  return seed;
+  return hashing::of(helper.pid, helper.command);
 }
 
-std::size_t std::hash<Proc>::operator()(const Proc& proc) const noexcept {
-  std::size_t seed = 0;
-  hashing::feed(seed, proc.pid);
-  hashing::feed(seed, proc.ppid);
-  hashing::feed(seed, proc.age);
-  hashing::feed(seed, proc.sessionID);
-  hashing::feed(seed, proc.sessionAlive);
-  hashing::feed(seed, proc.command);
-  hashing::feed(seed, proc.cwd);
-  hashing::feed(seed, proc.ports);
-  hashing::feed(seed, proc.memory);
-  hashing::feed(seed, proc.path);
-  hashing::feed(seed, proc.helpers);
-  hashing::feed(seed, proc.group);
-  hashing::feed(seed, proc.wrapped);
-  hashing::feed(seed, proc.worktree);
-  return seed;
+std::size_t std::hash<Proc>::operator()(const Proc& p) const noexcept {
+  return hashing::of(p.pid, p.ppid, p.age, p.sessionID, p.sessionAlive, p.command, p.cwd, p.ports, p.memory,
+                     p.path, p.helpers, p.group, p.wrapped, p.worktree);
 }

@@ -112,12 +112,6 @@ std::optional<Worktree> Worktree::containing(const std::string& path) {
   return missingAgentWorktree(path);
 }
 
-std::size_t std::hash<Worktree>::operator()(const Worktree& worktree) const noexcept {
-  std::size_t seed = 0;
-  hashing::feed(seed, worktree.root);
-  hashing::feed(seed, worktree.name);
-  hashing::feed(seed, worktree.branch);
-  hashing::feed(seed, worktree.repository);
-  hashing::feed(seed, worktree.missing);
-  return seed;
+std::size_t std::hash<Worktree>::operator()(const Worktree& w) const noexcept {
+  return hashing::of(w.root, w.name, w.branch, w.repository, w.missing);
 }
