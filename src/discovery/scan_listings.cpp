@@ -13,6 +13,15 @@ std::string decimal(std::int64_t value) {
   return std::string(buffer, end);
 }
 
+std::string joinedPids(const std::vector<std::int32_t>& pids) {
+  std::string text;
+  for (std::int32_t pid : pids) {
+    if (!text.empty()) text += ',';
+    text += decimal(pid);
+  }
+  return text;
+}
+
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> result;
   while (!text.empty()) {

@@ -16,6 +16,8 @@ namespace scanning {
 
 // Decimal text of a number, never through the locale.
 std::string decimal(std::int64_t value);
+// The pids in decimal, joined by "," (one argument for ps -p and lsof -p).
+std::string joinedPids(const std::vector<std::int32_t>& pids);
 // The non-empty lines of a child program's output.
 std::vector<std::string_view> lines(std::string_view text);
 

@@ -21,14 +21,13 @@ void addWorkingFolders(std::vector<Proc>& procs, const Scanner::Services& servic
 // One lsof run for the ports of every record and helper.
 void addPorts(std::vector<Proc>& procs, const Scanner::Services& services) {
   if (services.lsof.empty()) return;
-  std::string pids;
+  std::vector<std::int32_t> pids;
   for (const Proc& proc : procs) {
-    pids += decimal(proc.pid) + ",";
-    for (const Proc::Helper& helper : proc.helpers) pids += decimal(helper.pid) + ",";
+    pids.push_back(proc.pid);
+    for (const Proc::Helper& helper : proc.helpers) pids.push_back(helper.pid);
   }
-  pids.pop_back();
   std::string output = services.run(
-      services.lsof, {"-nP", "-iTCP", "-sTCP:LISTEN", "-a", "-p", pids, "-Fpn"}, {});
+      services.lsof, {"-nP", "-iTCP", "-sTCP:LISTEN", "-a", "-p", joinedPids(pids), "-Fpn"}, {});
   readPorts(output, indexWithHelpers(procs), procs);
 }
 

@@ -18,15 +18,6 @@ std::string ticksText(std::uint64_t ticks) {
   return std::string(buffer, end);
 }
 
-std::string joinedPids(const std::vector<std::int32_t>& pids) {
-  std::string text;
-  for (std::int32_t pid : pids) {
-    if (!text.empty()) text += ',';
-    text += scanning::decimal(pid);
-  }
-  return text;
-}
-
 // The record's object with a text "procStart", absent for anything less.
 std::optional<json::Value> readRecord(const std::string& path) {
   auto text = platform::readSmallFile(path, kRecordCap);
@@ -73,7 +64,7 @@ std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pid
                                             const Services& services) {
   std::map<std::int32_t, json::Value> result;
   if (pids.empty() || services.home.empty()) return result;
-  std::string output = services.run(services.ps, {"-p", joinedPids(pids), "-o", "pid=,lstart="},
+  std::string output = services.run(services.ps, {"-p", scanning::joinedPids(pids), "-o", "pid=,lstart="},
                                     {{"TZ", "UTC"}, {"LC_ALL", "C"}});
   std::map<std::int32_t, std::string> started = records::startTimes(output);
   for (std::int32_t pid : pids) {
