@@ -1,13 +1,12 @@
 #include "discovery/worktree.h"
 
+#include "support/git_sandbox.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,28 +16,9 @@
 
 namespace {
 
-// Runs /usr/bin/git with a clean environment, so no user or system configuration is read.
-void git(const TempFolder& home, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "/usr/bin/git");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = {
-      "HOME=" + home.path(), "PATH=/usr/bin:/bin", "GIT_CONFIG_NOSYSTEM=1", "GIT_CONFIG_GLOBAL=/dev/null",
-      "GIT_AUTHOR_NAME=t", "GIT_AUTHOR_EMAIL=t@example.invalid", "GIT_COMMITTER_NAME=t",
-      "GIT_COMMITTER_EMAIL=t@example.invalid", "LC_ALL=C"};
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "git " << arguments[1] << " failed";
+void git(const std::vector<std::string>& arguments) {
+  auto failure = runGit(arguments);
+  ASSERT_FALSE(failure) << "git " << arguments.front() << ": " << *failure;
 }
 
 // Runs work aside and tells whether it ended within a few seconds. A reader that blocked on the
@@ -66,18 +46,19 @@ std::optional<std::string> recordsOf(const std::string& root) {
 //   w/detached                    with a detached HEAD
 class GitWorktrees : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { s_hasGit = isolateGit().has_value(); }
+
   void SetUp() override {
-    if (!std::filesystem::exists("/usr/bin/git")) GTEST_SKIP() << "no /usr/bin/git";
-    git(tmp, {"init", "-q", "-b", "main", repo});
-    writeFile(repo + "/file.txt", "x\n");
-    git(tmp, {"-C", repo, "add", "file.txt"});
-    git(tmp, {"-C", repo, "commit", "-q", "-m", "first"});
-    git(tmp, {"-C", repo, "worktree", "add", "-q", "-b", "worktree-agent", agent});
-    git(tmp, {"-C", repo, "worktree", "add", "-q", "-b", "fix", fix});
-    git(tmp, {"-C", repo, "worktree", "add", "-q", "--detach", detached});
+    if (!s_hasGit) GTEST_SKIP() << "git is not installed";
+    git({"init", "-q", "-b", "main", repo});
+    git({"-C", repo, "commit", "-q", "--allow-empty", "-m", "first"});
+    git({"-C", repo, "worktree", "add", "-q", "-b", "worktree-agent", agent});
+    git({"-C", repo, "worktree", "add", "-q", "-b", "fix", fix});
+    git({"-C", repo, "worktree", "add", "-q", "--detach", detached});
     writeFile(fix + "/.git", "gitdir: ../../repo/.git/worktrees/fix\n");
   }
 
+  static inline bool s_hasGit = false;
   TempFolder tmp;
   const std::string repo = tmp / "repo";
   const std::string agent = repo + "/.claude/worktrees/agent";
@@ -180,7 +161,7 @@ TEST_F(GitWorktrees, NotLinkedWorktrees) {
 TEST_F(GitWorktrees, ContainingWalksUpToTheNearestGit) {
   std::filesystem::create_directories(fix + "/src/deep");
   std::filesystem::create_directories(repo + "/src");
-  git(tmp, {"init", "-q", fix + "/inner"});
+  git({"init", "-q", fix + "/inner"});
   std::filesystem::create_directories(fix + "/inner/x");
 
   EXPECT_EQ(Worktree::containing(fix + "/src/deep"), Worktree::read(fix));
