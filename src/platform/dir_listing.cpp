@@ -68,7 +68,9 @@ std::optional<Folder> Folder::child(const std::string& name) const {
 }
 
 std::optional<std::vector<DirEntry>> Folder::entries() {
-  if (::lseek(m_fd, 0, SEEK_SET) < 0) return std::nullopt;
+  // A fresh folder is already at its start; saving the seek matters across thousands of folders.
+  if (m_listed && ::lseek(m_fd, 0, SEEK_SET) < 0) return std::nullopt;
+  m_listed = true;
   alignas(struct dirent64) char buffer[32768];
   std::vector<DirEntry> entries;
   for (;;) {
@@ -91,12 +93,14 @@ std::optional<FileInfo> Folder::info(const std::string& name) const {
   return info;
 }
 
-Folder::Folder(Folder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+Folder::Folder(Folder&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_listed(std::exchange(other.m_listed, false)) {}
 
 Folder& Folder::operator=(Folder&& other) noexcept {
   if (this != &other) {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = std::exchange(other.m_fd, -1);
+    m_listed = std::exchange(other.m_listed, false);
   }
   return *this;
 }

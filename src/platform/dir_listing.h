@@ -55,6 +55,7 @@ class Folder {
  private:
   explicit Folder(int fd) : m_fd(fd) {}
   int m_fd = -1;
+  bool m_listed = false;
 };
 
 }  // namespace platform
