@@ -1,0 +1,49 @@
+#include "app/cli.h"
+
+#include "app/cli_words.h"
+
+#include <iostream>
+
+namespace CLI {
+
+int run(const std::vector<std::string>& arguments, std::ostream& out, const Services& services) {
+  if (arguments.empty()) return 0;
+  const std::string& word = arguments.front();
+  if (word == "--disk") return cli::disk(out, services);
+  if (word == "--remove") return cli::remove(arguments, out, services);
+  if (word == "--list-after") {
+    services.scan();
+    cli::wait(cli::waitSeconds(arguments), services.sleep);
+  }
+  const std::vector<Proc> procs = services.scan();
+  if (word == "--list" || word == "--list-after") return cli::list(procs, out, services);
+  if (word == "--kill") return cli::kill(arguments, procs, out, services);
+  if (word == "--kill-session") return cli::killSession(arguments, procs, out, services);
+  return 0;
+}
+
+int run(const std::vector<std::string>& arguments) { return run(arguments, std::cout, Services::real()); }
+
+}  // namespace CLI
+
+namespace cli {
+
+std::optional<std::string> soleOperand(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2) return std::nullopt;
+  return arguments[1];
+}
+
+std::string operands(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (std::size_t i = 1; i < arguments.size(); ++i) joined += (i > 1 ? " " : "") + arguments[i];
+  return joined;
+}
+
+void line(std::ostream& out, std::string_view text) {
+  std::string whole(text);
+  whole += '\n';
+  out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  out.flush();
+}
+
+}  // namespace cli

@@ -1,0 +1,81 @@
+// "--disk" and "--remove": what sessions left on disk, measured, one tab-separated line per item,
+// and the removal of one worktree or scratch item by the identifier that "--disk" printed.
+#include "app/cli_words.h"
+
+#include "common/format.h"
+
+namespace {
+
+constexpr std::uint64_t kCacheFloor = 104857600;  // 100 MiB: smaller caches are not worth listing
+
+std::string kindName(DiskItem::Kind kind) {
+  switch (kind) {
+    case DiskItem::Kind::worktree: return "worktree";
+    case DiskItem::Kind::scratch: return "scratch";
+    case DiskItem::Kind::cache: return "cache";
+  }
+  return "?";
+}
+
+std::string stateText(const DiskItem::State& state) {
+  switch (state.kind) {
+    case DiskItem::State::Case::removable: return "removable";
+    case DiskItem::State::Case::uncommitted: return "uncommitted, to the Trash";
+    case DiskItem::State::Case::busy: return "in use: " + state.reason;
+  }
+  return "?";
+}
+
+bool listed(const DiskItem& item) {
+  return item.kind != DiskItem::Kind::cache || (item.bytes && *item.bytes >= kCacheFloor);
+}
+
+std::string itemLine(const DiskItem& item) {
+  return kindName(item.kind) + "\t" + formatBytes(item.bytes.value_or(0)) + "\t" + item.title + "\t" + item.detail +
+         "\t" + stateText(item.state) + "\t" + item.id;
+}
+
+std::optional<DiskItem> findIn(std::vector<DiskItem> items, const std::string& id) {
+  for (DiskItem& item : items)
+    if (item.id == id) return std::move(item);
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace cli {
+
+int disk(std::ostream& out, const CLI::Services& services) {
+  const Disk::Context context = services.context();
+  std::vector<DiskItem> items = services.worktrees(context);
+  std::vector<DiskItem> caches = services.caches();
+  items.insert(items.end(), caches.begin(), caches.end());
+  // One at a time, in list order: the command line has nothing else to do meanwhile.
+  for (DiskItem& item : items) item.bytes = services.measure(item.paths);
+  std::vector<DiskItem> scratch = services.scratch(context);
+  items.insert(items.end(), scratch.begin(), scratch.end());
+
+  for (const DiskItem& item : items)
+    if (listed(item)) line(out, itemLine(item));
+  return 0;
+}
+
+int remove(const std::vector<std::string>& arguments, std::ostream& out, const CLI::Services& services) {
+  const Disk::Context context = services.context();
+  std::optional<DiskItem> item;
+  if (const std::optional<std::string> id = soleOperand(arguments)) {
+    // Worktrees are searched before scratch items; the scratch search (which runs du) only when
+    // no worktree has the identifier.
+    item = findIn(services.worktrees(context), *id);
+    if (!item) item = findIn(services.scratch(context), *id);
+  }
+  if (!item) {
+    line(out, "not a worktree or scratch item of --disk: " + operands(arguments));
+    return 1;
+  }
+  const std::optional<std::string> reason = services.remove(*item, context);
+  line(out, reason ? "not removed: " + *reason : "removed " + item->title);
+  return 0;
+}
+
+}  // namespace cli

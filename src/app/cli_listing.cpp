@@ -1,0 +1,92 @@
+// "--list" and "--list-after": leftovers and live processes by session group, then the open
+// sessions, one tab-separated line each.
+#include "app/cli_words.h"
+
+#include "common/format.h"
+#include "common/utf8.h"
+
+namespace {
+
+constexpr std::size_t kCommandCharacters = 60;
+constexpr std::size_t kSessionCharacters = 8;
+
+std::size_t processCount(const std::vector<SessionGroup>& groups) {
+  std::size_t count = 0;
+  for (const SessionGroup& group : groups) count += group.procs.size();
+  return count;
+}
+
+std::uint64_t memory(const std::vector<SessionGroup>& groups) {
+  std::uint64_t bytes = 0;
+  for (const SessionGroup& group : groups)
+    for (const Proc& proc : group.procs) bytes += proc.memory;
+  return bytes;
+}
+
+std::string groupLine(const SessionGroup& group) {
+  std::string text = "  " + group.project + " \u00b7 " + std::string(utf8Prefix(group.sessionID, kSessionCharacters)) +
+                     " \u00b7 " + group.title.value_or("-");
+  if (group.worktree) {
+    text += " \u00b7 worktree " + group.worktree->label();
+    if (group.worktree->missing) text += " (folder gone)";
+  }
+  return text;
+}
+
+std::string processLine(const Proc& proc) {
+  std::string ports;
+  for (const std::string& port : proc.ports) ports += (ports.empty() ? ":" : " :") + port;
+  std::string text = "    " + std::to_string(proc.pid) + "\t" + humanAge(proc.age) + "\t" + formatBytes(proc.memory) +
+                     "\t" + ports + "\t" + std::string(utf8Prefix(proc.shortCommand(), kCommandCharacters));
+  if (!proc.helpers.empty()) text += " (+" + std::to_string(proc.helpers.size()) + " helpers)";
+  return text;
+}
+
+void dump(const std::vector<SessionGroup>& groups, std::ostream& out) {
+  for (const SessionGroup& group : groups) {
+    cli::line(out, groupLine(group));
+    for (const Proc& proc : group.procs) cli::line(out, processLine(proc));
+  }
+}
+
+std::string statusText(const RunningSession& session, TimeStamp now) {
+  using Kind = RunningSession::Status::Kind;
+  switch (session.status.kind) {
+    case Kind::busy: return "working";
+    case Kind::unknown: return "unknown";
+    case Kind::other: return session.status.text;
+    case Kind::idle: break;
+  }
+  const std::optional<std::int64_t> idle = session.idleSeconds(now);
+  return "idle " + (idle ? humanAge(*idle) : std::string("?"));
+}
+
+std::string sessionLine(const RunningSession& session, TimeStamp now) {
+  return "  " + std::to_string(session.process.pid) + "\t" + statusText(session, now) + "\topen " +
+         humanAge(session.process.age) + "\t" + formatBytes(session.memory()) + "\t" +
+         std::to_string(session.procs.size()) + " bg\t" + session.title.value_or(session.project);
+}
+
+}  // namespace
+
+namespace cli {
+
+int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services& services) {
+  std::vector<Proc> leftover, live;
+  for (const Proc& proc : procs) (proc.sessionAlive ? live : leftover).push_back(proc);
+  const std::vector<SessionGroup> leftoverGroups = services.group(leftover);
+  const std::vector<SessionGroup> liveGroups = services.group(live);
+
+  line(out, "orphans: " + std::to_string(processCount(leftoverGroups)) + ", " + formatBytes(memory(leftoverGroups)));
+  dump(leftoverGroups, out);
+  line(out, "live: " + std::to_string(processCount(liveGroups)));
+  dump(liveGroups, out);
+
+  const std::vector<RunningSession> sessions = services.sessions(procs);
+  line(out, "sessions: " + std::to_string(sessions.size()));
+  const TimeStamp now = services.now();
+  for (const RunningSession& session : sessions) line(out, sessionLine(session, now));
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+#pragma once
+// The words of the command-line mode, each on its own, and the operand rules they share.
+#include "app/cli.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// The one operand after the word; absent when there is none or more than one.
+std::optional<std::string> soleOperand(const std::vector<std::string>& arguments);
+// Every argument after the word, joined with single spaces; empty when there is none.
+std::string operands(const std::vector<std::string>& arguments);
+// Writes text and a line feed at once.
+void line(std::ostream& out, std::string_view text);
+
+// "--list-after": the wait its operand asks for (10 s when it does not read as a number), and the
+// wait itself in steps of at most an hour; NaN, zero and negative waits do not wait.
+double waitSeconds(const std::vector<std::string>& arguments);
+void wait(double seconds, const std::function<void(double)>& sleep);
+
+int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services& services);
+int kill(const std::vector<std::string>& arguments, const std::vector<Proc>& procs, std::ostream& out,
+         const CLI::Services& services);
+int killSession(const std::vector<std::string>& arguments, const std::vector<Proc>& procs,
+                std::ostream& out, const CLI::Services& services);
+
+int disk(std::ostream& out, const CLI::Services& services);
+int remove(const std::vector<std::string>& arguments, std::ostream& out, const CLI::Services& services);
+
+}  // namespace cli

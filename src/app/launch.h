@@ -1,0 +1,22 @@
+#pragma once
+// How this run of the executable goes, decided from its arguments alone before anything else
+// exists, so the command line and the logo strip work without a display.
+#include <string>
+#include <vector>
+
+struct Launch {
+  enum class Mode { commandLine, renderLogo, snapshot, application };
+
+  Mode mode = Mode::application;
+  std::vector<std::string> words;  // commandLine: the word first, then all of its operands
+  std::string path;                // renderLogo: the picture to write; snapshot: the folder
+
+  bool operator==(const Launch&) const = default;
+};
+
+// arguments[0] is the executable's own path. A command-line word counts only in first position
+// and wins over every other option; the picture options need exactly one operand.
+Launch decideLaunch(const std::vector<std::string>& arguments);
+
+// One of the six words that the command-line mode answers (exact, case-sensitive).
+bool isCommandWord(const std::string& word);
