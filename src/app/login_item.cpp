@@ -1,0 +1,128 @@
+#include "app/login_item.h"
+
+#include "common/utf8.h"
+#include "platform/files.h"
+#include "platform/own_process.h"
+#include "platform/user.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr std::size_t kEntryCap = 64 * 1024;
+
+// One argument inside double quotes, as the desktop entry rules want it: ", `, $ and \ get a
+// backslash, "%" is doubled (field codes), and then every backslash is doubled once more, because
+// the string escapes of the file are undone before the quoting is.
+std::string quotedArgument(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
+    if (c == '%') quoted += '%';
+    quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return quoted + "\"";
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// Whether the [Desktop Entry] group says Hidden=true.
+bool hidden(std::string_view text) {
+  bool inEntry = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.front() == '[') {
+      inEntry = line == "[Desktop Entry]";
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (inEntry && equals != std::string_view::npos && trimmed(line.substr(0, equals)) == "Hidden" &&
+        trimmed(line.substr(equals + 1)) == "true")
+      return true;
+  }
+  return false;
+}
+
+std::string configFolder() {
+  const char* configured = std::getenv("XDG_CONFIG_HOME");
+  if (configured && configured[0] == '/') return configured;
+  const std::string home = platform::homeFolder();
+  return home.empty() ? std::string() : home + "/.config";
+}
+
+std::optional<std::string> writeReplacing(const std::string& path, const std::string& text) {
+  const std::filesystem::path target(path);
+  std::error_code error;
+  std::filesystem::create_directories(target.parent_path(), error);
+  if (error) return "Could not create " + target.parent_path().string() + ": " + error.message();
+  const std::string temporary = path + ".tmp";
+  // Removed first, so that a link left at the temporary name is replaced rather than followed.
+  std::filesystem::remove(temporary, error);
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+      std::filesystem::remove(temporary, error);
+      return "Could not write " + temporary;
+    }
+  }
+  std::filesystem::rename(temporary, target, error);
+  if (error) {
+    const std::string reason = "Could not write " + path + ": " + error.message();
+    std::filesystem::remove(temporary, error);
+    return reason;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> desktopEntry(const std::string& executable) {
+  if (executable.empty() || repairUtf8(executable) != executable) return std::nullopt;
+  for (unsigned char c : executable)
+    if (c < 0x20 || c == 0x7f) return std::nullopt;
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=tavlin\n"
+         "Exec=" + quotedArgument(executable) + "\n"
+         "Terminal=false\n";
+}
+
+LoginItem LoginItem::standard() {
+  const std::string folder = configFolder();
+  return {folder.empty() ? std::string() : folder + "/autostart/tavlin.desktop", platform::ownExecutable()};
+}
+
+std::optional<std::string> LoginItem::enable() const {
+  if (file.empty()) return "No folder for the login item: the home folder is unknown";
+  const std::optional<std::string> entry = desktopEntry(executable);
+  if (!entry) return "Cannot start \"" + repairUtf8(executable) + "\" at login: its path cannot be written in an autostart entry";
+  return writeReplacing(file, *entry);
+}
+
+std::optional<std::string> LoginItem::disable() const {
+  if (file.empty()) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+  if (status.type() == std::filesystem::file_type::directory) return "Could not remove " + file + ": it is a folder";
+  if (!std::filesystem::remove(file, error) && error) return "Could not remove " + file + ": " + error.message();
+  return std::nullopt;
+}
+
+bool LoginItem::enabled() const {
+  if (file.empty()) return false;
+  const std::optional<std::string> text = platform::readSmallFile(file, kEntryCap);
+  return text && !hidden(*text);
+}

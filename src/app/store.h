@@ -1,0 +1,182 @@
+#pragma once
+// The one store of the application: what the panel, the tour and the snapshot mode show, the four
+// settings, the timer-driven process scan, kills and idle endings, the disk scan and removals.
+// Every member is read and written on the main queue only; blocking work runs detached on copies
+// and hands its result back to the main queue.
+#include "app/store_services.h"
+#include "discovery/proc.h"
+#include "disk/disk_item.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class Store {
+ public:
+  struct Freed {
+    std::uint64_t bytes = 0;  // memory freed by the kills the banner sums up
+    std::int64_t count = 0;   // processes that went away
+    TimeStamp stamp;          // the last kill that added to the banner
+    bool operator==(const Freed&) const = default;
+  };
+  struct AutoEnd {
+    std::int64_t count = 0;  // idle sessions ended
+    TimeStamp date;
+    bool operator==(const AutoEnd&) const = default;
+  };
+  struct DiskFailure {
+    std::string id;      // the item whose removal failed
+    std::string reason;  // shown unchanged
+    bool operator==(const DiskFailure&) const = default;
+  };
+
+  static constexpr std::int64_t kMinLiveAge = 60;          // seconds
+  static constexpr double kListAnimationSeconds = 0.6;     // ease-in-out, for every list change
+  static constexpr std::uint64_t kCacheFloor = 104857600;  // 100 MiB: smaller caches are not shown
+
+  explicit Store(StoreServices services);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Observers run on every assignment of a published member, before the new value is visible.
+  int observe(std::function<void()> observer);
+  void unobserve(int token);
+  // True while the lists change in one animated step (the observers may animate the change).
+  bool listAnimated() const { return m_listAnimated; }
+
+  const std::vector<SessionGroup>& orphans() const { return m_orphans; }
+  const std::vector<SessionGroup>& live() const { return m_live; }
+  const std::vector<RunningSession>& sessions() const { return m_sessions; }
+  const std::set<std::int32_t>& killing() const { return m_killing; }
+  const std::optional<TimeStamp>& lastScan() const { return m_lastScan; }
+  bool scanning() const { return m_scanning; }
+  const std::optional<Freed>& freed() const { return m_freed; }
+  const std::optional<AutoEnd>& lastAutoEnd() const { return m_lastAutoEnd; }
+  const std::vector<DiskItem>& disk() const { return m_disk; }
+  bool diskScanning() const { return m_diskScanning; }
+  const std::optional<TimeStamp>& diskRead() const { return m_diskRead; }
+  const std::set<std::string>& removing() const { return m_removing; }
+  std::uint64_t diskFreed() const { return m_diskFreed; }
+  const std::optional<DiskFailure>& diskFailure() const { return m_diskFailure; }
+
+  // The settings: each assignment writes the defaults at once.
+  const std::vector<std::string>& protectedPatterns() const { return m_protectedPatterns; }
+  void setProtectedPatterns(std::vector<std::string> patterns);
+  std::int64_t idleLimitMinutes() const { return m_idleLimitMinutes; }
+  void setIdleLimitMinutes(std::int64_t minutes);
+  bool endsIdleSessions() const { return m_endsIdleSessions; }
+  void setEndsIdleSessions(bool on);
+  std::int64_t interval() const { return m_interval; }
+  void setInterval(std::int64_t seconds);
+
+  // Derived values, computed on every read.
+  std::int64_t orphanCount() const;
+  std::uint64_t orphanMemory() const;
+  std::vector<Proc> killableOrphans() const;
+  std::vector<RunningSession> idleSessions() const;
+  bool isProtected(const Proc& proc) const;
+  void protect(const Proc& proc);
+  void unprotect(const Proc& proc);
+  std::vector<DiskItem> disk(DiskItem::Kind kind) const;
+  std::uint64_t diskRemovable() const;
+
+  void refresh();
+  void kill(const std::vector<Proc>& procs);
+  void kill(const SessionGroup& session);
+  void kill(const RunningSession& running);
+  void killIdleSessions();
+
+  void refreshDisk();
+  void remove(const DiskItem& item);
+  // Absent on success, else the reason, unchanged.
+  std::optional<std::string> setLaunchAtLogin(bool on);
+
+ private:
+  struct Scan;       // what a process scan hands back
+  struct KillDone;   // what a kill hands back
+  struct DiskScan;   // the working state of one disk scan
+  struct Removed;    // what a removal hands back
+
+  // A way back to the store that outlives it: the work reaches the store only if it still exists.
+  struct Back {
+    std::function<void(std::function<void()>)> main;
+    std::weak_ptr<Store*> self;
+    // From a worker thread: queues the work on the main queue.
+    void post(std::function<void(Store&)> work) const;
+    // From the main queue (a timer's callback): runs the work now.
+    void run(const std::function<void(Store&)>& work) const;
+  };
+  Back back() const;
+
+  void willChange();
+  template <class T>
+  void publish(T& member, T value) {
+    willChange();
+    member = std::move(value);
+  }
+  void animated(const std::function<void()>& change);
+
+  // Settings and timer (store_settings.cpp).
+  void readSettings();
+  void readDiskItems();
+  void startTimer();
+  void write(const std::string& key, json::Value value);
+
+  // Refresh, kills and the banner (store_cycles.cpp).
+  void scanned(Scan scan);
+  void endIdleAutomatically();
+  std::vector<Proc> endingList(const std::vector<RunningSession>& idle) const;
+  void kill(const std::vector<Proc>& procs, bool automatic);
+  void killed(KillDone done);
+  void announceFreed(std::uint64_t bytes, std::int64_t count);
+  void timerTick();
+
+  // Disk scan and removal (store_disk.cpp).
+  void diskListed(std::shared_ptr<DiskScan> scan);
+  void startNext();
+  void measured(const std::string& id, std::uint64_t bytes);
+  void scratchFound(std::vector<DiskItem> scratch);
+  void diskScanEnded();
+  void show(const std::vector<DiskItem>& items);
+  void removed(Removed result);
+
+  StoreServices m_services;
+  std::shared_ptr<Store*> m_self;
+  std::map<int, std::function<void()>> m_observers;
+  int m_nextObserver = 0;
+  bool m_listAnimated = false;
+
+  std::vector<SessionGroup> m_orphans;
+  std::vector<SessionGroup> m_live;
+  std::vector<RunningSession> m_sessions;
+  std::set<std::int32_t> m_killing;
+  std::optional<TimeStamp> m_lastScan;
+  bool m_scanning = false;
+  std::optional<Freed> m_freed;
+  std::vector<std::string> m_protectedPatterns;
+  std::int64_t m_idleLimitMinutes = 120;
+  bool m_endsIdleSessions = false;
+  std::optional<AutoEnd> m_lastAutoEnd;
+  std::int64_t m_interval = 30;
+  std::vector<DiskItem> m_disk;
+  bool m_diskScanning = false;
+  std::optional<TimeStamp> m_diskRead;
+  std::set<std::string> m_removing;
+  std::uint64_t m_diskFreed = 0;
+  std::optional<DiskFailure> m_diskFailure;
+
+  std::shared_ptr<DiskScan> m_diskScan;  // the running disk scan, touched on the main queue only
+  bool m_rereadDiskWhenDone = false;
+  std::set<std::string> m_removedDuringScan;
+  TimerCancel m_timer;
+  bool m_rescanWhenDone = false;
+  // Own processes of sessions that outlived an automatic ending; spared by the automatic ending
+  // until the next timer tick, so that each kill's refresh does not end them again at once.
+  std::set<std::int32_t> m_autoEndSurvivors;
+};

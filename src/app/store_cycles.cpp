@@ -1,0 +1,201 @@
+// The process side of the store: the refresh cycle, the kills, the freed banner and the automatic
+// ending of idle sessions. Overlapping requests fold through flags and sets of pids, never locks.
+#include "app/store.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+constexpr double kGrace = 2.0;  // seconds between SIGTERM and SIGKILL
+constexpr std::chrono::seconds kBannerTime{15};
+
+// Idle sessions first, longest idle first; then the rest, the oldest own process first.
+std::vector<RunningSession> sortSessions(std::vector<RunningSession> sessions, TimeStamp now) {
+  std::vector<std::pair<std::int64_t, RunningSession>> keyed;
+  keyed.reserve(sessions.size());
+  for (RunningSession& session : sessions) {
+    const std::int64_t idle = session.idleSeconds(now).value_or(-1);
+    keyed.emplace_back(idle, std::move(session));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first > b.first;
+    return a.second.process.age > b.second.process.age;
+  });
+  std::vector<RunningSession> sorted;
+  sorted.reserve(keyed.size());
+  for (auto& [idle, session] : keyed) sorted.push_back(std::move(session));
+  return sorted;
+}
+
+// The groups without the given processes; a group left empty goes.
+std::vector<SessionGroup> removing(const std::set<std::int32_t>& gone, std::vector<SessionGroup> groups) {
+  std::vector<SessionGroup> kept;
+  for (SessionGroup& group : groups) {
+    std::erase_if(group.procs, [&gone](const Proc& proc) { return gone.count(proc.pid) > 0; });
+    if (!group.procs.empty()) kept.push_back(std::move(group));
+  }
+  return kept;
+}
+
+}  // namespace
+
+struct Store::Scan {
+  std::vector<SessionGroup> orphans;
+  std::vector<SessionGroup> live;
+  std::vector<RunningSession> sessions;
+};
+
+struct Store::KillDone {
+  std::vector<Proc> kept;  // every process this kill signalled
+  std::vector<Proc> gone;  // those no longer there afterwards
+  bool automatic = false;
+};
+
+void Store::refresh() {
+  if (m_scanning) {
+    m_rescanWhenDone = true;
+    return;
+  }
+  publish(m_scanning, true);
+  m_services.executor.detached(
+      Priority::utility, [scan = m_services.scan, group = m_services.group, sessions = m_services.sessions,
+                          now = m_services.now, minLiveAge = kMinLiveAge, back = back()] {
+        const std::vector<Proc> procs = scan();
+        Scan result;
+        std::vector<Proc> closed;
+        std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed),
+                     [](const Proc& proc) { return !proc.sessionAlive; });
+        result.orphans = group(closed);
+        result.sessions = sortSessions(sessions(procs), now());
+
+        std::unordered_set<std::string> listed;
+        for (const RunningSession& session : result.sessions)
+          if (session.sessionID) listed.insert(*session.sessionID);
+        std::vector<Proc> open;
+        std::copy_if(procs.begin(), procs.end(), std::back_inserter(open), [&](const Proc& proc) {
+          return proc.sessionAlive && proc.age >= minLiveAge && listed.count(proc.sessionID) == 0;
+        });
+        result.live = group(open);
+        back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
+      });
+}
+
+void Store::scanned(Scan scan) {
+  animated([&] {
+    publish(m_orphans, std::move(scan.orphans));
+    publish(m_live, std::move(scan.live));
+    publish(m_sessions, std::move(scan.sessions));
+  });
+  publish(m_lastScan, std::optional<TimeStamp>(m_services.now()));
+  publish(m_scanning, false);
+  if (m_endsIdleSessions) endIdleAutomatically();
+  if (m_rescanWhenDone) {
+    m_rescanWhenDone = false;
+    refresh();
+  }
+}
+
+void Store::timerTick() {
+  m_autoEndSurvivors.clear();
+  refresh();
+}
+
+void Store::endIdleAutomatically() {
+  std::vector<RunningSession> idle = idleSessions();
+  std::erase_if(idle, [this](const RunningSession& session) {
+    return m_autoEndSurvivors.count(session.process.pid) > 0;
+  });
+  const auto count = std::count_if(idle.begin(), idle.end(), [this](const RunningSession& session) {
+    return m_killing.count(session.process.pid) == 0;
+  });
+  if (count == 0) return;
+  publish(m_lastAutoEnd, std::optional<AutoEnd>(AutoEnd{static_cast<std::int64_t>(count), m_services.now()}));
+  kill(endingList(idle), true);
+}
+
+// Each session's own process (never spared by a pattern), then its unprotected processes.
+std::vector<Proc> Store::endingList(const std::vector<RunningSession>& idle) const {
+  std::vector<Proc> procs;
+  for (const RunningSession& session : idle) {
+    procs.push_back(session.process);
+    for (const Proc& proc : session.procs)
+      if (!isProtected(proc)) procs.push_back(proc);
+  }
+  return procs;
+}
+
+void Store::kill(const std::vector<Proc>& procs) { kill(procs, false); }
+
+void Store::kill(const SessionGroup& session) {
+  std::vector<Proc> procs;
+  for (const Proc& proc : session.procs)
+    if (!isProtected(proc)) procs.push_back(proc);
+  kill(procs);
+}
+
+void Store::kill(const RunningSession& running) { kill(endingList({running})); }
+
+void Store::killIdleSessions() { kill(endingList(idleSessions())); }
+
+void Store::kill(const std::vector<Proc>& procs, bool automatic) {
+  // A pid already being ended, or listed twice, is signalled once.
+  std::set<std::int32_t> killing = m_killing;
+  KillDone done;
+  done.automatic = automatic;
+  for (const Proc& proc : procs)
+    if (killing.insert(proc.pid).second) done.kept.push_back(proc);
+  if (done.kept.empty()) return;
+  publish(m_killing, std::move(killing));
+
+  m_services.executor.detached(Priority::userInitiated, [terminate = m_services.terminate,
+                                                         alive = m_services.alive, done = std::move(done),
+                                                         back = back()]() mutable {
+    terminate(done.kept, kGrace);
+    for (const Proc& proc : done.kept)
+      if (!alive(proc.pid)) done.gone.push_back(proc);
+    back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
+  });
+}
+
+void Store::killed(KillDone done) {
+  std::set<std::int32_t> killing = m_killing;
+  for (const Proc& proc : done.kept) killing.erase(proc.pid);
+  publish(m_killing, std::move(killing));
+
+  std::set<std::int32_t> gone;
+  std::uint64_t bytes = 0;
+  for (const Proc& proc : done.gone) {
+    gone.insert(proc.pid);
+    bytes += proc.memory;
+  }
+  if (!gone.empty()) {
+    announceFreed(bytes, static_cast<std::int64_t>(gone.size()));
+    animated([&] {
+      publish(m_orphans, ::removing(gone, m_orphans));
+      publish(m_live, ::removing(gone, m_live));
+      std::vector<RunningSession> sessions = m_sessions;
+      std::erase_if(sessions, [&gone](const RunningSession& session) { return gone.count(session.process.pid) > 0; });
+      for (RunningSession& session : sessions)
+        std::erase_if(session.procs, [&gone](const Proc& proc) { return gone.count(proc.pid) > 0; });
+      publish(m_sessions, std::move(sessions));
+    });
+  }
+  if (done.automatic)
+    for (const Proc& proc : done.kept)
+      if (gone.count(proc.pid) == 0) m_autoEndSurvivors.insert(proc.pid);
+  refresh();
+}
+
+void Store::announceFreed(std::uint64_t bytes, std::int64_t count) {
+  const Freed banner{(m_freed ? m_freed->bytes : 0) + bytes, (m_freed ? m_freed->count : 0) + count,
+                     m_services.now()};
+  publish(m_freed, std::optional<Freed>(banner));
+  m_services.scheduler.at(m_services.sleepClock() + kBannerTime, [banner, back = back()] {
+    back.run([&banner](Store& store) {
+      if (store.m_freed == banner) store.publish(store.m_freed, std::optional<Freed>());
+    });
+  });
+}

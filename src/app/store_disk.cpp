@@ -1,0 +1,174 @@
+// The disk side of the store: the disk scan, which lists at once and then measures at most four
+// items at a time beside one scratch search, the removal of one item, and the login item. The
+// scan is coordinated from the main queue, so no worker ever waits for another.
+#include "app/store.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kMeasuredAtOnce = 4;
+
+}  // namespace
+
+struct Store::DiskScan {
+  Disk::Context context;
+  std::vector<DiskItem> items;    // worktrees, then caches; sizes filled in as they come
+  std::vector<DiskItem> scratch;  // the previous scratch items until the search returns
+  std::size_t next = 0;           // the next item to measure
+  int running = 0;                // children that have not reported yet
+
+  std::vector<DiskItem> all() const {
+    std::vector<DiskItem> shown = items;
+    shown.insert(shown.end(), scratch.begin(), scratch.end());
+    return shown;
+  }
+};
+
+struct Store::Removed {
+  DiskItem item;  // as the caller passed it
+  std::optional<std::string> reason;
+  std::uint64_t before = 0;  // measured just before the removal: the listed size may be stale
+  std::uint64_t left = 0;
+};
+
+void Store::refreshDisk() {
+  if (m_diskScanning) {
+    m_rereadDiskWhenDone = true;
+    return;
+  }
+  publish(m_diskScanning, true);
+  m_removedDuringScan.clear();
+  m_services.executor.detached(Priority::utility, [context = m_services.context, worktrees = m_services.worktrees,
+                                                   caches = m_services.caches, back = back()] {
+    auto scan = std::make_shared<DiskScan>();
+    scan->context = context();
+    scan->items = worktrees(scan->context);
+    std::vector<DiskItem> found = caches();
+    scan->items.insert(scan->items.end(), found.begin(), found.end());
+    back.post([scan](Store& store) { store.diskListed(scan); });
+  });
+}
+
+// Shows the fresh list with the sizes the previous list had, then starts the measuring children.
+void Store::diskListed(std::shared_ptr<DiskScan> scan) {
+  std::unordered_map<std::string, std::optional<std::uint64_t>> known;
+  for (const DiskItem& item : m_disk) {
+    known.try_emplace(item.id, item.bytes);
+    if (item.kind == DiskItem::Kind::scratch) scan->scratch.push_back(item);
+  }
+  for (DiskItem& item : scan->items) {
+    const auto found = known.find(item.id);
+    item.bytes = found == known.end() ? std::nullopt : found->second;
+  }
+  m_diskScan = scan;
+  show(scan->all());
+
+  ++scan->running;
+  m_services.executor.detached(Priority::utility, [search = m_services.scratch, context = scan->context,
+                                                   back = back()] {
+    std::vector<DiskItem> found = search(context);
+    back.post([found = std::move(found)](Store& store) mutable { store.scratchFound(std::move(found)); });
+  });
+  for (int started = 0; started < kMeasuredAtOnce; ++started) startNext();
+}
+
+void Store::startNext() {
+  DiskScan& scan = *m_diskScan;
+  if (scan.next >= scan.items.size()) return;
+  const DiskItem& item = scan.items[scan.next++];
+  ++scan.running;
+  m_services.executor.detached(Priority::utility, [measure = m_services.measure, id = item.id, paths = item.paths,
+                                                   back = back()] {
+    const std::uint64_t bytes = measure(paths);
+    back.post([id, bytes](Store& store) { store.measured(id, bytes); });
+  });
+}
+
+void Store::measured(const std::string& id, std::uint64_t bytes) {
+  DiskScan& scan = *m_diskScan;
+  --scan.running;
+  const auto item = std::find_if(scan.items.begin(), scan.items.end(), [&id](const DiskItem& each) { return each.id == id; });
+  if (item != scan.items.end()) item->bytes = bytes;
+  startNext();
+  show(scan.all());
+  if (scan.running == 0) diskScanEnded();
+}
+
+void Store::scratchFound(std::vector<DiskItem> scratch) {
+  DiskScan& scan = *m_diskScan;
+  --scan.running;
+  scan.scratch = std::move(scratch);
+  show(scan.all());
+  if (scan.running == 0) diskScanEnded();
+}
+
+void Store::diskScanEnded() {
+  m_diskScan.reset();
+  publish(m_diskScanning, false);
+  publish(m_diskRead, std::optional<TimeStamp>(m_services.now()));
+  if (m_services.defaults) m_services.defaults->set("diskItems", encodeDiskItems(m_disk));
+  if (m_rereadDiskWhenDone) {
+    m_rereadDiskWhenDone = false;
+    refreshDisk();
+  }
+}
+
+// Worktrees, scratch, caches; within a kind the largest first (unknown as 0), then as given.
+void Store::show(const std::vector<DiskItem>& items) {
+  std::vector<DiskItem> sorted;
+  for (const DiskItem& item : items)
+    if (m_removedDuringScan.count(item.id) == 0) sorted.push_back(item);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const DiskItem& a, const DiskItem& b) {
+    if (a.kind != b.kind) return static_cast<int>(a.kind) < static_cast<int>(b.kind);
+    return a.bytes.value_or(0) > b.bytes.value_or(0);
+  });
+  animated([&] { publish(m_disk, std::move(sorted)); });
+}
+
+void Store::remove(const DiskItem& item) {
+  if (m_removing.count(item.id) > 0) return;
+  std::set<std::string> removing = m_removing;
+  removing.insert(item.id);
+  publish(m_removing, std::move(removing));
+  publish(m_diskFailure, std::optional<DiskFailure>());
+  m_services.executor.detached(Priority::userInitiated, [context = m_services.context, remove = m_services.remove,
+                                                        measure = m_services.measure, item, back = back()] {
+    Removed result{item, std::nullopt, measure(item.paths), 0};
+    // The context is made after the first measurement, so that the check sees this moment.
+    result.reason = remove(item, context());
+    result.left = measure(item.paths);
+    back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
+  });
+}
+
+void Store::removed(Removed result) {
+  const DiskItem& item = result.item;
+  std::set<std::string> removing = m_removing;
+  removing.erase(item.id);
+  publish(m_removing, std::move(removing));
+  if (result.reason) publish(m_diskFailure, std::optional<DiskFailure>(DiskFailure{item.id, *result.reason}));
+  // An uncommitted worktree goes to the Trash, which frees nothing.
+  if (item.state.kind != DiskItem::State::Case::uncommitted && result.before > result.left)
+    publish(m_diskFreed, m_diskFreed + (result.before - result.left));
+
+  std::vector<DiskItem> disk = m_disk;
+  if (result.left > 0) {
+    const auto kept = std::find_if(disk.begin(), disk.end(), [&item](const DiskItem& each) { return each.id == item.id; });
+    if (kept != disk.end()) kept->bytes = result.left;
+  } else {
+    m_removedDuringScan.insert(item.id);
+    std::erase_if(disk, [&item](const DiskItem& each) { return each.id == item.id; });
+  }
+  animated([&] { publish(m_disk, std::move(disk)); });
+  refresh();
+}
+
+std::optional<std::string> Store::setLaunchAtLogin(bool on) {
+  std::optional<std::string> reason = m_services.setLoginItem(on);
+  // The views read the login item's state themselves; a change notification makes them look again.
+  if (!reason) willChange();
+  return reason;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Everything the store waits on, handed in so that its cycles run the same under a test that
+// drains the queues by hand as under the application's worker pool, event loop and timers.
+#include "discovery/proc.h"
+#include "disk/disk_context.h"
+#include "disk/disk_item.h"
+#include "platform/defaults.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How urgent a piece of detached work is: scans run at utility priority, what the user just asked
+// for (kills, removals) at user-initiated priority.
+enum class Priority { utility, userInitiated };
+
+// Where work runs. Detached work may block and runs on a worker thread; main work runs on the one
+// thread that owns the store, in the order posted.
+struct Executor {
+  std::function<void(Priority priority, std::function<void()> work)> detached;
+  std::function<void(std::function<void()> work)> main;
+};
+
+// Stops a repeating timer; calling it again, or after the timer's owner is gone, does nothing.
+using TimerCancel = std::function<void()>;
+
+// Timers whose callbacks run on the main queue.
+struct Scheduler {
+  // Calls tick every period, the first time one full period from now, until cancelled.
+  std::function<TimerCancel(std::chrono::seconds period, std::function<void()> tick)> repeat;
+  // Calls work once the sleep clock (which keeps counting while the machine sleeps) reaches
+  // deadline.
+  std::function<void(std::chrono::nanoseconds deadline, std::function<void()> work)> at;
+};
+
+struct StoreServices {
+  // The process side; called on worker threads.
+  std::function<std::vector<Proc>()> scan;
+  std::function<std::vector<SessionGroup>(const std::vector<Proc>& procs)> group;
+  std::function<std::vector<RunningSession>(const std::vector<Proc>& procs)> sessions;
+  std::function<void(const std::vector<Proc>& procs, double grace)> terminate;
+  // Signal 0 reaches the process, or is refused only for lack of permission.
+  std::function<bool(std::int32_t pid)> alive;
+
+  // The disk side; called on worker threads.
+  std::function<Disk::Context()> context;
+  std::function<std::vector<DiskItem>(const Disk::Context& context)> worktrees;
+  std::function<std::vector<DiskItem>()> caches;
+  std::function<std::vector<DiskItem>(const Disk::Context& context)> scratch;
+  std::function<std::optional<std::string>(const DiskItem& item, const Disk::Context& context)> remove;
+  std::function<std::uint64_t(const std::vector<std::string>& paths)> measure;
+
+  // Main thread only.
+  platform::Defaults* defaults = nullptr;      // where the settings and "diskItems" live
+  std::function<void()> keepCommandGroups;     // the watcher saves its records after each scan
+  // Registers (true) or unregisters (false) the login item; absent on success, else the reason.
+  std::function<std::optional<std::string>(bool on)> setLoginItem;
+  std::function<std::chrono::nanoseconds()> sleepClock;
+
+  std::function<TimeStamp()> now;  // the wall clock; any thread
+  Executor executor;
+  Scheduler scheduler;
+};
+
+// The real collaborators around the given executor and scheduler (which the application makes).
+StoreServices systemStoreServices(Executor executor, Scheduler scheduler);

@@ -1,0 +1,243 @@
+// The refresh cycle, the kills, the freed banner and the automatic ending of idle sessions.
+#include "store_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::int32_t> pids(const std::vector<Proc>& procs) {
+  std::vector<std::int32_t> list;
+  for (const Proc& proc : procs) list.push_back(proc.pid);
+  return list;
+}
+
+std::vector<std::int32_t> ownPids(const std::vector<RunningSession>& sessions) {
+  std::vector<std::int32_t> list;
+  for (const RunningSession& session : sessions) list.push_back(session.process.pid);
+  return list;
+}
+
+TEST(StoreRefresh, CallsDuringAScanFoldIntoOneMoreScan) {
+  StoreHarness world;
+  Store& store = world.start();
+  ASSERT_TRUE(store.scanning());
+  store.refresh();
+  store.refresh();
+  store.refresh();
+  EXPECT_EQ(world.executor.detached().size(), 1u);
+  world.executor.runDetached();
+  EXPECT_EQ(world.scans, 1);
+  EXPECT_TRUE(store.scanning()) << "the follow-up started when the first one published";
+  world.executor.drain();
+  EXPECT_EQ(world.scans, 2);
+  EXPECT_FALSE(store.scanning());
+  EXPECT_EQ(store.lastScan(), world.time.now());
+}
+
+TEST(StoreRefresh, SessionsLongestIdleFirstThenOldestFirst) {
+  StoreHarness world;
+  const TimeStamp now = world.time.now();
+  world.running = {makeSession(1, "young-busy", std::nullopt, now, 100), makeSession(2, "idle-60", 60, now),
+                   makeSession(3, "old-busy", std::nullopt, now, 900), makeSession(4, "idle-120", 120, now),
+                   makeSession(5, "old-busy-too", std::nullopt, now, 900)};
+  Store& store = world.start();
+  world.executor.drain();
+  EXPECT_EQ(ownPids(store.sessions()), (std::vector<std::int32_t>{4, 2, 3, 5, 1}));
+}
+
+TEST(StoreRefresh, LeftoversAndLiveProcessesOfUnlistedSessions) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false, 5), makeProc(20, "unlisted", true, 59),
+                 makeProc(21, "unlisted", true, 60), makeProc(30, "listed", true, 600)};
+  world.running = {makeSession(3, "listed", std::nullopt, world.time.now())};
+  Store& store = world.start();
+  world.executor.drain();
+  ASSERT_EQ(store.orphans().size(), 1u);
+  EXPECT_EQ(pids(store.orphans().front().procs), std::vector<std::int32_t>{10});
+  ASSERT_EQ(store.live().size(), 1u);
+  EXPECT_EQ(pids(store.live().front().procs), std::vector<std::int32_t>{21}) << "59 s is too young, 60 s is not";
+}
+
+TEST(StoreRefresh, ListsChangeInOneAnimatedStep) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false)};
+  Store& store = world.start();
+  std::vector<bool> animated;
+  Notifications notes(store, [&] { animated.push_back(store.listAnimated()); });
+  world.executor.drain();
+  // orphans, live, sessions animated; lastScan and scanning not.
+  EXPECT_EQ(animated, (std::vector<bool>{true, true, true, false, false}));
+}
+
+TEST(StoreKill, NothingToKillStartsNothing) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false)};
+  Store& store = world.start();
+  world.executor.drain();
+  store.kill(std::vector<Proc>{});
+  EXPECT_TRUE(world.executor.detached().empty());
+
+  world.survivors = {10};
+  store.kill(world.procs);
+  ASSERT_EQ(world.executor.detached().size(), 1u);
+  EXPECT_EQ(world.executor.detached().front().priority, Priority::userInitiated);
+  EXPECT_EQ(store.killing(), std::set<std::int32_t>{10});
+  store.kill(world.procs);  // already being killed
+  EXPECT_EQ(world.executor.detached().size(), 1u);
+  world.executor.drain();
+  EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{10}}));
+  EXPECT_TRUE(store.killing().empty());
+  EXPECT_EQ(store.freed(), std::nullopt) << "a survivor frees nothing";
+  EXPECT_EQ(world.scans, 2) << "the kill ends with a refresh";
+}
+
+TEST(StoreKill, GoneProcessesLeaveTheListsAtOnce) {
+  StoreHarness world;
+  const TimeStamp now = world.time.now();
+  world.procs = {makeProc(10, "closed-a", false), makeProc(11, "closed-a", false), makeProc(20, "closed-b", false),
+                 makeProc(40, "open", true)};
+  RunningSession ended = makeSession(3, "ended", std::nullopt, now);
+  RunningSession open = makeSession(4, "open", std::nullopt, now);
+  open.procs = {makeProc(40, "open", true), makeProc(41, "open", true)};
+  world.running = {ended, open};
+  Store& store = world.start();
+  world.executor.drain();
+
+  world.survivors = {11};
+  store.kill({world.procs[0], world.procs[1], world.procs[2], ended.process, open.procs[0]});
+  ASSERT_EQ(world.executor.detached().size(), 1u);
+  world.executor.runDetached(0);  // the kill returns; the refresh it asks for stays queued
+  ASSERT_EQ(store.orphans().size(), 1u);
+  EXPECT_EQ(pids(store.orphans().front().procs), std::vector<std::int32_t>{11});
+  EXPECT_EQ(ownPids(store.sessions()), std::vector<std::int32_t>{4});
+  EXPECT_EQ(pids(store.sessions().front().procs), std::vector<std::int32_t>{41});
+  EXPECT_TRUE(store.scanning());
+}
+
+TEST(StoreKill, SessionAndRunningKillsHonourProtection) {
+  StoreHarness world;
+  const TimeStamp now = world.time.now();
+  world.procs = {makeProc(10, "closed", false, 600, 0, "limactl a"), makeProc(11, "closed", false, 600, 0, "limactl b")};
+  RunningSession session = makeSession(3, "open", std::nullopt, now);
+  session.process.command = "claude --model limactl";
+  session.procs = {makeProc(30, "open", true, 600, 0, "limactl hostagent"), makeProc(31, "open", true)};
+  world.running = {session};
+  Store& store = world.start();
+  world.executor.drain();
+
+  store.kill(store.orphans().front());
+  EXPECT_TRUE(world.executor.detached().empty()) << "every process is protected";
+
+  store.kill(session);
+  world.executor.drain();
+  EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{3, 31}}));
+}
+
+TEST(StoreKill, BannerSumsKillsAndGoes15SecondsAfterTheLast) {
+  StoreHarness world;
+  const std::vector<Proc> table = {makeProc(10, "a", false, 600, 1000), makeProc(11, "a", false, 600, 0),
+                                   makeProc(12, "a", false, 600, 500)};
+  world.procs = table;
+  Store& store = world.start();
+  world.executor.drain();
+
+  store.kill(std::vector<Proc>{table[0]});
+  world.executor.drain();
+  const TimeStamp first = world.time.now();
+  EXPECT_EQ(store.freed(), (Store::Freed{1000, 1, first}));
+
+  world.time.advance(10s);
+  store.kill(std::vector<Proc>{table[1], table[2]});
+  world.executor.drain();
+  const TimeStamp second = world.time.now();
+  EXPECT_EQ(store.freed(), (Store::Freed{1500, 3, second})) << "a process of 0 bytes counts, adds no bytes";
+
+  world.time.advance(5s);  // 15 s after the first kill
+  EXPECT_TRUE(store.freed());
+  world.time.advance(10s - 1ms);
+  EXPECT_TRUE(store.freed());
+  world.time.advance(1ms);
+  EXPECT_EQ(store.freed(), std::nullopt);
+}
+
+TEST(StoreAutoEnd, EndsIdleSessionsBeforeTheFollowUpScan) {
+  StoreHarness world;
+  const TimeStamp now = world.time.now();
+  RunningSession first = makeSession(1, "a", 7200, now);
+  first.procs = {makeProc(11, "a", true), makeProc(12, "a", true, 600, 0, "limactl x")};
+  RunningSession second = makeSession(2, "b", 7300, now);
+  world.running = {first, second, makeSession(3, "c", 60, now)};
+  world.defaults.set("endsIdleSessions", true);
+  Store& store = world.start();
+
+  store.kill(std::vector<Proc>{second.process});  // already being ended by hand
+  store.refresh();                                // asks for a follow-up
+  world.executor.runDetached(0);                  // the first scan publishes
+  ASSERT_TRUE(store.lastAutoEnd());
+  EXPECT_EQ(store.lastAutoEnd()->count, 1);
+  EXPECT_EQ(store.lastAutoEnd()->date, now);
+
+  auto& queue = world.executor.detached();
+  ASSERT_EQ(queue.size(), 3u);
+  EXPECT_EQ(queue[1].priority, Priority::userInitiated) << "the automatic kill comes before the follow-up scan";
+  EXPECT_EQ(queue[2].priority, Priority::utility);
+  ASSERT_TRUE(world.executor.drain());
+  EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{2}, {1, 11}}));
+}
+
+TEST(StoreAutoEnd, LimitBoundaryAndNothingWhenOff) {
+  for (const bool on : {false, true}) {
+    for (const std::int64_t idle : {1799, 1800}) {
+      SCOPED_TRACE(std::to_string(idle) + (on ? " on" : " off"));
+      StoreHarness world;
+      world.running = {makeSession(1, "a", idle, world.time.now())};
+      world.defaults.set("idleLimitMinutes", 30);
+      world.defaults.set("endsIdleSessions", on);
+      Store& store = world.start();
+      world.executor.drain();
+      EXPECT_EQ(!world.signalled.empty(), on && idle == 1800);
+      EXPECT_EQ(store.lastAutoEnd().has_value(), on && idle == 1800);
+    }
+  }
+}
+
+TEST(StoreAutoEnd, ASurvivorIsNotEndedAgainBeforeTheNextTick) {
+  StoreHarness world;
+  world.running = {makeSession(1, "a", 7200, world.time.now())};
+  world.survivors = {1};
+  world.defaults.set("endsIdleSessions", true);
+  Store& store = world.start();
+  ASSERT_TRUE(world.executor.drain());
+  EXPECT_EQ(world.signalled.size(), 1u);
+  EXPECT_EQ(world.scans, 2) << "the kill's refresh ran and did not end the survivor again";
+  const Store::AutoEnd first = *store.lastAutoEnd();
+
+  store.refresh();
+  ASSERT_TRUE(world.executor.drain());
+  EXPECT_EQ(world.signalled.size(), 1u);
+
+  world.time.advance(30s);
+  ASSERT_TRUE(world.executor.drain());
+  EXPECT_EQ(world.signalled.size(), 2u) << "the next tick tries again, once";
+  EXPECT_EQ(world.scans, 5);
+  EXPECT_NE(store.lastAutoEnd(), first);
+}
+
+TEST(StoreAutoEnd, KillIdleSessionsByHandKeepsNoRecord) {
+  StoreHarness world;
+  RunningSession idle = makeSession(1, "a", 7200, world.time.now());
+  idle.procs = {makeProc(11, "a", true)};
+  world.running = {idle, makeSession(2, "b", std::nullopt, world.time.now())};
+  Store& store = world.start();
+  world.executor.drain();
+  store.killIdleSessions();
+  world.executor.drain();
+  EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{1, 11}}));
+  EXPECT_EQ(store.lastAutoEnd(), std::nullopt);
+}
+
+}  // namespace
