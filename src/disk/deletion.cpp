@@ -1,0 +1,49 @@
+#include "disk/deletion.h"
+
+#include "common/plain_path.h"
+#include "disk/disk_context.h"
+#include "platform/remove_tree.h"
+
+namespace Disk {
+
+namespace {
+
+// The rest of path below root, when path lies strictly below it; root must be plain itself.
+std::optional<std::string> below(const std::string& path, const std::string& root) {
+  if (root == "/" || !isPlainAbsolute(root)) return std::nullopt;
+  if (path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 || path[root.size()] != '/')
+    return std::nullopt;
+  return path.substr(root.size() + 1);
+}
+
+}  // namespace
+
+Deletion Deletion::real() { return {Disk::home(), checkedScratchRoot(), platform::removeTree}; }
+
+std::optional<Allowed> allowed(const std::string& path, const Deletion& deletion) {
+  if (deletion.home.empty() || deletion.home == "/" || !isPlainAbsolute(path)) return std::nullopt;
+  std::optional<Allowed> found;
+  if (auto rest = below(path, deletion.home)) found = Allowed{deletion.home, *rest};
+  // Of two roots that both hold the path, the deeper: fewer folders on the way are trusted as given.
+  if (deletion.scratchRoot)
+    if (auto rest = below(path, *deletion.scratchRoot); rest && (!found || deletion.scratchRoot->size() > found->root.size()))
+      found = Allowed{*deletion.scratchRoot, *rest};
+  return found;
+}
+
+std::optional<std::string> deletePaths(const std::vector<std::string>& paths) {
+  return deletePaths(paths, Deletion::real());
+}
+
+std::optional<std::string> deletePaths(const std::vector<std::string>& paths, const Deletion& deletion) {
+  std::optional<std::string> first;
+  for (const std::string& path : paths) {
+    auto place = allowed(path, deletion);
+    if (!place) continue;
+    const Deleter& deleter = deletion.deleter ? deletion.deleter : platform::removeTree;
+    if (auto failure = deleter(place->root, place->relative); failure && !first) first = std::move(failure);
+  }
+  return first;
+}
+
+}  // namespace Disk

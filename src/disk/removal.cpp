@@ -1,0 +1,85 @@
+#include "disk/removal.h"
+
+#include "common/plain_path.h"
+#include "disk/caches.h"
+#include "disk/git.h"
+#include "disk/worktree_removal.h"
+
+#include <string_view>
+
+namespace Disk {
+
+namespace {
+
+constexpr std::string_view kCachePrefix = "cache:";
+
+// The project and session of a path that is exactly <root>/<project>/<session folder>.
+struct SessionFolder {
+  std::string project;
+  std::string session;
+};
+
+std::optional<SessionFolder> sessionFolder(const std::string& path, const std::optional<std::string>& root) {
+  if (!root || !isPlainAbsolute(path) || path.size() <= root->size() + 1 || path.compare(0, root->size(), *root) != 0 ||
+      path[root->size()] != '/')
+    return std::nullopt;
+  const std::string rest = path.substr(root->size() + 1);
+  const std::size_t slash = rest.find('/');
+  if (slash == std::string::npos || rest.find('/', slash + 1) != std::string::npos) return std::nullopt;
+  SessionFolder folder{rest.substr(0, slash), rest.substr(slash + 1)};
+  if (!isSessionFolderName(folder.session)) return std::nullopt;
+  return folder;
+}
+
+// Only the folders whose sessions are still closed go; one that came back stays.
+std::optional<std::string> removeScratch(const DiskItem& item, const Context& context,
+                                         const RemovalServices& services) {
+  std::vector<std::string> closed;
+  for (const std::string& path : item.paths) {
+    auto folder = sessionFolder(path, services.deletion.scratchRoot);
+    if (folder && isClosed(folder->session, folder->project, context, services.scratch)) closed.push_back(path);
+  }
+  return deletePaths(closed, services.deletion);
+}
+
+// The item's paths that are candidate folders of the cache its ID names; nothing else it lists.
+std::vector<std::string> cacheFolders(const DiskItem& item, const std::string& home) {
+  if (item.id.compare(0, kCachePrefix.size(), kCachePrefix) != 0) return {};
+  const std::string name = item.id.substr(kCachePrefix.size());
+  std::vector<std::string> folders;
+  for (const Cache& cache : caches()) {
+    if (cache.name != name) continue;
+    for (const std::string& path : item.paths)
+      for (const std::string& relative : cache.paths)
+        if (path == home + "/" + relative) folders.push_back(path);
+  }
+  return folders;
+}
+
+std::optional<std::string> removeCache(const DiskItem& item, const RemovalServices& services) {
+  return deletePaths(cacheFolders(item, services.deletion.home), services.deletion);
+}
+
+}  // namespace
+
+RemovalServices RemovalServices::real() {
+  return {Deletion::real(), ScratchServices::real(), platform::userTrash(home()), Git::path()};
+}
+
+std::optional<std::string> remove(const DiskItem& item, const Context& context) {
+  return remove(item, context, RemovalServices::real());
+}
+
+std::optional<std::string> remove(const DiskItem& item, const Context& context, const RemovalServices& services) {
+  switch (item.kind) {
+    case DiskItem::Kind::worktree:
+      return removeWorktree(item, context, services);
+    case DiskItem::Kind::scratch:
+      return removeScratch(item, context, services);
+    case DiskItem::Kind::cache:
+      return removeCache(item, services);
+  }
+  return std::nullopt;
+}
+
+}  // namespace Disk

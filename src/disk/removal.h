@@ -1,0 +1,31 @@
+#pragma once
+// Removal of one confirmed disk item, trusting nothing the item says: a worktree is decided again
+// and left alone when it changed, a scratch folder goes only while its session is still closed,
+// and a cache loses only the folders its row of the cache table names.
+#include "disk/deletion.h"
+#include "disk/disk_context.h"
+#include "disk/disk_item.h"
+#include "disk/scratch.h"
+#include "platform/trash.h"
+
+#include <optional>
+#include <string>
+
+namespace Disk {
+
+// Where a removal acts and with what, so tests never reach the real home, scratch root or Trash.
+struct RemovalServices {
+  Deletion deletion;                // home, checked scratch root and the deleter
+  ScratchServices scratch;          // asks whether a session is still closed
+  platform::TrashPlaces trash;      // where uncommitted worktrees go
+  std::optional<std::string> git;   // absent: git was not found
+
+  static RemovalServices real();
+};
+
+// Absent when the item was removed (an uncommitted worktree: moved to the Trash) or nothing was
+// left to do; else the reason, shown to the user as it stands. Blocking; may run git.
+std::optional<std::string> remove(const DiskItem& item, const Context& context);
+std::optional<std::string> remove(const DiskItem& item, const Context& context, const RemovalServices& services);
+
+}  // namespace Disk

@@ -1,0 +1,30 @@
+#pragma once
+// Removal of one agent worktree: decided again first, then removed by git when clean or moved to
+// the Trash when it holds changes.
+#include "disk/disk_context.h"
+#include "disk/disk_item.h"
+#include "disk/removal.h"
+
+#include <optional>
+#include <string>
+
+namespace Disk {
+
+std::optional<std::string> removeWorktree(const DiskItem& item, const Context& context,
+                                          const RemovalServices& services);
+
+// Whether path is exactly <repository>/.claude/worktrees/<name>, every component plain.
+bool isAgentWorktreeOf(const std::string& path, const std::string& repository);
+
+// The worktree's own record folder as (<repository>/.git/worktrees, <id>), both resolved: absent
+// unless records resolves there and its gitdir names this very worktree, which must be a real
+// folder (a link would move alone and leave the worktree it leads to in place).
+struct RecordFolder {
+  std::string worktrees;
+  std::string id;
+  bool operator==(const RecordFolder&) const = default;
+};
+std::optional<RecordFolder> ownRecordFolder(const std::string& path, const std::string& repository,
+                                            const std::optional<std::string>& records);
+
+}  // namespace Disk

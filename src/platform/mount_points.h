@@ -1,0 +1,16 @@
+#pragma once
+// Which mounted file system holds a path, from the kernel's mount table.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The mount point of the file system that holds the entry at path: the longest mount point above
+// the real path of its parent folder. Absent when the parent cannot be resolved.
+std::optional<std::string> mountPointOf(const std::string& path);
+
+// The same against a given /proc/self/mountinfo text and an already resolved folder.
+std::string mountPointIn(std::string_view mountInfo, const std::string& folder);
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+#include "platform/remove_tree.h"
+
+#include "common/plain_path.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// One descriptor stays open per level: a tree deeper than this (no tool makes one) is refused
+// below that depth rather than running the process out of descriptors.
+constexpr std::size_t kDeepest = 512;
+
+// An open descriptor that closes itself.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int value) : fd(value) {}
+  Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  Descriptor& operator=(Descriptor&&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string failure(const std::string& path, int error) {
+  return "Could not delete " + path + ": " + std::generic_category().message(error);
+}
+
+// Keeps the first failure of a deletion that goes on past it.
+struct Outcome {
+  std::optional<std::string> first;
+  void fail(const std::string& path, int error) {
+    if (!first) first = failure(path, error);
+  }
+};
+
+std::optional<std::vector<std::string>> plainComponents(const std::string& relative) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  for (;;) {
+    std::size_t end = relative.find('/', begin);
+    std::string part = relative.substr(begin, end - begin);
+    if (!isPlainComponent(part)) return std::nullopt;
+    parts.push_back(std::move(part));
+    if (end == std::string::npos) return parts;
+    begin = end + 1;
+  }
+}
+
+bool isLink(int folder, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+struct Entry {
+  std::string name;
+  bool folder = false;  // as the listing says; a wrong guess is corrected by unlinkat's answer
+};
+
+// One folder being emptied: its descriptor, its entries and how far we are through them.
+struct Level {
+  Descriptor folder;
+  std::string name;  // inside the folder one level up
+  std::string path;
+  std::vector<Entry> entries;
+  std::size_t next = 0;
+};
+
+// Lists every entry first: deleting while reading a folder may skip entries on some file systems.
+// On failure errno tells why.
+std::optional<std::vector<Entry>> entriesOf(int folder) {
+  int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return std::nullopt;
+  DIR* listing = ::fdopendir(copy);
+  if (!listing) {
+    int error = errno;
+    ::close(copy);
+    errno = error;
+    return std::nullopt;
+  }
+  std::vector<Entry> entries;
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") entries.push_back({std::move(name), entry->d_type == DT_DIR});
+    errno = 0;
+  }
+  int error = errno;
+  ::closedir(listing);
+  errno = error;
+  if (error != 0) return std::nullopt;
+  return entries;
+}
+
+// Opens name below parent as a folder to empty; a link or a file swapped in meanwhile is unlinked.
+void descend(std::vector<Level>& stack, int parent, const std::string& name, const std::string& path,
+             Outcome& outcome) {
+  if (stack.size() >= kDeepest) {
+    if (!outcome.first) outcome.first = "Could not delete " + path + ": the folders are nested too deeply";
+    return;
+  }
+  int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT) return;
+    if ((error == ELOOP || error == ENOTDIR) && (::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT)) return;
+    outcome.fail(path, error);
+    return;
+  }
+  Level level{Descriptor(fd), name, path, {}, 0};
+  if (auto entries = entriesOf(fd))
+    level.entries = std::move(*entries);
+  else
+    outcome.fail(path, errno);
+  stack.push_back(std::move(level));
+}
+
+// Deletes the folder name below top and everything in it, one open descriptor per level.
+void removeFolder(int top, const std::string& name, const std::string& path, Outcome& outcome) {
+  std::vector<Level> stack;
+  descend(stack, top, name, path, outcome);
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.entries.size()) {
+      Level done = std::move(level);
+      stack.pop_back();
+      int parent = stack.empty() ? top : stack.back().folder.fd;
+      if (::unlinkat(parent, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) outcome.fail(done.path, errno);
+      continue;
+    }
+    const Entry entry = level.entries[level.next++];
+    std::string entryPath = level.path + "/" + entry.name;
+    if (!entry.folder) {
+      if (::unlinkat(level.folder.fd, entry.name.c_str(), 0) == 0 || errno == ENOENT) continue;
+      if (errno != EISDIR) {
+        outcome.fail(entryPath, errno);
+        continue;
+      }
+    }
+    descend(stack, level.folder.fd, entry.name, entryPath, outcome);  // level is not used after this
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> removeTree(const std::string& root, const std::string& relative) {
+  std::string path = root + "/" + relative;
+  auto parts = plainComponents(relative);
+  if (root.empty() || root.find('\0') != std::string::npos || !parts)
+    return "Could not delete " + path + ": not a plain path";
+  Descriptor folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0) return errno == ENOENT ? std::nullopt : std::optional(failure(root, errno));
+  for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
+    int next = ::openat(folder.fd, (*parts)[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      int error = errno;
+      if (isLink(folder.fd, (*parts)[i]))
+        return "Could not delete " + path + ": it lies behind a symbolic link";
+      if (error == ENOENT || error == ENOTDIR) return std::nullopt;  // nothing there
+      return failure(path, error);
+    }
+    Descriptor opened(next);
+    std::swap(folder.fd, opened.fd);
+  }
+  const std::string& name = parts->back();
+  if (::unlinkat(folder.fd, name.c_str(), 0) == 0 || errno == ENOENT) return std::nullopt;
+  if (errno != EISDIR) return failure(path, errno);
+  Outcome outcome;
+  removeFolder(folder.fd, name, path, outcome);
+  return outcome.first;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// The user's Trash as the freedesktop.org Trash specification lays it out: the home trash for
+// what lies on the home trash's file system, the volume's own trash folder for the rest. Entries
+// only ever move there by rename, never by copying.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct TrashPlaces {
+  std::string homeTrash;  // $XDG_DATA_HOME/Trash, else <home>/.local/share/Trash
+  std::uint32_t uid = 0;
+  // The top folder (mount point) of the file system that holds an entry; absent when unknown.
+  std::function<std::optional<std::string>(const std::string& path)> topDirectory;
+};
+
+// The current user's trash places for the given home folder (empty home: no home trash).
+TrashPlaces userTrash(const std::string& home);
+
+// Moves the entry at path (a folder, a file, or a symbolic link itself) into the trash of its file
+// system, with its .trashinfo written first. Absent on success; else a reason to show, and the
+// entry has stayed where it was.
+std::optional<std::string> moveToTrash(const std::string& path, const TrashPlaces& places);
+
+// Path percent-encoded for a .trashinfo file: every byte but letters, digits, "-_.~/" as %XX.
+std::string trashInfoPath(const std::string& path);
+
+}  // namespace platform

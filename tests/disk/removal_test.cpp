@@ -1,0 +1,392 @@
+#include "disk/removal.h"
+
+#include "disk/worktree_removal.h"
+#include "disk/worktrees.h"
+#include "platform/remove_tree.h"
+#include "platform/user.h"
+#include "support/git_sandbox.h"
+#include "support/shm_folder.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using State = DiskItem::State;
+
+const std::string kChanged = "It changed since the list was made. Nothing was removed.";
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool present(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+ino_t inodeOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A home, a private scratch root and a home trash inside a temporary folder; nothing reaches the
+// real ones.
+class Removal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { git = isolateGit(); }
+
+  void SetUp() override {
+    fs::create_directories(home);
+    fs::create_directories(scratchRoot);
+    fs::permissions(scratchRoot, fs::perms::owner_all);
+    services.deletion = {home, scratchRoot, platform::removeTree};
+    services.scratch.root = [this] { return std::optional<std::string>(scratchRoot); };
+    services.scratch.home = [this] { return home; };
+    services.scratch.now = [] { return std::chrono::system_clock::now(); };
+    services.trash = {home + "/.local/share/Trash", platform::userId(),
+                      [](const std::string&) { return std::optional<std::string>(); }};
+    services.git = git;
+  }
+
+  std::optional<std::string> remove(const DiskItem& item, const Disk::Context& context = {}) {
+    return Disk::remove(item, context, services);
+  }
+
+  static inline std::optional<std::string> git;
+  TempFolder tmp;
+  const std::string home = tmp / "home";
+  const std::string scratchRoot = tmp / "claude-scratch";
+  Disk::RemovalServices services;
+};
+
+// A repository with one commit, and helpers for its agent worktrees.
+class WorktreeRemoval : public Removal {
+ protected:
+  void SetUp() override {
+    Removal::SetUp();
+    if (!git) GTEST_SKIP() << "git is not installed";
+    makeRepository(repo);
+  }
+
+  static void makeRepository(const std::string& path) {
+    ASSERT_EQ(runGit({"init", "-q", "-b", "main", path}), std::nullopt);
+    writeFile(path + "/file.txt", "x\n");
+    ASSERT_EQ(runGit({"-C", path, "add", "file.txt"}), std::nullopt);
+    ASSERT_EQ(runGit({"-C", path, "commit", "-q", "-m", "first"}), std::nullopt);
+  }
+
+  std::string add(const std::string& name, const std::string& in = {}) {
+    const std::string repository = in.empty() ? repo : in;
+    const std::string path = repository + "/.claude/worktrees/" + name;
+    EXPECT_EQ(runGit({"-C", repository, "worktree", "add", "-q", "-b", "worktree-" + name, path}), std::nullopt);
+    return path;
+  }
+
+  std::string addDirty(const std::string& name, const std::string& in = {}) {
+    const std::string path = add(name, in);
+    writeFile(path + "/file.txt", "changed\n");
+    return path;
+  }
+
+  std::string records(const std::string& name, const std::string& in = {}) {
+    return (in.empty() ? repo : in) + "/.git/worktrees/" + name;
+  }
+
+  DiskItem listed(const std::string& path, const Disk::Context& context = {}, const std::string& in = {}) {
+    return Disk::worktree(path, in.empty() ? repo : in, context, git);
+  }
+
+  std::string repo = home + "/repo";
+  const std::string trash = home + "/.local/share/Trash";
+};
+
+}  // namespace
+
+TEST_F(WorktreeRemoval, ChangedSinceListedRemovesNothing) {
+  const std::string clean = add("clean");
+  const DiskItem wasClean = listed(clean);
+  ASSERT_EQ(wasClean.state, State::removable());
+  writeFile(clean + "/file.txt", "changed\n");
+  EXPECT_EQ(remove(wasClean), kChanged);
+  EXPECT_EQ(readText(clean + "/file.txt"), "changed\n");
+
+  const DiskItem wasDirty = listed(clean);
+  ASSERT_EQ(wasDirty.state, State::uncommitted());
+  writeFile(clean + "/file.txt", "x\n");
+  EXPECT_EQ(remove(wasDirty), kChanged);
+
+  Disk::Context working;
+  working.folders = {clean};
+  const DiskItem wasBusy = listed(clean, working);
+  EXPECT_EQ(remove(wasBusy), kChanged);
+  EXPECT_TRUE(present(clean + "/file.txt"));
+  EXPECT_FALSE(present(trash));
+}
+
+TEST_F(WorktreeRemoval, StillBusyGivesTheReasonAndTouchesNothing) {
+  const std::string locked = add("locked");
+  ASSERT_EQ(runGit({"-C", repo, "worktree", "lock", "--reason", "on a USB disk", locked}), std::nullopt);
+  EXPECT_EQ(remove(listed(locked)), "Locked in git");
+  EXPECT_EQ(readText(records("locked") + "/locked"), "on a USB disk\n");
+
+  const std::string used = addDirty("used");
+  Disk::Context working;
+  working.folders = {used + "/src"};
+  EXPECT_EQ(remove(listed(used, working), working), "A session or a process is running in it");
+  EXPECT_TRUE(present(locked + "/file.txt"));
+  EXPECT_EQ(readText(used + "/file.txt"), "changed\n");
+}
+
+TEST_F(WorktreeRemoval, LockedAndCleanIsUnlockedAndRemovedByGitKeepingTheBranch) {
+  const std::string path = add("stale");
+  // An agent's lock whose process is gone does not make the worktree busy.
+  ASSERT_EQ(runGit({"-C", repo, "worktree", "lock", "--reason", "claude agent (pid 999999999)", path}), std::nullopt);
+  const DiskItem item = listed(path);
+  ASSERT_EQ(item.state, State::removable());
+
+  EXPECT_EQ(remove(item), std::nullopt);
+  EXPECT_FALSE(present(path));
+  EXPECT_FALSE(present(records("stale")));
+  EXPECT_EQ(runGit({"-C", repo, "rev-parse", "-q", "--verify", "refs/heads/worktree-stale"}), std::nullopt);
+  EXPECT_FALSE(present(trash));
+}
+
+TEST_F(WorktreeRemoval, UncommittedGoesToTheTrashAndOnlyItsOwnRecordGoes) {
+  const std::string dirty = addDirty("dirty");
+  add("other");
+  fs::remove_all(add("vanished"));  // a record git's prune would drop too
+  ASSERT_EQ(runGit({"-C", repo, "worktree", "lock", "--reason", "claude agent (pid 999999999)", dirty}), std::nullopt);
+  const DiskItem item = listed(dirty);
+  ASSERT_EQ(item.state, State::uncommitted());
+  const ino_t inode = inodeOf(dirty);
+
+  EXPECT_EQ(remove(item), std::nullopt);
+  EXPECT_FALSE(present(dirty));
+  EXPECT_EQ(inodeOf(trash + "/files/dirty"), inode);
+  EXPECT_EQ(readText(trash + "/files/dirty/file.txt"), "changed\n");
+  const std::string info = readText(trash + "/info/dirty.trashinfo");
+  EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=([^\n]*)\n"
+                                                "DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+      << info;
+  EXPECT_NE(info.find("\nPath=" + platform::trashInfoPath(dirty) + "\n"), std::string::npos) << info;
+  EXPECT_FALSE(present(records("dirty")));
+  EXPECT_TRUE(present(records("other") + "/gitdir"));
+  EXPECT_TRUE(present(records("vanished") + "/gitdir"));
+  EXPECT_EQ(runGit({"-C", repo + "/.claude/worktrees/other", "status", "-s"}), std::nullopt);
+}
+
+TEST_F(WorktreeRemoval, ARecordReachedThroughDotDotIsStillItsOwn) {
+  const std::string relative = addDirty("relative");
+  writeFile(relative + "/.git", "gitdir: ../../../.git/worktrees/relative\n");
+  add("other");
+  const DiskItem item = listed(relative);
+  ASSERT_EQ(item.state, State::uncommitted());
+  EXPECT_EQ(remove(item), std::nullopt);
+  EXPECT_FALSE(present(records("relative")));
+  EXPECT_TRUE(present(records("other")));
+}
+
+TEST_F(WorktreeRemoval, ACopyOrALinkNeverTakesAnotherWorktreesRecord) {
+  const std::string original = addDirty("original");
+  const std::string copy = repo + "/.claude/worktrees/copy";
+  fs::copy(original, copy, fs::copy_options::recursive);
+  writeFile(copy + "/new.txt", "new\n");
+  const std::string link = repo + "/.claude/worktrees/link";
+  fs::create_directory_symlink(original, link);
+
+  for (const std::string& path : {copy, link}) {
+    const DiskItem item = listed(path);
+    ASSERT_EQ(item.state, State::uncommitted()) << path;
+    EXPECT_EQ(remove(item), std::nullopt) << path;
+    EXPECT_FALSE(present(path));
+  }
+  EXPECT_TRUE(fs::is_symlink(trash + "/files/link"));
+  EXPECT_EQ(readText(original + "/file.txt"), "changed\n");
+  EXPECT_TRUE(present(records("original") + "/gitdir"));
+  EXPECT_EQ(runGit({"-C", original, "status", "-s"}), std::nullopt);
+}
+
+TEST_F(WorktreeRemoval, OnlyExactAgentWorktreeFoldersOfTheItemsRepository) {
+  const std::string path = addDirty("fix");
+  const std::string other = home + "/other";
+  makeRepository(other);
+  const std::string foreign = addDirty("foreign", other);
+  auto item = [&](std::vector<std::string> paths, std::optional<std::string> repository) {
+    DiskItem made = listed(path);
+    made.paths = std::move(paths);
+    made.repository = std::move(repository);
+    return made;
+  };
+  const DiskItem rows[] = {
+      item({}, repo),
+      item({path}, std::nullopt),
+      item({foreign}, repo),
+      item({repo}, repo),
+      item({path + "/src"}, repo),
+      item({repo + "/.claude/worktrees/../worktrees/fix"}, repo),
+      item({repo + "/.claude/worktrees/fix/"}, repo),
+      item({repo + "/./.claude/worktrees/fix"}, repo + "/."),
+      item({"home/repo/.claude/worktrees/fix"}, "home/repo"),
+  };
+  for (const DiskItem& row : rows) EXPECT_EQ(remove(row), "Nothing to remove") << ::testing::PrintToString(row.paths);
+  EXPECT_TRUE(present(path + "/file.txt"));
+  EXPECT_TRUE(present(foreign + "/file.txt"));
+  EXPECT_FALSE(present(trash));
+}
+
+TEST_F(WorktreeRemoval, OnAnotherFileSystemItLandsInThatVolumesTrash) {
+  ShmFolder volume;
+  if (!volume.made()) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  repo = volume / "repo";
+  makeRepository(repo);
+  const std::string dirty = addDirty("dirty");
+  add("other");
+  services.trash.topDirectory = [&](const std::string&) { return std::optional<std::string>(volume.path()); };
+  const std::string own = volume / (".Trash-" + std::to_string(platform::userId()));
+  const ino_t inode = inodeOf(dirty);
+
+  EXPECT_EQ(remove(listed(dirty)), std::nullopt);
+  EXPECT_FALSE(present(dirty));
+  EXPECT_EQ(inodeOf(own + "/files/dirty"), inode);  // moved, never copied
+  EXPECT_NE(readText(own + "/info/dirty.trashinfo").find("\nPath=repo/.claude/worktrees/dirty\n"), std::string::npos);
+  EXPECT_FALSE(present(trash));
+  EXPECT_FALSE(present(records("dirty")));
+  EXPECT_TRUE(present(records("other")));
+}
+
+TEST_F(WorktreeRemoval, WhereNoTrashCanBeMadeTheWorktreeStays) {
+  ShmFolder volume;
+  if (!volume.made()) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  repo = volume / "repo";
+  makeRepository(repo);
+  const std::string dirty = addDirty("dirty");
+  services.trash.topDirectory = [&](const std::string&) { return std::optional<std::string>(volume.path()); };
+  writeFile(volume / (".Trash-" + std::to_string(platform::userId())), "not a folder\n");
+
+  auto failure = remove(listed(dirty));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "Could not move " + dirty + " to the Trash: no trash folder can be made on its file system");
+  EXPECT_EQ(readText(dirty + "/file.txt"), "changed\n");
+  EXPECT_TRUE(present(records("dirty") + "/gitdir"));
+  EXPECT_FALSE(present(trash));
+}
+
+// Three closed sessions of one project, each folder untouched for two hours.
+class ScratchRemoval : public Removal {
+ protected:
+  void SetUp() override {
+    Removal::SetUp();
+    for (const std::string& id : ids) {
+      writeFile(folder(id) + "/tasks/1.output", "x\n");
+      for (const std::string& path : {folder(id), folder(id) + "/tasks"})
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+  }
+  std::string folder(const std::string& id) const { return scratchRoot + "/" + project + "/" + id; }
+
+  DiskItem item(std::vector<std::string> paths) const {
+    DiskItem made;
+    made.id = "scratch:" + project;
+    made.kind = DiskItem::Kind::scratch;
+    made.paths = std::move(paths);
+    return made;
+  }
+
+  const std::string project = "-home-dev-app";
+  const std::vector<std::string> ids = {"0a1b2c3d-0000-4000-8000-000000000001", "0a1b2c3d-0000-4000-8000-000000000002",
+                                        "0a1b2c3d-0000-4000-8000-000000000003"};
+};
+
+TEST_F(ScratchRemoval, ASessionThatCameBackKeepsItsFolder) {
+  Disk::Context context;
+  context.sessions = {ids[1]};
+  EXPECT_EQ(remove(item({folder(ids[0]), folder(ids[1]), folder(ids[2])}), context), std::nullopt);
+  EXPECT_FALSE(present(folder(ids[0])));
+  EXPECT_TRUE(present(folder(ids[1]) + "/tasks/1.output"));
+  EXPECT_FALSE(present(folder(ids[2])));
+
+  context.sessions.clear();
+  context.projects = {project};  // an open session without an ID works in the project
+  EXPECT_EQ(remove(item({folder(ids[1])}), context), std::nullopt);
+  EXPECT_TRUE(present(folder(ids[1])));
+}
+
+TEST_F(ScratchRemoval, OnlyExactSessionFoldersBelowTheScratchRoot) {
+  std::vector<std::string> calls;
+  services.deletion.deleter = [&](const std::string& root, const std::string& relative) -> std::optional<std::string> {
+    calls.push_back(root + "/" + relative);
+    return std::nullopt;
+  };
+  writeFile(home + "/" + project + "/" + ids[0] + "/file", "x\n");
+  const std::vector<std::string> refused = {
+      "/a",
+      scratchRoot,
+      scratchRoot + "/" + project,
+      scratchRoot + "/" + project + "/notes",
+      scratchRoot + "/" + project + "/" + ids[0] + "/tasks",
+      scratchRoot + "/x/" + project + "/" + ids[0],
+      scratchRoot + "/../" + project + "/" + ids[0],
+      scratchRoot + "//" + project + "/" + ids[0],
+      scratchRoot + "2/" + project + "/" + ids[0],
+      home + "/" + project + "/" + ids[0],
+      scratchRoot + "/" + project + "/g" + ids[0].substr(1),
+  };
+  for (const std::string& path : refused) EXPECT_EQ(remove(item({path})), std::nullopt) << path;
+  EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
+
+  services.deletion.scratchRoot.reset();  // not a folder of ours alone
+  EXPECT_EQ(remove(item({folder(ids[0])})), std::nullopt);
+  EXPECT_TRUE(calls.empty());
+}
+
+// Cache folders in the home folder, and one that is no cache's.
+class CacheRemoval : public Removal {
+ protected:
+  void SetUp() override {
+    Removal::SetUp();
+    for (const char* file : {".npm/_cacache/index", "Library/Caches/pnpm/a", ".cache/pnpm/b", "Documents/keep"})
+      writeFile(home + "/" + file, "x\n");
+  }
+  DiskItem item(std::string id, const std::vector<std::string>& relatives) const {
+    DiskItem made;
+    made.id = std::move(id);
+    made.kind = DiskItem::Kind::cache;
+    for (const std::string& relative : relatives) made.paths.push_back(home + "/" + relative);
+    return made;
+  }
+};
+
+TEST_F(CacheRemoval, OnlyTheCandidateFoldersOfTheNamedCache) {
+  EXPECT_EQ(remove(item("cache:npm cache", {".npm/_cacache", "Documents"})), std::nullopt);
+  EXPECT_FALSE(present(home + "/.npm/_cacache"));
+  EXPECT_EQ(remove(item("cache:Documents", {"Documents"})), std::nullopt);
+  EXPECT_EQ(remove(item("pnpm store", {".cache/pnpm"})), std::nullopt);
+  EXPECT_EQ(remove(item("cache:pnpm store", {"Documents", "../home/.cache/pnpm"})), std::nullopt);
+  EXPECT_TRUE(present(home + "/Documents/keep"));
+  EXPECT_TRUE(present(home + "/.cache/pnpm/b"));
+
+  EXPECT_EQ(remove(item("cache:pnpm store", {"Library/Caches/pnpm", ".cache/pnpm"})), std::nullopt);
+  EXPECT_FALSE(present(home + "/Library/Caches/pnpm"));
+  EXPECT_FALSE(present(home + "/.cache/pnpm"));
+  EXPECT_TRUE(present(home + "/Library/Caches"));
+}
+
+TEST_F(CacheRemoval, OneUndeletableFolderIsReportedAndTheOthersGo) {
+  services.deletion.deleter = [](const std::string& root, const std::string& relative) -> std::optional<std::string> {
+    if (relative == "Library/Caches/pnpm") return "Could not delete " + root + "/" + relative + ": Permission denied";
+    return platform::removeTree(root, relative);
+  };
+  EXPECT_EQ(remove(item("cache:pnpm store", {"Library/Caches/pnpm", ".cache/pnpm"})),
+            "Could not delete " + home + "/Library/Caches/pnpm: Permission denied");
+  EXPECT_TRUE(present(home + "/Library/Caches/pnpm/a"));
+  EXPECT_FALSE(present(home + "/.cache/pnpm"));
+}

@@ -1,0 +1,203 @@
+#include "platform/trash.h"
+
+#include "platform/mount_points.h"
+#include "platform/user.h"
+#include "support/shm_folder.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool present(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+ino_t inodeOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The .trashinfo's lines, with the deletion date checked to be local time of the last minute and
+// left out.
+std::string infoWithoutDate(const std::string& path) {
+  std::string text = readText(path);
+  const std::string key = "\nDeletionDate=";
+  std::size_t at = text.find(key);
+  if (at == std::string::npos) return text;
+  std::string date = text.substr(at + key.size(), 19);
+  std::tm local{};
+  const char* end = ::strptime(date.c_str(), "%Y-%m-%dT%H:%M:%S", &local);
+  local.tm_isdst = -1;
+  EXPECT_TRUE(end && *end == '\0') << date;
+  EXPECT_LE(std::abs(std::difftime(std::time(nullptr), std::mktime(&local))), 60.0) << date;
+  return text.substr(0, at) + text.substr(at + key.size() + 19);
+}
+
+// A home trash and a folder to trash, all in a temporary folder.
+class Trash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(tmp / "work/my folder/file", "kept\n");
+    places.homeTrash = tmp / "data/Trash";
+    places.uid = platform::userId();
+    places.topDirectory = [](const std::string&) { return std::optional<std::string>(); };
+  }
+
+  TempFolder tmp;
+  platform::TrashPlaces places;
+};
+
+}  // namespace
+
+TEST(TrashInfoPath, PercentEncodesAllButUnreservedBytes) {
+  EXPECT_EQ(platform::trashInfoPath("/home/u/a-b_c.d~e/F9"), "/home/u/a-b_c.d~e/F9");
+  EXPECT_EQ(platform::trashInfoPath("/my folder/\xC3\xBC%#?&\n"), "/my%20folder/%C3%BC%25%23%3F%26%0A");
+}
+
+TEST(MountPoints, LongestMountPointAboveTheFolder) {
+  const std::string table =
+      "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+      "25 23 0:23 / /dev/shm rw,relatime - tmpfs tmpfs rw\n"
+      "30 25 0:27 / /dev/shm rw,relatime - tmpfs tmpfs rw\n"
+      "40 27 0:40 / /media/my\\040disk rw - vfat /dev/sdb1 rw\n"
+      "bad line\n";
+  EXPECT_EQ(platform::mountPointIn(table, "/dev/shm/x/y"), "/dev/shm");
+  EXPECT_EQ(platform::mountPointIn(table, "/dev/shm"), "/dev/shm");
+  EXPECT_EQ(platform::mountPointIn(table, "/dev/shmx"), "/");
+  EXPECT_EQ(platform::mountPointIn(table, "/media/my disk/photos"), "/media/my disk");
+  EXPECT_EQ(platform::mountPointIn("", "/home"), "/");
+}
+
+TEST_F(Trash, HomeTrashGetsInfoFirstThenTheFolder) {
+  const ino_t inode = inodeOf(tmp / "work/my folder");
+  ASSERT_EQ(platform::moveToTrash(tmp / "work/my folder", places), std::nullopt);
+  EXPECT_FALSE(present(tmp / "work/my folder"));
+  EXPECT_EQ(inodeOf(tmp / "data/Trash/files/my folder"), inode);  // renamed, not copied
+  EXPECT_EQ(readText(tmp / "data/Trash/files/my folder/file"), "kept\n");
+  EXPECT_EQ(infoWithoutDate(tmp / "data/Trash/info/my folder.trashinfo"),
+            "[Trash Info]\nPath=" + platform::trashInfoPath(tmp / "work/my folder") + "\n");
+  EXPECT_EQ(fs::status(tmp / "data/Trash").permissions(), fs::perms::owner_all);
+}
+
+TEST_F(Trash, TakenNamesAreSkipped) {
+  writeFile(tmp / "data/Trash/files/x.2", "left without info\n");
+  for (int i = 0; i < 3; ++i) {
+    writeFile(tmp / "work/x/file", std::to_string(i));
+    ASSERT_EQ(platform::moveToTrash(tmp / "work/x", places), std::nullopt);
+  }
+  EXPECT_EQ(readText(tmp / "data/Trash/files/x/file"), "0");
+  EXPECT_EQ(readText(tmp / "data/Trash/files/x.3/file"), "1");
+  EXPECT_EQ(readText(tmp / "data/Trash/files/x.4/file"), "2");
+  EXPECT_EQ(readText(tmp / "data/Trash/files/x.2"), "left without info\n");
+  EXPECT_FALSE(present(tmp / "data/Trash/info/x.2.trashinfo"));
+  EXPECT_TRUE(present(tmp / "data/Trash/info/x.4.trashinfo"));
+}
+
+TEST_F(Trash, ALinkMovesAlone) {
+  fs::create_directory_symlink(tmp / "work/my folder", tmp / "work/link");
+  ASSERT_EQ(platform::moveToTrash(tmp / "work/link", places), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(tmp / "data/Trash/files/link"));
+  EXPECT_EQ(readText(tmp / "work/my folder/file"), "kept\n");
+}
+
+TEST_F(Trash, AFailedRenameLeavesNoInfoAndTheFolderInPlace) {
+  places.homeTrash = tmp / "work/my folder/Trash";  // a folder cannot move into itself
+  auto failure = platform::moveToTrash(tmp / "work/my folder", places);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->rfind("Could not move " + (tmp / "work/my folder") + " to the Trash: ", 0), 0u) << *failure;
+  EXPECT_EQ(readText(tmp / "work/my folder/file"), "kept\n");
+  EXPECT_TRUE(fs::is_empty(tmp / "work/my folder/Trash/info"));
+
+  EXPECT_TRUE(platform::moveToTrash(tmp / "work/missing", places));
+  EXPECT_TRUE(platform::moveToTrash(tmp / "work/my folder/../my folder", places));
+  EXPECT_TRUE(platform::moveToTrash("relative", places));
+  EXPECT_TRUE(present(tmp / "work/my folder/file"));
+}
+
+// Another file system: a tmpfs folder made for the test stands for the volume's top folder.
+class VolumeTrash : public Trash {
+ protected:
+  void SetUp() override {
+    Trash::SetUp();
+    if (!volume.made()) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    writeFile(volume / "work/dirty/file", "kept\n");
+    places.topDirectory = [this](const std::string&) { return std::optional<std::string>(volume.path()); };
+  }
+  std::string own() const { return volume / (".Trash-" + std::to_string(platform::userId())); }
+
+  ShmFolder volume;
+};
+
+TEST_F(VolumeTrash, LandsInTheVolumesOwnTrash) {
+  const ino_t inode = inodeOf(volume / "work/dirty");
+  ASSERT_EQ(platform::moveToTrash(volume / "work/dirty", places), std::nullopt);
+  EXPECT_FALSE(present(volume / "work/dirty"));
+  EXPECT_EQ(inodeOf(own() + "/files/dirty"), inode);
+  EXPECT_EQ(infoWithoutDate(own() + "/info/dirty.trashinfo"), "[Trash Info]\nPath=work/dirty\n");
+  EXPECT_EQ(fs::symlink_status(own()).permissions(), fs::perms::owner_all);
+  EXPECT_FALSE(present(tmp / "data/Trash"));
+}
+
+TEST_F(VolumeTrash, StickySharedTrashComesFirst) {
+  fs::create_directory(volume / ".Trash");
+  fs::permissions(volume / ".Trash", fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_EQ(platform::moveToTrash(volume / "work/dirty", places), std::nullopt);
+  const std::string shared = volume / (".Trash/" + std::to_string(platform::userId()));
+  EXPECT_EQ(readText(shared + "/files/dirty/file"), "kept\n");
+  EXPECT_FALSE(present(own()));
+}
+
+TEST_F(VolumeTrash, SharedTrashThatIsNotStickyOrIsALinkIsPassedBy) {
+  fs::create_directory(volume / "sticky");
+  fs::permissions(volume / "sticky", fs::perms::all | fs::perms::sticky_bit);
+  fs::create_directory_symlink(volume / "sticky", volume / ".Trash");
+  ASSERT_EQ(platform::moveToTrash(volume / "work/dirty", places), std::nullopt);
+  EXPECT_EQ(readText(own() + "/files/dirty/file"), "kept\n");
+  EXPECT_TRUE(fs::is_empty(volume / "sticky"));
+
+  fs::remove(volume / ".Trash");
+  fs::create_directory(volume / ".Trash");
+  fs::permissions(volume / ".Trash", fs::perms::all);
+  writeFile(volume / "work/again/file", "x");
+  ASSERT_EQ(platform::moveToTrash(volume / "work/again", places), std::nullopt);
+  EXPECT_TRUE(present(own() + "/files/again"));
+  EXPECT_TRUE(fs::is_empty(volume / ".Trash"));
+}
+
+TEST_F(VolumeTrash, WhereNoTrashCanBeMadeTheFolderStays) {
+  writeFile(own(), "a file where the trash folder would go\n");
+  auto failure = platform::moveToTrash(volume / "work/dirty", places);
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("no trash folder can be made"), std::string::npos) << *failure;
+  EXPECT_EQ(readText(volume / "work/dirty/file"), "kept\n");
+
+  places.topDirectory = [](const std::string&) { return std::optional<std::string>(); };
+  EXPECT_TRUE(platform::moveToTrash(volume / "work/dirty", places));
+  EXPECT_EQ(readText(volume / "work/dirty/file"), "kept\n");
+}
+
+TEST_F(VolumeTrash, TheRealMountTableFindsTheTmpfs) {
+  auto top = platform::mountPointOf(volume / "work/dirty");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(volume.path().rfind(*top + "/", 0), 0u) << *top;
+  EXPECT_EQ(fs::status(*top).type(), fs::file_type::directory);
+  struct stat mount {}, folder {};
+  ASSERT_EQ(::stat(top->c_str(), &mount), 0);
+  ASSERT_EQ(::stat(volume.path().c_str(), &folder), 0);
+  EXPECT_EQ(mount.st_dev, folder.st_dev);
+}
