@@ -1,0 +1,106 @@
+// "--disk" and "--remove" on a made-up disk: the exact lines, the 100 MiB floor for caches, and
+// which identifiers "--remove" accepts.
+#include "cli_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+
+DiskItem item(DiskItem::Kind kind, std::string id, std::string title, std::string detail, DiskItem::State state,
+              std::string path) {
+  DiskItem made;
+  made.id = std::move(id);
+  made.kind = kind;
+  made.title = std::move(title);
+  made.detail = std::move(detail);
+  made.state = std::move(state);
+  made.paths = {std::move(path)};
+  return made;
+}
+
+class DiskWords : public ::testing::Test {
+ protected:
+  CliWorld world;
+  void SetUp() override {
+    using Kind = DiskItem::Kind;
+    using State = DiskItem::State;
+    world.worktrees = {
+        item(Kind::worktree, "/r/.claude/worktrees/a", "a", "shop \u00b7 2h ago", State::removable(), "/r/.claude/worktrees/a"),
+        item(Kind::worktree, "/r/.claude/worktrees/b", "b", "shop \u00b7 1d ago", State::uncommitted(), "/r/.claude/worktrees/b"),
+        item(Kind::worktree, "/r/.claude/worktrees/c", "c", "shop", State::busy("claude 4123 works here"),
+             "/r/.claude/worktrees/c")};
+    world.caches = {item(Kind::cache, "cache:npm", "npm", "~/.npm", State::removable(), "/h/.npm"),
+                    item(Kind::cache, "cache:pip", "pip", "~/.cache/pip", State::removable(), "/h/.cache/pip")};
+    DiskItem scratch = item(Kind::scratch, "scratch:shop", "shop", "3 sessions", State::removable(), "/tmp/claude-1/x");
+    scratch.bytes = 30 * MiB;
+    world.scratch = {scratch};
+    world.sizes = {{"/r/.claude/worktrees/a", 2 * MiB}, {"/r/.claude/worktrees/b", 0}, {"/r/.claude/worktrees/c", 5 * MiB},
+                   {"/h/.npm", 100 * MiB}, {"/h/.cache/pip", 100 * MiB - 1}, {"/tmp/claude-1/x", 1}};
+  }
+};
+
+TEST_F(DiskWords, ListsMeasuredItemsAndCachesFromOneHundredMebibytes) {
+  const CliWorld::Result result = world.run({"--disk", "ignored"});
+  EXPECT_EQ(result.out,
+            "worktree\t2 MB\ta\tshop \u00b7 2h ago\tremovable\t/r/.claude/worktrees/a\n"
+            "worktree\t\u2013\tb\tshop \u00b7 1d ago\tuncommitted, to the Trash\t/r/.claude/worktrees/b\n"
+            "worktree\t5 MB\tc\tshop\tin use: claude 4123 works here\t/r/.claude/worktrees/c\n"
+            "cache\t100 MB\tnpm\t~/.npm\tremovable\tcache:npm\n"
+            "scratch\t30 MB\tshop\t3 sessions\tremovable\tscratch:shop\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(world.contexts, 1);
+  // Worktrees and caches measured in list order; scratch items arrive measured.
+  EXPECT_EQ(world.measured, (std::vector<std::vector<std::string>>{{"/r/.claude/worktrees/a"},
+                                                                   {"/r/.claude/worktrees/b"},
+                                                                   {"/r/.claude/worktrees/c"},
+                                                                   {"/h/.npm"},
+                                                                   {"/h/.cache/pip"}}));
+}
+
+TEST_F(DiskWords, NothingFoundPrintsNothing) {
+  CliWorld empty;
+  const CliWorld::Result result = empty.run({"--disk"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(DiskWords, RemovesOneWorktreeOrScratchItemAndReportsFailures) {
+  CliWorld::Result result = world.run({"--remove", "/r/.claude/worktrees/b"});
+  EXPECT_EQ(result.out, "removed b\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(world.scratchSearches, 0);
+
+  result = world.run({"--remove", "scratch:shop"});
+  EXPECT_EQ(result.out, "removed shop\n");
+
+  world.removalFailure = "the worktree changed since it was listed";
+  result = world.run({"--remove", "/r/.claude/worktrees/c"});
+  EXPECT_EQ(result.out, "not removed: the worktree changed since it was listed\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(world.removed,
+            (std::vector<std::string>{"/r/.claude/worktrees/b", "scratch:shop", "/r/.claude/worktrees/c"}));
+}
+
+TEST_F(DiskWords, CachesUnknownIdentifiersAndBadOperandsAreErrors) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  for (const Case& c :
+       {Case{{"--remove", "cache:npm"}, "not a worktree or scratch item of --disk: cache:npm\n"},
+        Case{{"--remove", "/r/.claude/worktrees/zz"}, "not a worktree or scratch item of --disk: /r/.claude/worktrees/zz\n"},
+        Case{{"--remove", "scratch:shop "}, "not a worktree or scratch item of --disk: scratch:shop \n"},
+        Case{{"--remove"}, "not a worktree or scratch item of --disk: \n"},
+        Case{{"--remove", "scratch:shop", "x"}, "not a worktree or scratch item of --disk: scratch:shop x\n"}}) {
+    CliWorld one = world;
+    const CliWorld::Result result = one.run(c.arguments);
+    EXPECT_EQ(result.out, c.expected);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(one.removed.empty());
+    EXPECT_EQ(one.contexts, 1);  // the context comes before the check
+  }
+}
+
+}  // namespace

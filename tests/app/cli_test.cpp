@@ -1,0 +1,185 @@
+// The command line's process words on a made-up world: the exact text of the listing, the kill
+// lines and the error lines with their exit statuses.
+#include "cli_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+const std::string kShop = "abcdef12-3456-4789-8abc-def012345678";
+const std::string kApi = "5150f00d-0000-4000-8000-00000000a1b2";
+
+Proc withPorts(Proc proc, std::vector<std::string> ports) {
+  proc.ports = std::move(ports);
+  return proc;
+}
+Proc withHelpers(Proc proc, int count) {
+  for (int i = 0; i < count; ++i) proc.helpers.push_back({proc.pid + 1000 + i, "helper"});
+  return proc;
+}
+Proc inWorktree(Proc proc, std::string name, std::optional<std::string> branch, bool missing) {
+  proc.worktree = Worktree{"/work/api/.claude/worktrees/" + name, name, std::move(branch), "/work/api", missing};
+  return proc;
+}
+
+RunningSession session(std::int32_t pid, RunningSession::Status status, std::optional<std::string> title,
+                       std::vector<Proc> procs = {}) {
+  RunningSession running;
+  running.process = process(pid, kShop, true, "claude", 7200, 100 * MiB);
+  running.sessionID = kShop;
+  running.project = "shop";
+  running.title = std::move(title);
+  running.status = std::move(status);
+  running.procs = std::move(procs);
+  return running;
+}
+
+struct ListingCase {
+  std::string name;
+  std::vector<Proc> procs;
+  std::vector<RunningSession> sessions;
+  std::string expected;
+};
+
+class Listing : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(Listing, PrintsExactly) {
+  CliWorld world;
+  world.procs = GetParam().procs;
+  world.sessions = GetParam().sessions;
+  world.looks = {{kShop, {"shop", "Fix the cart"}}, {kApi, {"api", std::nullopt}}};
+  const CliWorld::Result result = world.run({"--list", "extra", "operands"});
+  EXPECT_EQ(result.out, GetParam().expected);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(world.scans, 1);
+}
+
+// 59 characters, then CJK characters of three bytes each: the 60th character ends at byte 62.
+const std::string kLong = "echo " + std::string(54, 'a') + "\u65e5\u672c\u8a9e";
+
+RunningSession idleFor(std::int64_t seconds) {
+  RunningSession running = session(302, RunningSession::Status::idle(), std::nullopt);
+  running.statusSince = TimeStamp(std::chrono::seconds(1'700'000'000 - seconds));
+  return running;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Golden, Listing,
+    ::testing::Values(
+        ListingCase{"ZeroScan", {}, {}, "orphans: 0, \u2013\nlive: 0\nsessions: 0\n"},
+        ListingCase{"LeftoversWithTitlePortsAndHelpers",
+                    {withHelpers(withPorts(process(201, kShop, false, "node vite --port 5173", 3700, 5 * MiB),
+                                           {"3000", "5173"}),
+                                 2),
+                     withHelpers(process(202, kShop, false, "/bin/sleep 600", 30, 0), 1)},
+                    {},
+                    "orphans: 2, 5 MB\n"
+                    "  shop \u00b7 abcdef12 \u00b7 Fix the cart\n"
+                    "    201\t1h\t5 MB\t:3000 :5173\tnode vite --port 5173 (+2 helpers)\n"
+                    "    202\t30s\t\u2013\t\tsleep 600 (+1 helpers)\n"
+                    "live: 0\nsessions: 0\n"},
+        ListingCase{"WorktreesWithoutTitleOneOfThemGone",
+                    {inWorktree(process(301, kApi, false, "make watch", 90000, 2 * MiB), "fix", "feature/x", true),
+                     inWorktree(process(302, kApi, false, "npm test", 61, 512 * 1024), "lint", "worktree-lint", false)},
+                    {},
+                    "orphans: 2, 2 MB\n"
+                    "  api \u00b7 5150f00d \u00b7 - \u00b7 worktree fix on feature/x (folder gone)\n"
+                    "    301\t1d\t2 MB\t\tmake watch\n"
+                    "  api \u00b7 5150f00d \u00b7 - \u00b7 worktree lint\n"
+                    "    302\t1m\t<1 MB\t\tnpm test\n"
+                    "live: 0\nsessions: 0\n"},
+        ListingCase{"ShortSessionIDAndCommandCutAtTheSixtiethCharacter",
+                    {process(401, "12345", false, kLong, 5, 0)},
+                    {},
+                    "orphans: 1, \u2013\n"
+                    "  unknown project \u00b7 12345 \u00b7 -\n"
+                    "    401\t5s\t\u2013\t\techo " + std::string(54, 'a') + "\u65e5\n"
+                    "live: 0\nsessions: 0\n"},
+        ListingCase{"LiveProcessesAndEverySessionStatus",
+                    {process(210, kShop, true, "vite", 600, 3 * MiB)},
+                    {session(300, RunningSession::Status::busy(), "Fix the cart",
+                             {process(210, kShop, true, "vite", 600, 3 * MiB)}),
+                     idleFor(300), session(303, RunningSession::Status::idle(), std::nullopt),
+                     session(304, RunningSession::Status::unknown(), "Tidy up"),
+                     session(305, RunningSession::Status::other("shell"), std::nullopt)},
+                    "orphans: 0, \u2013\n"
+                    "live: 1\n"
+                    "  shop \u00b7 abcdef12 \u00b7 Fix the cart\n"
+                    "    210\t10m\t3 MB\t\tvite\n"
+                    "sessions: 5\n"
+                    "  300\tworking\topen 2h\t103 MB\t1 bg\tFix the cart\n"
+                    "  302\tidle 5m\topen 2h\t100 MB\t0 bg\tshop\n"
+                    "  303\tidle ?\topen 2h\t100 MB\t0 bg\tshop\n"
+                    "  304\tunknown\topen 2h\t100 MB\t0 bg\tTidy up\n"
+                    "  305\tshell\topen 2h\t100 MB\t0 bg\tshop\n"}),
+    [](const ::testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
+
+class Kill : public ::testing::Test {
+ protected:
+  CliWorld world;
+  void SetUp() override {
+    world.procs = {process(201, kShop, false, "node a", 100, 5 * MiB), process(300, kShop, true, "claude", 100, 0)};
+    world.sessions = {session(300, RunningSession::Status::busy(), "Fix the cart",
+                              {process(211, kShop, true, "x", 100, 2 * MiB), process(212, kShop, true, "y", 100, 0)})};
+  }
+};
+
+TEST_F(Kill, SaysHowTheProcessWent) {
+  struct Case {
+    std::string operand;
+    std::set<std::int32_t> needsKill, survivors;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"201", {}, {}, "pid 201: gone, freed 5 MB (exited on SIGTERM)\n"},
+                        Case{"+201", {201}, {}, "pid 201: gone, freed 5 MB (needed SIGKILL)\n"},
+                        Case{"201", {201}, {201}, "pid 201: STILL RUNNING (needed SIGKILL)\n"},
+                        Case{"201", {}, {201}, "pid 201: STILL RUNNING (exited on SIGTERM)\n"}}) {
+    CliWorld one = world;
+    one.needsKill = c.needsKill;
+    one.survivors = c.survivors;
+    const CliWorld::Result result = one.run({"--kill", c.operand});
+    EXPECT_EQ(result.out, c.expected) << c.operand;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(one.terminated, (std::vector<std::vector<std::int32_t>>{{201}}));
+    EXPECT_EQ(one.graces, std::vector<double>{2.0});
+  }
+}
+
+TEST_F(Kill, EndsASessionWithAllOfItsProcesses) {
+  CliWorld::Result result = world.run({"--kill-session", "300"});
+  EXPECT_EQ(result.out, "session 300: ended, freed 102 MB\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(world.terminated, (std::vector<std::vector<std::int32_t>>{{300, 211, 212}}));
+  EXPECT_EQ(world.graces, std::vector<double>{2.0});
+
+  world.survivors = {300};
+  result = world.run({"--kill-session", "300"});
+  EXPECT_EQ(result.out, "session 300: STILL RUNNING\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(Kill, BadOperandsPrintTheErrorLineUnchangedAndExitWithOne) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  for (const Case& c : {Case{{"--kill", "12a"}, "not a Claude Code process: 12a\n"},
+                        Case{{"--kill"}, "not a Claude Code process: \n"},
+                        Case{{"--kill", "999"}, "not a Claude Code process: 999\n"},
+                        Case{{"--kill", " 201"}, "not a Claude Code process:  201\n"},
+                        Case{{"--kill", "201", "202"}, "not a Claude Code process: 201 202\n"},
+                        Case{{"--kill", "4294967497"}, "not a Claude Code process: 4294967497\n"},
+                        Case{{"--kill-session", "201"}, "not an open Claude Code session: 201\n"},
+                        Case{{"--kill-session", "300", "300"}, "not an open Claude Code session: 300 300\n"},
+                        Case{{"--kill-session"}, "not an open Claude Code session: \n"}}) {
+    CliWorld one = world;
+    const CliWorld::Result result = one.run(c.arguments);
+    EXPECT_EQ(result.out, c.expected);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(one.terminated.empty());
+    EXPECT_EQ(one.scans, 1);  // the scan comes before the check
+  }
+}
+
+}  // namespace
