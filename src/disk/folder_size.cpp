@@ -3,7 +3,6 @@
 #include "platform/cores.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -97,7 +96,7 @@ void FolderSize::grow(std::size_t pending) {
   while (pending > idle && m_helpers.size() + 1 < m_maxThreads) {
     try {
       m_helpers.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
+    } catch (...) {  // no thread to be had: carry on with those running
       m_maxThreads = static_cast<unsigned>(m_helpers.size() + 1);
       return;
     }
