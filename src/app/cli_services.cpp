@@ -6,6 +6,7 @@
 #include "discovery/scanner.h"
 #include "disk/caches.h"
 #include "disk/folder_size.h"
+#include "disk/removal.h"
 #include "disk/scratch.h"
 #include "disk/worktrees.h"
 #include "platform/signals.h"
@@ -30,9 +31,7 @@ Services Services::real() {
   services.caches = [] { return Disk::cachesFound(); };
   services.scratch = [](const Disk::Context& context) { return Disk::scratch(context); };
   services.measure = [](const std::vector<std::string>& paths) { return FolderSize::measure(paths); };
-  services.remove = [](const DiskItem&, const Disk::Context&) -> std::optional<std::string> {
-    return "removal is not available yet";
-  };
+  services.remove = [](const DiskItem& item, const Disk::Context& context) { return Disk::remove(item, context); };
   return services;
 }
 
