@@ -1,0 +1,195 @@
+// The real binary's process words, run as a throwaway user with its own home: a fake session (a
+// `claude` that is a link to sleep, with its session record) and children that carry the
+// session's marks, one of them deaf to SIGTERM. Needs root; skipped otherwise. Only processes the
+// test started are ever named to the binary.
+#include "support/throwaway_user.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kSession = "c11e2e00-0000-4000-8000-0000000000c1";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) result.push_back(line);
+  return result;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.starts_with(prefix); }
+bool endsWith(const std::string& text, const std::string& suffix) { return text.ends_with(suffix); }
+
+// The index of the line that starts with prefix, -1 when none does.
+int lineStarting(const std::vector<std::string>& all, const std::string& prefix) {
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i].starts_with(prefix)) return static_cast<int>(i);
+  return -1;
+}
+
+class CliE2E : public ::testing::Test {
+ protected:
+  std::unique_ptr<ThrowawayUser> user;
+  std::string binary;
+  std::vector<std::unique_ptr<UserProcess>> processes;  // ended before the user goes
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a throwaway user";
+    user = std::make_unique<ThrowawayUser>();
+    ASSERT_EQ(user->failure(), "");
+    binary = user->folder() + "/tavlin";
+    fs::copy_file(TAVLIN_BINARY, binary);
+    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directories(user->home() + "/bin");
+    fs::create_directories(user->home() + "/.claude/sessions");
+    fs::create_symlink("/bin/sleep", user->home() + "/bin/claude");
+    user->own(user->home());
+  }
+  void TearDown() override { processes.clear(); }
+
+  ThrowawayUser::Finished tavlin(std::vector<std::string> words) {
+    words.insert(words.begin(), binary);
+    return user->run(words);
+  }
+
+  UserProcess& start(std::vector<std::string> arguments, UserProcess::Options options = {}) {
+    processes.push_back(std::make_unique<UserProcess>(*user, std::move(arguments), options));
+    EXPECT_GT(processes.back()->pid(), 0);
+    return *processes.back();
+  }
+
+  // A fake claude with the session record that Claude Code writes for it.
+  UserProcess& startClaude() {
+    UserProcess& claude = start({user->home() + "/bin/claude", "600"});
+    const std::string record = user->home() + "/.claude/sessions/" + std::to_string(claude.pid()) + ".json";
+    std::ofstream(record) << R"({"sessionId":")" << kSession << R"(","cwd":")" << user->home()
+                          << R"(","status":"idle","procStart":")" << startTicks(claude.pid()) << R"("})";
+    user->own(record);
+    return claude;
+  }
+
+  // A command that the session's claude ran: sleep for a number of seconds that names it.
+  UserProcess& startChild(const UserProcess& claude, const std::string& seconds, bool ignoresTerm = false) {
+    return start({"/bin/sleep", seconds},
+                 {{"CLAUDECODE=1", std::string("CLAUDE_CODE_SESSION_ID=") + kSession,
+                   "CLAUDE_PID=" + std::to_string(claude.pid())},
+                  {},
+                  ignoresTerm});
+  }
+};
+
+// The process lines of the given pids follow the line at index after, in some order.
+void expectProcessLines(const std::vector<std::string>& all, int after, const std::vector<const UserProcess*>& procs,
+                        const std::vector<std::string>& commands) {
+  for (std::size_t i = 0; i < procs.size(); ++i) {
+    const int at = lineStarting(all, "    " + std::to_string(procs[i]->pid()) + "\t");
+    ASSERT_GT(at, after) << commands[i];
+    EXPECT_TRUE(endsWith(all[at], "\t\t" + commands[i])) << all[at];
+  }
+}
+
+TEST_F(CliE2E, ListShowsTheOpenSessionThenItsLeftovers) {
+  UserProcess& claude = startClaude();
+  UserProcess& first = startChild(claude, "601");
+  UserProcess& second = startChild(claude, "602");
+
+  ThrowawayUser::Finished open = tavlin({"--list"});
+  EXPECT_EQ(open.status, 0);
+  EXPECT_EQ(open.errors, "");
+  std::vector<std::string> all = lines(open.output);
+  ASSERT_GE(all.size(), 6u) << open.output;
+  EXPECT_EQ(all[0], "orphans: 0, \u2013");
+  EXPECT_EQ(all[1], "live: 2");
+  EXPECT_TRUE(all[2].find(" \u00b7 c11e2e00 \u00b7 ") != std::string::npos) << all[2];
+  expectProcessLines(all, 2, {&first, &second}, {"sleep 601", "sleep 602"});
+  const int sessions = lineStarting(all, "sessions: ");
+  ASSERT_GE(sessions, 0);
+  EXPECT_EQ(all[sessions], "sessions: 1");
+  ASSERT_EQ(static_cast<int>(all.size()), sessions + 2) << open.output;
+  EXPECT_TRUE(startsWith(all[sessions + 1], "  " + std::to_string(claude.pid()) + "\tidle ?\topen "))
+      << all[sessions + 1];
+  EXPECT_TRUE(all[sessions + 1].find("\t0 bg\t") != std::string::npos) << all[sessions + 1];
+
+  claude.end();  // as after SIGKILL: the record stays behind
+  ThrowawayUser::Finished left = tavlin({"--list"});
+  EXPECT_EQ(left.status, 0);
+  all = lines(left.output);
+  ASSERT_GE(all.size(), 6u) << left.output;
+  EXPECT_TRUE(startsWith(all[0], "orphans: 2, ")) << all[0];
+  EXPECT_TRUE(all[1].find(" \u00b7 c11e2e00 \u00b7 ") != std::string::npos) << all[1];
+  expectProcessLines(all, 1, {&first, &second}, {"sleep 601", "sleep 602"});
+  EXPECT_EQ(all[all.size() - 2], "live: 0");
+  EXPECT_EQ(all.back(), "sessions: 0");
+
+  // A command-line word counts only in first position: nothing is listed.
+  ThrowawayUser::Finished misplaced = tavlin({"x", "--list"});
+  EXPECT_EQ(misplaced.output, "");
+}
+
+TEST_F(CliE2E, KillSaysHowEachProcessWent) {
+  UserProcess& claude = startClaude();
+  UserProcess& polite = startChild(claude, "603");
+  UserProcess& stubborn = startChild(claude, "604", true);
+
+  ThrowawayUser::Finished ended = tavlin({"--kill", std::to_string(polite.pid())});
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.errors, "");
+  EXPECT_TRUE(startsWith(ended.output, "pid " + std::to_string(polite.pid()) + ": gone, freed ")) << ended.output;
+  EXPECT_TRUE(endsWith(ended.output, " (exited on SIGTERM)\n")) << ended.output;
+  ASSERT_TRUE(polite.waitForEnd(5s));
+  EXPECT_EQ(polite.endSignal(), SIGTERM);
+
+  ThrowawayUser::Finished killed = tavlin({"--kill", std::to_string(stubborn.pid())});
+  EXPECT_EQ(killed.status, 0);
+  EXPECT_TRUE(startsWith(killed.output, "pid " + std::to_string(stubborn.pid()) + ": gone, freed ")) << killed.output;
+  EXPECT_TRUE(endsWith(killed.output, " (needed SIGKILL)\n")) << killed.output;
+  ASSERT_TRUE(stubborn.waitForEnd(5s));
+  EXPECT_EQ(stubborn.endSignal(), SIGKILL);
+  EXPECT_TRUE(claude.running());
+}
+
+TEST_F(CliE2E, BadOperandsPrintTheErrorLineAndExitWithOne) {
+  UserProcess& claude = startClaude();
+  startChild(claude, "605");
+  UserProcess& unmarked = start({"/bin/sleep", "606"});  // no session's marks: not a Claude Code process
+  const std::string pid = std::to_string(unmarked.pid());
+  struct Case {
+    std::vector<std::string> words;
+    std::string expected;
+  };
+  for (const Case& c : {Case{{"--kill", "12a"}, "not a Claude Code process: 12a\n"},
+                        Case{{"--kill"}, "not a Claude Code process: \n"},
+                        Case{{"--kill", pid}, "not a Claude Code process: " + pid + "\n"},
+                        Case{{"--kill-session", pid}, "not an open Claude Code session: " + pid + "\n"}}) {
+    ThrowawayUser::Finished result = tavlin(c.words);
+    EXPECT_EQ(result.output, c.expected);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_TRUE(unmarked.running());
+  EXPECT_TRUE(claude.running());
+}
+
+TEST_F(CliE2E, KillSessionEndsTheSession) {
+  UserProcess& claude = startClaude();
+  startChild(claude, "607");
+
+  ThrowawayUser::Finished result = tavlin({"--kill-session", std::to_string(claude.pid())});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_TRUE(startsWith(result.output, "session " + std::to_string(claude.pid()) + ": ended, freed "))
+      << result.output;
+  ASSERT_TRUE(claude.waitForEnd(5s));
+  EXPECT_EQ(claude.endSignal(), SIGTERM);
+}
+
+}  // namespace
