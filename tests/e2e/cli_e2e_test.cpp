@@ -1,30 +1,12 @@
-// The real binary's process words, run as a throwaway user with its own home: a fake session (a
-// `claude` that is a link to sleep, with its session record) and children that carry the
-// session's marks, one of them deaf to SIGTERM. Needs root; skipped otherwise. Only processes the
-// test started are ever named to the binary.
-#include "support/throwaway_user.h"
-
-#include <gtest/gtest.h>
+// The real binary's process words as a throwaway user, on a fake session whose children carry its
+// marks, one of them deaf to SIGTERM. Only processes the test started are ever named to the binary.
+#include "cli_fixture.h"
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr const char* kSession = "c11e2e00-0000-4000-8000-0000000000c1";
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) result.push_back(line);
-  return result;
-}
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.starts_with(prefix); }
 bool endsWith(const std::string& text, const std::string& suffix) { return text.ends_with(suffix); }
@@ -35,57 +17,6 @@ int lineStarting(const std::vector<std::string>& all, const std::string& prefix)
     if (all[i].starts_with(prefix)) return static_cast<int>(i);
   return -1;
 }
-
-class CliE2E : public ::testing::Test {
- protected:
-  std::unique_ptr<ThrowawayUser> user;
-  std::string binary;
-  std::vector<std::unique_ptr<UserProcess>> processes;  // ended before the user goes
-
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a throwaway user";
-    user = std::make_unique<ThrowawayUser>();
-    ASSERT_EQ(user->failure(), "");
-    binary = user->folder() + "/tavlin";
-    fs::copy_file(TAVLIN_BINARY, binary);
-    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    fs::create_directories(user->home() + "/bin");
-    fs::create_directories(user->home() + "/.claude/sessions");
-    fs::create_symlink("/bin/sleep", user->home() + "/bin/claude");
-    user->own(user->home());
-  }
-  void TearDown() override { processes.clear(); }
-
-  ThrowawayUser::Finished tavlin(std::vector<std::string> words) {
-    words.insert(words.begin(), binary);
-    return user->run(words);
-  }
-
-  UserProcess& start(std::vector<std::string> arguments, UserProcess::Options options = {}) {
-    processes.push_back(std::make_unique<UserProcess>(*user, std::move(arguments), options));
-    EXPECT_GT(processes.back()->pid(), 0);
-    return *processes.back();
-  }
-
-  // A fake claude with the session record that Claude Code writes for it.
-  UserProcess& startClaude() {
-    UserProcess& claude = start({user->home() + "/bin/claude", "600"});
-    const std::string record = user->home() + "/.claude/sessions/" + std::to_string(claude.pid()) + ".json";
-    std::ofstream(record) << R"({"sessionId":")" << kSession << R"(","cwd":")" << user->home()
-                          << R"(","status":"idle","procStart":")" << startTicks(claude.pid()) << R"("})";
-    user->own(record);
-    return claude;
-  }
-
-  // A command that the session's claude ran: sleep for a number of seconds that names it.
-  UserProcess& startChild(const UserProcess& claude, const std::string& seconds, bool ignoresTerm = false) {
-    return start({"/bin/sleep", seconds},
-                 {{"CLAUDECODE=1", std::string("CLAUDE_CODE_SESSION_ID=") + kSession,
-                   "CLAUDE_PID=" + std::to_string(claude.pid())},
-                  {},
-                  ignoresTerm});
-  }
-};
 
 // The process lines of the given pids follow the line at index after, in some order.
 void expectProcessLines(const std::vector<std::string>& all, int after, const std::vector<const UserProcess*>& procs,
@@ -99,8 +30,8 @@ void expectProcessLines(const std::vector<std::string>& all, int after, const st
 
 TEST_F(CliE2E, ListShowsTheOpenSessionThenItsLeftovers) {
   UserProcess& claude = startClaude();
-  UserProcess& first = startChild(claude, "601");
-  UserProcess& second = startChild(claude, "602");
+  UserProcess& first = startChild(claude, {"/bin/sleep", "601"});
+  UserProcess& second = startChild(claude, {"/bin/sleep", "602"});
 
   ThrowawayUser::Finished open = tavlin({"--list"});
   EXPECT_EQ(open.status, 0);
@@ -137,8 +68,8 @@ TEST_F(CliE2E, ListShowsTheOpenSessionThenItsLeftovers) {
 
 TEST_F(CliE2E, KillSaysHowEachProcessWent) {
   UserProcess& claude = startClaude();
-  UserProcess& polite = startChild(claude, "603");
-  UserProcess& stubborn = startChild(claude, "604", true);
+  UserProcess& polite = startChild(claude, {"/bin/sleep", "603"});
+  UserProcess& stubborn = startChild(claude, {"/bin/sleep", "604"}, true);
 
   ThrowawayUser::Finished ended = tavlin({"--kill", std::to_string(polite.pid())});
   EXPECT_EQ(ended.status, 0);
@@ -159,7 +90,7 @@ TEST_F(CliE2E, KillSaysHowEachProcessWent) {
 
 TEST_F(CliE2E, BadOperandsPrintTheErrorLineAndExitWithOne) {
   UserProcess& claude = startClaude();
-  startChild(claude, "605");
+  startChild(claude, {"/bin/sleep", "605"});
   UserProcess& unmarked = start({"/bin/sleep", "606"});  // no session's marks: not a Claude Code process
   const std::string pid = std::to_string(unmarked.pid());
   struct Case {
@@ -181,7 +112,7 @@ TEST_F(CliE2E, BadOperandsPrintTheErrorLineAndExitWithOne) {
 
 TEST_F(CliE2E, KillSessionEndsTheSession) {
   UserProcess& claude = startClaude();
-  startChild(claude, "607");
+  startChild(claude, {"/bin/sleep", "607"});
 
   ThrowawayUser::Finished result = tavlin({"--kill-session", std::to_string(claude.pid())});
   EXPECT_EQ(result.status, 0);

@@ -1,0 +1,154 @@
+// The real binary's disk words as a throwaway user: a repository with a clean, a dirty and a busy
+// agent worktree, a cache of exactly 100 MiB and one just below, and the scratch folder of a
+// session closed for two hours under the user's own scratch root.
+#include "cli_fixture.h"
+
+#include "support/git_sandbox.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+constexpr const char* kClosedSession = "5c4a7c1e-0000-4000-8000-00000000beef";
+
+// Files of real data (never sparse) that take exactly bytes on disk, a multiple of 4 KiB; returns
+// what the file system says they take.
+std::uint64_t fill(const std::string& folder, std::uint64_t bytes) {
+  fs::create_directories(folder);
+  const std::string chunk(4 * MiB, 'x');
+  std::uint64_t taken = 0;
+  for (int i = 0; bytes > 0; ++i) {
+    const std::uint64_t size = std::min<std::uint64_t>(bytes, chunk.size());
+    const std::string path = folder + "/blob" + std::to_string(i);
+    std::ofstream(path, std::ios::binary).write(chunk.data(), static_cast<std::streamsize>(size));
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    taken += static_cast<std::uint64_t>(status.st_blocks) * 512;
+    bytes -= size;
+  }
+  return taken;
+}
+
+void backdate(const std::string& path, std::chrono::seconds age) {
+  const auto then = std::chrono::system_clock::now() - age;
+  const timespec time{std::chrono::system_clock::to_time_t(then), 0};
+  const timespec times[2] = {time, time};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  for (std::size_t begin = 0;;) {
+    const std::size_t tab = line.find('\t', begin);
+    result.push_back(line.substr(begin, tab - begin));
+    if (tab == std::string::npos) return result;
+    begin = tab + 1;
+  }
+}
+
+class CliDiskE2E : public CliE2E {
+ protected:
+  std::string repo, worktrees, sessionFolder;
+
+  static void SetUpTestSuite() { isolateGit(); }
+
+  void SetUp() override {
+    CliE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string home = user->home();
+    repo = home + "/repo";
+    worktrees = repo + "/.claude/worktrees/";
+    ASSERT_EQ(runGit({"init", "-q", "-b", "main", repo}), std::nullopt);
+    writeFile(repo + "/README", "hello\n");
+    ASSERT_EQ(runGit({"-C", repo, "add", "README"}), std::nullopt);
+    ASSERT_EQ(runGit({"-C", repo, "commit", "-q", "-m", "first"}), std::nullopt);
+    for (const std::string name : {"busy", "clean", "dirty"})
+      ASSERT_EQ(runGit({"-C", repo, "worktree", "add", "-q", "-b", "worktree-" + name, worktrees + name}), std::nullopt);
+    writeFile(worktrees + "dirty/README", "changed\n");
+    writeFile(home + "/.claude/projects/-repo/" + kSession + ".jsonl",
+              std::string(R"({"type":"user","cwd":")") + repo + R"(","sessionId":")" + kSession + "\"}\n");
+    ASSERT_EQ(fill(home + "/.npm/_cacache", 100 * MiB), 100 * MiB);
+    ASSERT_EQ(fill(home + "/.cache/go-build", 100 * MiB - 4096), 100 * MiB - 4096);
+    user->own(home);
+
+    ASSERT_EQ(user->makeScratchRoot(), std::nullopt);
+    sessionFolder = user->scratchRoot() + "/-repo/" + kClosedSession;
+    fill(sessionFolder + "/tasks", 1 * MiB);
+    user->own(user->scratchRoot());
+    backdate(sessionFolder + "/tasks", std::chrono::hours(2));
+    backdate(sessionFolder, std::chrono::hours(2));
+
+    UserProcess& claude = startClaude();
+    startChild(claude, {"/bin/sleep", "608"}, false, worktrees + "busy");
+  }
+};
+
+TEST_F(CliDiskE2E, ListsWhatSessionsLeftAndRemovesItByIdentifier) {
+  ThrowawayUser::Finished listed = tavlin({"--disk"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.errors, "");
+  const std::vector<std::string> all = lines(listed.output);
+  ASSERT_EQ(all.size(), 5u) << listed.output;
+  const std::vector<std::vector<std::string>> expected = {
+      {"worktree", "<1 MB", "busy", "in use: ", worktrees + "busy"},
+      {"worktree", "<1 MB", "clean", "removable", worktrees + "clean"},
+      {"worktree", "<1 MB", "dirty", "uncommitted, to the Trash", worktrees + "dirty"},
+      {"cache", "100 MB", "npm cache", "removable", "cache:npm cache"},
+      {"scratch", "1 MB", "All projects", "removable", "scratch:rest"}};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::vector<std::string> got = fields(all[i]);
+    ASSERT_EQ(got.size(), 6u) << all[i];
+    EXPECT_EQ(got[0], expected[i][0]);
+    EXPECT_EQ(got[1], expected[i][1]) << all[i];
+    EXPECT_EQ(got[2], expected[i][2]);
+    if (expected[i][3] == "in use: ") {
+      EXPECT_TRUE(got[4].starts_with(expected[i][3])) << all[i];
+    } else {
+      EXPECT_EQ(got[4], expected[i][3]);
+    }
+    EXPECT_EQ(got[5], expected[i][4]);
+  }
+  EXPECT_TRUE(fields(all[0])[3].starts_with("repo")) << all[0];
+  EXPECT_EQ(fields(all[3])[3], "~/.npm/_cacache");
+  EXPECT_EQ(fields(all[4])[3], "1 closed session");
+
+  // A disk word counts only in first position.
+  EXPECT_EQ(tavlin({"x", "--disk"}).output, "");
+
+  struct Case {
+    std::string id;
+    std::string expected;
+    bool gone;
+  };
+  for (const Case& c : {Case{worktrees + "clean", "removed clean\n", true},
+                        Case{worktrees + "dirty", "removed dirty\n", true},
+                        Case{"scratch:rest", "removed All projects\n", true},
+                        Case{worktrees + "busy", "not removed: ", false}}) {
+    ThrowawayUser::Finished removed = tavlin({"--remove", c.id});
+    EXPECT_EQ(removed.status, 0) << c.id;
+    EXPECT_EQ(removed.errors, "");
+    EXPECT_TRUE(removed.output.starts_with(c.expected)) << removed.output;
+  }
+  EXPECT_FALSE(fs::exists(worktrees + "clean"));
+  EXPECT_FALSE(fs::exists(worktrees + "dirty"));
+  EXPECT_TRUE(fs::exists(worktrees + "busy/README"));
+  EXPECT_FALSE(fs::exists(sessionFolder));
+  const std::string trash = user->home() + "/.local/share/Trash";
+  EXPECT_TRUE(fs::exists(trash + "/files/dirty/README"));
+  EXPECT_TRUE(fs::exists(trash + "/info/dirty.trashinfo"));
+
+  for (const std::string id : {"cache:npm cache", "nothing-of-that-name"}) {
+    ThrowawayUser::Finished refused = tavlin({"--remove", id});
+    EXPECT_EQ(refused.output, "not a worktree or scratch item of --disk: " + id + "\n");
+    EXPECT_EQ(refused.status, 1);
+  }
+  EXPECT_TRUE(fs::exists(user->home() + "/.npm/_cacache/blob0"));
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "cli_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+void CliE2E::SetUp() {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a throwaway user";
+  user = std::make_unique<ThrowawayUser>();
+  ASSERT_EQ(user->failure(), "");
+  binary = user->folder() + "/tavlin";
+  fs::copy_file(TAVLIN_BINARY, binary);
+  fs::permissions(binary, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directories(user->home() + "/bin");
+  fs::create_directories(user->home() + "/.claude/sessions");
+  fs::create_symlink("/bin/sleep", user->home() + "/bin/claude");
+  user->own(user->home());
+}
+
+ThrowawayUser::Finished CliE2E::tavlin(std::vector<std::string> words) {
+  words.insert(words.begin(), binary);
+  return user->run(words);
+}
+
+UserProcess& CliE2E::start(std::vector<std::string> arguments, UserProcess::Options options) {
+  processes.push_back(std::make_unique<UserProcess>(*user, std::move(arguments), options));
+  EXPECT_GT(processes.back()->pid(), 0);
+  return *processes.back();
+}
+
+UserProcess& CliE2E::startClaude() {
+  UserProcess& claude = start({user->home() + "/bin/claude", "600"});
+  const std::string record = user->home() + "/.claude/sessions/" + std::to_string(claude.pid()) + ".json";
+  std::ofstream(record) << R"({"sessionId":")" << kSession << R"(","cwd":")" << user->home()
+                        << R"(","status":"idle","procStart":")" << startTicks(claude.pid()) << R"("})";
+  user->own(record);
+  return claude;
+}
+
+UserProcess& CliE2E::startChild(const UserProcess& claude, std::vector<std::string> arguments, bool ignoresTerm,
+                                const std::string& folder) {
+  return start(std::move(arguments), {{"CLAUDECODE=1", std::string("CLAUDE_CODE_SESSION_ID=") + kSession,
+                                       "CLAUDE_PID=" + std::to_string(claude.pid())},
+                                      folder,
+                                      ignoresTerm});
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) result.push_back(line);
+  return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The real binary run as a throwaway user with its own home, and a fake Claude Code session of
+// that user: a `claude` that is a link to sleep, with its session record, and children that carry
+// the session's marks. Needs root; skipped otherwise.
+#include "support/throwaway_user.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CliE2E : public ::testing::Test {
+ protected:
+  static constexpr const char* kSession = "c11e2e00-0000-4000-8000-0000000000c1";
+
+  std::unique_ptr<ThrowawayUser> user;
+  std::string binary;
+  std::vector<std::unique_ptr<UserProcess>> processes;  // ended before the user goes
+
+  void SetUp() override;
+  void TearDown() override { processes.clear(); }
+
+  // The binary with these words, as the user.
+  ThrowawayUser::Finished tavlin(std::vector<std::string> words);
+  UserProcess& start(std::vector<std::string> arguments, UserProcess::Options options = {});
+  // A fake claude with the session record that Claude Code writes for it.
+  UserProcess& startClaude();
+  // A command that the session's claude ran, in folder (empty: the home folder).
+  UserProcess& startChild(const UserProcess& claude, std::vector<std::string> arguments, bool ignoresTerm = false,
+                          const std::string& folder = {});
+};
+
+std::vector<std::string> lines(const std::string& text);
