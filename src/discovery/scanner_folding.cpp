@@ -27,9 +27,15 @@ void removeFolded(std::vector<Proc>& procs, const std::set<std::size_t>& folded)
   procs = std::move(kept);
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string result;
+  for (std::size_t at = 0;;) {
+    std::size_t found = text.find(from, at);
+    result.append(text.substr(at, found == std::string_view::npos ? found : found - at));
+    if (found == std::string_view::npos) return result;
+    result.append(to);
+    at = found + from.size();
+  }
 }
 
 }  // namespace
@@ -108,9 +114,8 @@ std::optional<std::string> unwrap(const Proc& proc) {
   std::string_view tail = std::string_view(proc.command).substr(at + kEval.size());
   std::size_t end = tail.rfind("' < /dev/null");
   if (end == std::string_view::npos) end = tail.rfind('\'');
-  std::string inner(tail.substr(0, end));
-  scanning::replaceAll(inner, "'\"'\"'", "'");
-  scanning::replaceAll(inner, "\\012", " ");
+  std::string inner = scanning::replaceAll(
+      scanning::replaceAll(tail.substr(0, end), "'\"'\"'", "'"), "\\012", " ");
   if (inner.empty()) return std::nullopt;
   return inner;
 }
