@@ -165,8 +165,8 @@ QWidget* icons(Appearance appearance) {
   row->setContentsMargins(12, 12, 12, 12);
   row->setSpacing(12);
   for (double side : {18.0, 96.0}) {
-    row->addWidget(new TemplateView(Icon::render(Icon::closedDocument(), 96 / 18.0), side), 0, Qt::AlignBottom);
-    row->addWidget(new TemplateView(Icon::render(Icon::openDocument(), 96 / 18.0), side), 0, Qt::AlignBottom);
+    row->addWidget(new TemplateView(Icon::render(Icon::closedDocument(), 2 * side / Icon::kPoints), side), 0, Qt::AlignBottom);
+    row->addWidget(new TemplateView(Icon::render(Icon::openDocument(), 2 * side / Icon::kPoints), side), 0, Qt::AlignBottom);
   }
   return w;
 }
