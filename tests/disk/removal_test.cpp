@@ -5,17 +5,14 @@
 #include "platform/remove_tree.h"
 #include "platform/user.h"
 #include "support/git_sandbox.h"
+#include "support/file_checks.h"
 #include "support/shm_folder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
@@ -23,20 +20,6 @@ namespace fs = std::filesystem;
 using State = DiskItem::State;
 
 const std::string kChanged = "It changed since the list was made. Nothing was removed.";
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool present(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
-
-ino_t inodeOf(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
 
 // A home, a private scratch root and a home trash inside a temporary folder; nothing reaches the
 // real ones.

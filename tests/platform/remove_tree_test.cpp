@@ -1,18 +1,13 @@
 #include "platform/remove_tree.h"
 
+#include "support/file_checks.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-namespace {
-
 namespace fs = std::filesystem;
-
-bool present(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
-
-}  // namespace
 
 TEST(RemoveTree, DeletesWholeTreesFilesAndLinks) {
   TempFolder tmp;

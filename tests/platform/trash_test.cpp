@@ -2,6 +2,7 @@
 
 #include "platform/mount_points.h"
 #include "platform/user.h"
+#include "support/file_checks.h"
 #include "support/shm_folder.h"
 #include "support/temp_folder.h"
 
@@ -11,26 +12,10 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool present(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
-
-ino_t inodeOf(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
 
 // The .trashinfo's lines, with the deletion date checked to be local time of the last minute and
 // left out.
