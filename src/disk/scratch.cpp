@@ -65,6 +65,10 @@ bool closedIn(const std::string& root, const std::string& session, const std::st
   if (context.sessions.count(session) || context.projects.count(project)) return false;
   // The names may come from a stored item; each must stay one component below the root.
   if (!isComponent(session) || !isComponent(project)) return false;
+  // A project reached through a link would lead outside the root.
+  std::error_code error;
+  if (std::filesystem::symlink_status(root + "/" + project, error).type() != std::filesystem::file_type::directory)
+    return false;
   const std::string folder = root + "/" + project + "/" + session;
   std::optional<std::chrono::system_clock::time_point> latest;
   for (const std::string& path : {folder, folder + "/tasks", folder + "/scratchpad"})

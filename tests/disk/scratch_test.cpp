@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -136,12 +137,14 @@ TEST_F(Scratch, IgnoresNamesOutsideThePatternAndLinkedProjects) {
   // A project folder that is a link would lead outside the root.
   TempFolder elsewhere;
   fs::create_directories(elsewhere / sessionID(2));
+  age(elsewhere / sessionID(2), 7200);
   fs::create_directory_symlink(elsewhere.path(), root + "/-linked");
   sizes[root + "/-linked/" + sessionID(2)] = 30 * kMiB;
 
   const auto items = scan();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].paths, std::vector<std::string>{kept});
+  EXPECT_FALSE(closed(sessionID(2), "-linked"));
 }
 
 TEST_F(Scratch, NoRootNoItems) {
