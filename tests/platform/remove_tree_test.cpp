@@ -1,6 +1,7 @@
 #include "platform/remove_tree.h"
 
 #include "support/file_checks.h"
+#include "support/shm_folder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -46,20 +47,23 @@ TEST(RemoveTree, RefusesLinksOnTheWayAndUnplainPaths) {
 }
 
 TEST(RemoveTree, DeepTreesGoUpToALimit) {
+  // On tmpfs where there is one: a disk file system may take seconds over a thousand folders.
+  ShmFolder shm;
   TempFolder tmp;
+  const std::string base = shm.made() ? shm.path() : tmp.path();
   auto nested = [&](const std::string& name, int levels) {
-    std::string path = tmp / "root/" + name;
+    std::string path = base + "/root/" + name;
     for (int level = 0; level < levels; ++level) path += "/d";
     writeFile(path + "/file", "x\n");
   };
   nested("deep", 500);
   nested("too-deep", 600);
-  writeFile(tmp / "root/too-deep/beside", "x\n");
+  writeFile(base + "/root/too-deep/beside", "x\n");
 
-  EXPECT_EQ(platform::removeTree(tmp / "root", "deep"), std::nullopt);
-  EXPECT_FALSE(present(tmp / "root/deep"));
-  auto failure = platform::removeTree(tmp / "root", "too-deep");
+  EXPECT_EQ(platform::removeTree(base + "/root", "deep"), std::nullopt);
+  EXPECT_FALSE(present(base + "/root/deep"));
+  auto failure = platform::removeTree(base + "/root", "too-deep");
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find("nested too deeply"), std::string::npos) << *failure;
-  EXPECT_FALSE(present(tmp / "root/too-deep/beside"));  // the rest still goes
+  EXPECT_FALSE(present(base + "/root/too-deep/beside"));  // the rest still goes
 }
