@@ -1,5 +1,6 @@
 #include "disk/scratch.h"
 
+#include "common/plain_path.h"
 #include "discovery/session_info.h"
 #include "platform/dir_listing.h"
 
@@ -27,12 +28,6 @@ struct Group {
 };
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// A name read from a listing or a stored item, used as exactly one path component.
-bool isComponent(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
 
 std::string decimal(std::size_t value) {
   char digits[24];
@@ -64,7 +59,7 @@ bool closedIn(const std::string& root, const std::string& session, const std::st
               const Context& context, std::chrono::system_clock::time_point now) {
   if (context.sessions.count(session) || context.projects.count(project)) return false;
   // The names may come from a stored item; each must stay one component below the root.
-  if (!isComponent(session) || !isComponent(project)) return false;
+  if (!isPlainComponent(session) || !isPlainComponent(project)) return false;
   // A project reached through a link would lead outside the root.
   std::error_code error;
   if (std::filesystem::symlink_status(root + "/" + project, error).type() != std::filesystem::file_type::directory)
@@ -84,7 +79,7 @@ std::vector<Kept> closedFolders(const std::string& root, const Context& context,
   auto rootFolder = platform::Folder::open(root);
   if (!rootFolder) return kept;
   for (const std::string& project : sortedNames(*rootFolder)) {
-    if (!isComponent(project) || context.projects.count(project)) continue;
+    if (!isPlainComponent(project) || context.projects.count(project)) continue;
     auto projectFolder = rootFolder->child(project);
     if (!projectFolder) continue;
     for (const std::string& session : sortedNames(*projectFolder))
