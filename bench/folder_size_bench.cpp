@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,8 +96,12 @@ std::uint64_t folderAndLinkBlocks(const fs::path& root) {
   return sum;
 }
 
-// du's first number for the tree, in the given block size.
-std::uint64_t runDu(const std::string& blockOption, const fs::path& root) {
+double cpuMilliseconds(const struct rusage& usage) {
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// du's first number for the tree, in the given block size; adds the processor time it took.
+std::uint64_t runDu(const std::string& blockOption, const fs::path& root, double* cpu = nullptr) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) std::exit(1);
   posix_spawn_file_actions_t actions;
@@ -114,7 +119,9 @@ std::uint64_t runDu(const std::string& blockOption, const fs::path& root) {
   for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, got);
   ::close(pipeEnds[0]);
   int status;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage;
+  ::wait4(pid, &status, 0, &usage);
+  if (cpu) *cpu += cpuMilliseconds(usage);
   return std::strtoull(output.c_str(), nullptr, 10);
 }
 
@@ -151,10 +158,16 @@ int main(int argc, char** argv) {
   std::uint64_t extra = folderAndLinkBlocks(root);
   // Taken in turns, so a change in the machine's load hits both alike.
   std::vector<double> duTimes, ownTimes;
+  double duCpu = 0;
+  struct rusage before, after;
+  ::getrusage(RUSAGE_SELF, &before);
   for (int run = 0; run < runs; ++run) {
-    duTimes.push_back(elapsedMilliseconds([&] { runDu("-k", root); }));
+    duTimes.push_back(elapsedMilliseconds([&] { runDu("-k", root, &duCpu); }));
     ownTimes.push_back(elapsedMilliseconds([&] { FolderSize::measure({root.string()}); }));
   }
+  ::getrusage(RUSAGE_SELF, &after);
+  // Processor time spent does not depend on how busy the machine is.
+  double ownCpu = cpuMilliseconds(after) - cpuMilliseconds(before);
   std::sort(duTimes.begin(), duTimes.end());
   std::sort(ownTimes.begin(), ownTimes.end());
   double duMedian = duTimes[runs / 2], ownMedian = ownTimes[runs / 2];
@@ -163,6 +176,7 @@ int main(int argc, char** argv) {
   std::printf("du -sk              %8.1f ms median, %8.1f ms best of %d\n", duMedian, duTimes.front(), runs);
   std::printf("FolderSize::measure %8.1f ms median, %8.1f ms best of %d\n", ownMedian, ownTimes.front(), runs);
   std::printf("speed-up            %8.2fx median, %8.2fx best\n", duMedian / ownMedian, duTimes.front() / ownTimes.front());
+  std::printf("processor time      du %.1f ms, measure %.1f ms a run\n", duCpu / runs, ownCpu / runs);
   std::printf("du bytes            %llu, less folders and links %llu\n", static_cast<unsigned long long>(duBytes),
               static_cast<unsigned long long>(duBytes - extra));
   std::printf("measured bytes      %llu (%s)\n", static_cast<unsigned long long>(measured),
