@@ -88,6 +88,7 @@ void Store::startNext() {
 }
 
 void Store::measured(const std::string& id, std::uint64_t bytes) {
+  if (!m_diskScan) return;
   DiskScan& scan = *m_diskScan;
   --scan.running;
   const auto item = std::find_if(scan.items.begin(), scan.items.end(), [&id](const DiskItem& each) { return each.id == id; });
@@ -98,6 +99,7 @@ void Store::measured(const std::string& id, std::uint64_t bytes) {
 }
 
 void Store::scratchFound(std::vector<DiskItem> scratch) {
+  if (!m_diskScan) return;
   DiskScan& scan = *m_diskScan;
   --scan.running;
   scan.scratch = std::move(scratch);

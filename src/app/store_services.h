@@ -18,7 +18,7 @@
 enum class Priority { utility, userInitiated };
 
 // Where work runs. Detached work may block and runs on a worker thread; main work runs on the one
-// thread that owns the store, in the order posted.
+// thread that owns the store, in the order posted. Both may be called from any thread.
 struct Executor {
   std::function<void(Priority priority, std::function<void()> work)> detached;
   std::function<void(std::function<void()> work)> main;

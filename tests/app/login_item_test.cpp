@@ -55,7 +55,7 @@ TEST(LoginItem, RegistersOurOwnEntryAndRemovesOnlyIt) {
   const std::optional<std::string> text = platform::readSmallFile(item.file, 4096);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("[Desktop Entry]\n"), std::string::npos);
-  EXPECT_NE(text->find("\nExec=" + execLine(item.executable).substr(5) + "\n"), std::string::npos);
+  EXPECT_NE(text->find("\n" + execLine(item.executable) + "\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(item.file + ".tmp"));
 
   EXPECT_EQ(item.set(false), std::nullopt);
