@@ -1,7 +1,8 @@
 #include "common/plain_path.h"
 
 bool isPlainComponent(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+  constexpr std::string_view kForbidden("/\0", 2);
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(kForbidden) == std::string_view::npos;
 }
 
 bool isPlainAbsolute(std::string_view path) {

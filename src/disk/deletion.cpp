@@ -25,9 +25,8 @@ std::optional<Allowed> allowed(const std::string& path, const Deletion& deletion
   std::optional<Allowed> found;
   if (auto rest = below(path, deletion.home)) found = Allowed{deletion.home, *rest};
   // Of two roots that both hold the path, the deeper: fewer folders on the way are trusted as given.
-  if (deletion.scratchRoot)
-    if (auto rest = below(path, *deletion.scratchRoot); rest && (!found || deletion.scratchRoot->size() > found->root.size()))
-      found = Allowed{*deletion.scratchRoot, *rest};
+  if (deletion.scratchRoot && (!found || deletion.scratchRoot->size() > found->root.size()))
+    if (auto rest = below(path, *deletion.scratchRoot)) found = Allowed{*deletion.scratchRoot, *rest};
   return found;
 }
 
