@@ -3,6 +3,8 @@
 #include "cli_fixture.h"
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -64,6 +66,11 @@ TEST_F(CliE2E, ListShowsTheOpenSessionThenItsLeftovers) {
   // A command-line word counts only in first position: nothing is listed.
   ThrowawayUser::Finished misplaced = tavlin({"x", "--list"});
   EXPECT_EQ(misplaced.output, "");
+
+  // The command line keeps no record of the command groups it saw.
+  std::ifstream defaults(user->home() + "/.config/tavlin/defaults.json");
+  const std::string stored((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored.find("commandGroups"), std::string::npos) << stored;
 }
 
 TEST_F(CliE2E, KillSaysHowEachProcessWent) {
