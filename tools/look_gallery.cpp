@@ -84,19 +84,19 @@ class SymbolView : public QWidget {
   SymbolSpec m_symbol;
 };
 
-QWidget* page(Appearance appearance) {
+// A page in one appearance holding `layout`, set in by 12 points.
+QWidget* page(Appearance appearance, QLayout* layout, int spacing) {
   auto* w = new QWidget;
   w->setPalette(paletteFor(appearance));
   w->setAutoFillBackground(true);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(spacing);
+  w->setLayout(layout);
   return w;
 }
 
 QWidget* controls(Appearance appearance) {
-  QWidget* w = page(appearance);
-  w->setFixedWidth(480);
-  auto* column = new QVBoxLayout(w);
-  column->setContentsMargins(12, 12, 12, 12);
-  column->setSpacing(12);
+  auto* column = new QVBoxLayout;
 
   auto* bar = new QHBoxLayout;
   bar->setSpacing(2);
@@ -141,14 +141,13 @@ QWidget* controls(Appearance appearance) {
   rows->addWidget(new HighlightRow("Second row", false));
   rows->addWidget(new HighlightRow("Last row, highlighted", true));
   column->addWidget(card);
+  QWidget* w = page(appearance, column, 12);
+  w->setFixedWidth(480);
   return w;
 }
 
 QWidget* dolls(Appearance appearance) {
-  QWidget* w = page(appearance);
-  auto* grid = new QGridLayout(w);
-  grid->setContentsMargins(12, 12, 12, 12);
-  grid->setSpacing(8);
+  auto* grid = new QGridLayout;
   int i = 0;
   for (double o : {-0.3, 0.0, 0.06, 0.11, 0.16, 0.21, 0.3, 0.6, 1.0, 1.15}) {
     grid->addWidget(new DollView(96, o), i / 5, i % 5);
@@ -156,26 +155,19 @@ QWidget* dolls(Appearance appearance) {
   }
   grid->addWidget(new DollView(36, 0.0), 2, 0);
   grid->addWidget(new DollView(36, 1.0), 2, 1);
-  return w;
+  return page(appearance, grid, 8);
 }
 
 QWidget* icons(Appearance appearance) {
-  QWidget* w = page(appearance);
-  auto* row = new QHBoxLayout(w);
-  row->setContentsMargins(12, 12, 12, 12);
-  row->setSpacing(12);
-  for (double side : {18.0, 96.0}) {
-    row->addWidget(new TemplateView(Icon::render(Icon::closedDocument(), 2 * side / Icon::kPoints), side), 0, Qt::AlignBottom);
-    row->addWidget(new TemplateView(Icon::render(Icon::openDocument(), 2 * side / Icon::kPoints), side), 0, Qt::AlignBottom);
-  }
-  return w;
+  auto* row = new QHBoxLayout;
+  for (double side : {18.0, 96.0})
+    for (const QByteArray& document : {Icon::closedDocument(), Icon::openDocument()})
+      row->addWidget(new TemplateView(Icon::render(document, 2 * side / Icon::kPoints), side), 0, Qt::AlignBottom);
+  return page(appearance, row, 12);
 }
 
 QWidget* symbols(Appearance appearance) {
-  QWidget* w = page(appearance);
-  auto* grid = new QGridLayout(w);
-  grid->setContentsMargins(12, 12, 12, 12);
-  grid->setHorizontalSpacing(10);
+  auto* grid = new QGridLayout;
   int r = 0;
   for (const SymbolSvg& s : symbolSvgs()) {
     auto* name = new QLabel(QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size())));
@@ -187,7 +179,7 @@ QWidget* symbols(Appearance appearance) {
     grid->addWidget(new SymbolView(std::string(s.name), 10, Weight::Medium), r, c++);
     ++r;
   }
-  return w;
+  return page(appearance, grid, 10);
 }
 
 QWidget* pair(QWidget* (*make)(Appearance)) {

@@ -15,9 +15,14 @@ constexpr QRectF kFaceDisc(9.4, 3.9, 5.2, 5.2);
 constexpr double kEyeXs[] = {10.9, 13.1};
 constexpr double kEyeY = 6.6;
 
-QPainterPath windingShape(std::string_view text) {
-  QPainterPath shape = svgPath(text);
-  shape.setFillRule(Qt::WindingFill);
+// Each shape's text is read once, on first use, and kept for the life of the process.
+template <const std::string_view& text>
+const QPainterPath& readOnce() {
+  static const QPainterPath shape = [] {
+    QPainterPath path = svgPath(text);
+    path.setFillRule(Qt::WindingFill);
+    return path;
+  }();
   return shape;
 }
 
@@ -61,23 +66,19 @@ void drawInnerLayer(QPainter& painter, const QTransform& t, double eye, double o
 }  // namespace
 
 const QPainterPath& Vizavedoza::doll() {
-  static const QPainterPath shape = windingShape(doll_paths::kDoll);
-  return shape;
+  return readOnce<doll_paths::kDoll>();
 }
 
 const QPainterPath& Vizavedoza::top() {
-  static const QPainterPath shape = windingShape(doll_paths::kTop);
-  return shape;
+  return readOnce<doll_paths::kTop>();
 }
 
 const QPainterPath& Vizavedoza::bottom() {
-  static const QPainterPath shape = windingShape(doll_paths::kBottom);
-  return shape;
+  return readOnce<doll_paths::kBottom>();
 }
 
 const QPainterPath& Vizavedoza::band() {
-  static const QPainterPath shape = windingShape(doll_paths::kBand);
-  return shape;
+  return readOnce<doll_paths::kBand>();
 }
 
 DollPose dollPose(double openness) {
