@@ -23,11 +23,16 @@ std::optional<Word> firstWord(std::string_view command) {
 }
 
 // ps shows a line feed inside an argument as the four characters \012.
-std::string replaceEscapedLineFeeds(std::string text) {
+std::string replaceEscapedLineFeeds(const std::string& text) {
   static constexpr std::string_view kEscape = "\\012";
-  for (std::size_t at = text.find(kEscape); at != std::string::npos; at = text.find(kEscape, at + 1))
-    text.replace(at, kEscape.size(), " ");
-  return text;
+  std::string result;
+  result.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kEscape); at != std::string::npos; at = text.find(kEscape, from)) {
+    result.append(text, from, at - from).push_back(' ');
+    from = at + kEscape.size();
+  }
+  return result.append(text, from);
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ std::optional<std::string> unwrap(const Proc& proc);
 
 // Sessions first by their oldest process, then by worktree; one group per session and worktree.
 std::vector<SessionGroup> group(const std::vector<Proc>& procs);
+// The same with the session lookup of the given services (their home folder's transcripts).
+std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& services);
 
 // The open sessions: one per top-level claude process of the user, in ps order.
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs);

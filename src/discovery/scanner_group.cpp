@@ -1,5 +1,5 @@
 // Leftover grouping: one card per session and git worktree, the session that has run longest first.
-#include "discovery/scanner_group.h"
+#include "discovery/scanner.h"
 
 #include <algorithm>
 #include <functional>

@@ -46,15 +46,6 @@ std::vector<ClaudeRow> topLevel(const std::vector<ClaudeRow>& rows) {
   return kept;
 }
 
-std::string joinedPids(const std::vector<std::int32_t>& pids) {
-  std::string text;
-  for (std::int32_t pid : pids) {
-    if (!text.empty()) text += ',';
-    text += scanning::decimal(pid);
-  }
-  return text;
-}
-
 std::map<std::int32_t, std::string> commandLines(std::string_view listing) {
   std::map<std::int32_t, std::string> commands;
   for (std::string_view line : scanning::lines(listing)) {
@@ -156,7 +147,7 @@ std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Servi
   std::vector<std::int32_t> pids;
   for (const ClaudeRow& row : rows) pids.push_back(row.pid);
   const auto commands = commandLines(
-      services.run(services.ps, {"ww", "-p", joinedPids(pids), "-o", "pid=,command="}, {}));
+      services.run(services.ps, {"ww", "-p", scanning::joinedPids(pids), "-o", "pid=,command="}, {}));
   const auto sessionRecords = records(pids, services);
 
   std::vector<RunningSession> result;

@@ -1,4 +1,4 @@
-#include "discovery/scanner_group.h"
+#include "discovery/scanner.h"
 
 #include "common/path_text.h"
 
