@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -92,6 +92,20 @@ class WorktreeRemoval : public Removal {
   const std::string trash = home + "/.local/share/Trash";
 };
 
+// "[Trash Info]", a Path line and a DeletionDate line of the form YYYY-MM-DDThh:mm:ss.
+bool isTrashInfo(const std::string& info) {
+  const std::string head = "[Trash Info]\nPath=";
+  std::size_t date = info.find("\nDeletionDate=");
+  if (info.rfind(head, 0) != 0 || date == std::string::npos) return false;
+  if (info.find('\n', head.size()) != date) return false;
+  const std::string stamp = info.substr(date + 14);
+  const std::string shape = "dddd-dd-ddTdd:dd:dd\n";
+  if (stamp.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(stamp[i])) : stamp[i] != shape[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 TEST_F(WorktreeRemoval, ChangedSinceListedRemovesNothing) {
@@ -157,9 +171,7 @@ TEST_F(WorktreeRemoval, UncommittedGoesToTheTrashAndOnlyItsOwnRecordGoes) {
   EXPECT_EQ(inodeOf(trash + "/files/dirty"), inode);
   EXPECT_EQ(readText(trash + "/files/dirty/file.txt"), "changed\n");
   const std::string info = readText(trash + "/info/dirty.trashinfo");
-  EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=([^\n]*)\n"
-                                                "DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
-      << info;
+  EXPECT_TRUE(isTrashInfo(info)) << info;
   EXPECT_NE(info.find("\nPath=" + platform::trashInfoPath(dirty) + "\n"), std::string::npos) << info;
   EXPECT_FALSE(present(records("dirty")));
   EXPECT_TRUE(present(records("other") + "/gitdir"));
