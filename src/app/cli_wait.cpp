@@ -31,6 +31,8 @@ std::optional<double> number(std::string_view text) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   if (hex) text.remove_prefix(2);
   if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+  // from_chars would read "inf" and "nan" after "0x"; strtod reads only the "0" and stops.
+  if (hex && (text[0] == 'i' || text[0] == 'I' || text[0] == 'n' || text[0] == 'N')) return std::nullopt;
   double value = 0;
   const auto format = hex ? std::chars_format::hex : std::chars_format::general;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, format);

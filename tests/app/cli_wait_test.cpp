@@ -26,6 +26,7 @@ TEST(ListAfter, WaitsWhatTheOperandSaysThenScansAgainAndLists) {
                         Case{{"--list-after", "2,5"}, {10}},
                         Case{{"--list-after", "1e"}, {10}},
                         Case{{"--list-after", "+-2"}, {10}},
+                        Case{{"--list-after", "-0xnan"}, {10}},
                         Case{{"--list-after", ""}, {10}},
                         Case{{"--list-after", "1", "2"}, {10}},
                         Case{{"--list-after"}, {10}},
@@ -48,6 +49,9 @@ TEST(ListAfter, HugeWaitsReadInFullAndGoInBoundedSteps) {
   EXPECT_EQ(cli::waitSeconds({"--list-after", "1e999"}), HUGE_VAL);
   EXPECT_EQ(cli::waitSeconds({"--list-after", "inf"}), HUGE_VAL);
   EXPECT_EQ(cli::waitSeconds({"--list-after", "1e308"}), 1e308);
+  // After "0x" strtod reads only the "0": the rest is trailing text and the default holds.
+  EXPECT_EQ(cli::waitSeconds({"--list-after", "0xinf"}), 10.0);
+  EXPECT_EQ(cli::waitSeconds({"--list-after", "0xInfinity"}), 10.0);
 
   std::vector<double> steps;
   cli::wait(1e7, [&](double seconds) { steps.push_back(seconds); });
