@@ -1,5 +1,7 @@
 #include "disk/disk_item.h"
 
+#include "common/hash.h"
+
 #include <functional>
 #include <utility>
 
@@ -128,10 +130,6 @@ Reason readItem(const json::Value& object, DiskItem& item) {
   return std::nullopt;
 }
 
-void combine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
-
 }  // namespace
 
 json::Value encodeDiskItems(const std::vector<DiskItem>& items) {
@@ -162,20 +160,10 @@ std::optional<std::string> decodeDiskItemsText(std::string_view text, std::vecto
 }
 
 std::size_t std::hash<DiskItem::State>::operator()(const DiskItem::State& state) const noexcept {
-  std::size_t seed = static_cast<std::size_t>(state.kind);
-  combine(seed, std::hash<std::string>{}(state.reason));
-  return seed;
+  return hashing::of(state.kind, state.reason);
 }
 
 std::size_t std::hash<DiskItem>::operator()(const DiskItem& item) const noexcept {
-  std::size_t seed = std::hash<std::string>{}(item.id);
-  combine(seed, static_cast<std::size_t>(item.kind));
-  combine(seed, std::hash<std::string>{}(item.title));
-  combine(seed, std::hash<std::string>{}(item.detail));
-  for (const std::string& path : item.paths) combine(seed, std::hash<std::string>{}(path));
-  combine(seed, std::hash<DiskItem::State>{}(item.state));
-  combine(seed, std::hash<std::optional<std::string>>{}(item.note));
-  combine(seed, std::hash<std::optional<std::string>>{}(item.repository));
-  combine(seed, std::hash<std::optional<std::uint64_t>>{}(item.bytes));
-  return seed;
+  return hashing::of(item.id, item.kind, item.title, item.detail, item.paths, item.state, item.note,
+                     item.repository, item.bytes);
 }

@@ -1,5 +1,6 @@
 #include "disk/repositories.h"
 
+#include "common/plain_path.h"
 #include "discovery/worktree.h"
 #include "disk/disk_context.h"
 #include "disk/folder_names.h"
@@ -63,18 +64,9 @@ void addProjectFolders(const std::string& home, ProjectFolders& known, std::vect
 
 // A folder taken from outside text must be absolute and plain, so that walking up its text walks
 // up the file system: no NUL, no empty, "." or ".." component.
-bool isPlainAbsolute(std::string_view path) {
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) return false;
-  if (path == "/") return true;
-  std::string_view rest = path.substr(1);
-  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  for (std::size_t begin = 0;;) {
-    std::size_t end = rest.find('/', begin);
-    std::string_view piece = rest.substr(begin, end - begin);
-    if (piece.empty() || piece == "." || piece == "..") return false;
-    if (end == std::string_view::npos) return true;
-    begin = end + 1;
-  }
+bool isPlainFolder(std::string_view path) {
+  if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path == "/" || isPlainAbsolute(path);
 }
 
 // The path without its last component; "/" above a top-level folder.
@@ -114,7 +106,7 @@ std::vector<std::string> repositories(const std::vector<std::string>& extra, con
   addProjectFolders(home, known, candidates);
   std::set<std::string> found;
   for (const std::string& candidate : std::set<std::string>(candidates.begin(), candidates.end())) {
-    if (!isPlainAbsolute(candidate)) continue;
+    if (!isPlainFolder(candidate)) continue;
     if (auto repository = repositoryOf(candidate)) found.insert(*repository);
   }
   return {found.begin(), found.end()};

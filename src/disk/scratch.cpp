@@ -3,6 +3,7 @@
 #include "common/plain_path.h"
 #include "discovery/session_info.h"
 #include "platform/dir_listing.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,13 +48,6 @@ std::vector<std::string> sortedNames(platform::Folder& folder) {
   return names;
 }
 
-std::optional<std::chrono::system_clock::time_point> modified(const std::string& path) {
-  std::error_code error;
-  auto time = std::filesystem::last_write_time(path, error);
-  if (error) return std::nullopt;
-  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(time));
-}
-
 // The closed-session test below a root already checked.
 bool closedIn(const std::string& root, const std::string& session, const std::string& project,
               const Context& context, std::chrono::system_clock::time_point now) {
@@ -67,7 +61,7 @@ bool closedIn(const std::string& root, const std::string& session, const std::st
   const std::string folder = root + "/" + project + "/" + session;
   std::optional<std::chrono::system_clock::time_point> latest;
   for (const std::string& path : {folder, folder + "/tasks", folder + "/scratchpad"})
-    if (auto time = modified(path); time && (!latest || *time > *latest)) latest = time;
+    if (auto time = platform::modificationTime(path); time && (!latest || *time > *latest)) latest = time;
   return latest && now - *latest > kClosedAfter;
 }
 

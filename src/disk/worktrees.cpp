@@ -104,13 +104,6 @@ std::string detailOf(const std::string& path, const std::string& repository, con
   return detail;
 }
 
-std::optional<TimeStamp> modified(const std::string& path) {
-  std::error_code error;
-  auto time = std::filesystem::last_write_time(path, error);
-  if (error) return std::nullopt;
-  return std::chrono::time_point_cast<TimeStamp::duration>(std::chrono::file_clock::to_sys(time));
-}
-
 }  // namespace
 
 std::vector<DiskItem> worktrees(const Context& context) {
@@ -173,7 +166,7 @@ std::optional<TimeStamp> lastTouched(const std::string& folder, const std::optio
   }
   std::optional<TimeStamp> latest;
   for (const std::string& path : paths)
-    if (auto time = modified(path); time && (!latest || *time > *latest)) latest = time;
+    if (auto time = platform::modificationTime(path); time && (!latest || *time > *latest)) latest = time;
   return latest;
 }
 

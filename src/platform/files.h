@@ -1,6 +1,7 @@
 #pragma once
 // Small questions about files that outside programs leave behind. Nothing here blocks on a FIFO,
 // a device or an oversized file.
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,5 +15,7 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t ca
 bool exists(const std::string& path);
 // A folder exists at path (symbolic links followed).
 bool isFolder(const std::string& path);
+// When the file or folder at path last changed (symbolic links followed); absent when unreadable.
+std::optional<std::chrono::system_clock::time_point> modificationTime(const std::string& path);
 
 }  // namespace platform
