@@ -1,9 +1,9 @@
-# The Qt side: panel and tour widgets, drawing and the tray application, built as a shared module
-# that the executable loads only when it needs a picture or the application: the command line never
-# pays for loading Qt. The core libraries above never link it.
+# The Qt side: the look, the panel and tour widgets and the tray application, built as a shared
+# module that the executable loads only when it needs a picture or the application: the command
+# line never pays for loading Qt. The core libraries above never link it.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus)
 file(GLOB gui_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/panel/*.cpp ${CMAKE_SOURCE_DIR}/src/tour/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/look/*.cpp ${CMAKE_SOURCE_DIR}/src/panel/*.cpp ${CMAKE_SOURCE_DIR}/src/tour/*.cpp
   ${CMAKE_SOURCE_DIR}/src/gui/*.cpp ${CMAKE_SOURCE_DIR}/src/gui/*.qrc)
 add_library(tavlin_gui SHARED ${gui_sources})
 set_target_properties(tavlin_gui PROPERTIES AUTOMOC ON AUTORCC ON

@@ -9,18 +9,18 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "panel/animation.h"
-#include "panel/card.h"
-#include "panel/doll_view.h"
-#include "panel/fonts.h"
-#include "panel/icon.h"
-#include "panel/icon_button.h"
-#include "panel/pill_button.h"
-#include "panel/symbol_svgs.h"
-#include "panel/symbols.h"
-#include "panel/tab_button.h"
-#include "panel/theme.h"
-#include "panel/widget_picture.h"
+#include "look/animation.h"
+#include "look/card.h"
+#include "look/doll_view.h"
+#include "look/fonts.h"
+#include "look/icon.h"
+#include "look/icon_button.h"
+#include "look/pill_button.h"
+#include "look/symbol_svgs.h"
+#include "look/symbols.h"
+#include "look/tab_button.h"
+#include "look/theme.h"
+#include "look/widget_picture.h"
 #include "tour/logo_strip.h"
 
 namespace {

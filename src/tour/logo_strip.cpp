@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QPainter>
 
-#include "panel/vizavedoza.h"
+#include "look/vizavedoza.h"
 #include "tour/render_logo.h"
 
 namespace logo_strip {

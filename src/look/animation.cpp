@@ -1,0 +1,94 @@
+#include "look/animation.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+std::atomic<bool> g_enabled{true};
+
+constexpr int kFrameMs = 16;
+constexpr double kRestTolerance = 1e-3;
+
+}  // namespace
+
+namespace animation {
+
+bool enabled() {
+  return g_enabled.load(std::memory_order_relaxed);
+}
+
+void setEnabled(bool on) {
+  g_enabled.store(on, std::memory_order_relaxed);
+}
+
+}  // namespace animation
+
+ValueAnimator::ValueAnimator(QObject* context, double value, std::function<void(double)> onStep)
+    : m_timer(new QTimer(context)), m_onStep(std::move(onStep)) {
+  m_state.value = value;
+  m_motion.to = value;
+  m_timer->setInterval(kFrameMs);
+  QObject::connect(m_timer.data(), &QTimer::timeout, m_timer.data(), [this] { step(); });
+}
+
+ValueAnimator::~ValueAnimator() {
+  delete m_timer.data();
+}
+
+bool ValueAnimator::running() const {
+  return m_timer && m_timer->isActive();
+}
+
+void ValueAnimator::springTo(double target, const Spring& spring) {
+  Motion motion;
+  motion.springShape = spring;
+  motion.to = target;
+  start(motion);
+}
+
+void ValueAnimator::easeTo(double target, double seconds, const CubicBezier& curve) {
+  Motion motion;
+  motion.spring = false;
+  motion.curve = curve;
+  motion.seconds = seconds;
+  motion.to = target;
+  start(motion);
+}
+
+void ValueAnimator::set(double value) {
+  if (m_timer) m_timer->stop();
+  m_motion.to = value;
+  m_state = {value, 0};
+  m_onStep(value);
+}
+
+void ValueAnimator::start(const Motion& motion) {
+  if (!animation::enabled() || !m_timer) return set(motion.to);
+  m_motion = motion;
+  m_motion.from = m_state.value;
+  m_motion.velocity = m_state.velocity;
+  m_clock.start();
+  m_timer->start();
+}
+
+void ValueAnimator::step() {
+  const double t = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+  if (!animation::enabled()) return set(m_motion.to);
+  m_state = stateAt(t);
+  if (finishedAt(t, m_state)) return set(m_motion.to);
+  m_onStep(m_state.value);
+}
+
+SpringState ValueAnimator::stateAt(double t) const {
+  if (m_motion.spring) return springAt(m_motion.springShape, m_motion.from, m_motion.to, m_motion.velocity, t);
+  if (m_motion.seconds <= 0) return {m_motion.to, 0};
+  const double eased = ease(m_motion.curve, t / m_motion.seconds);
+  return {m_motion.from + (m_motion.to - m_motion.from) * eased, 0};
+}
+
+bool ValueAnimator::finishedAt(double t, const SpringState& state) const {
+  if (!m_motion.spring) return t >= m_motion.seconds;
+  const double span = std::max(std::abs(m_motion.to - m_motion.from), 0.01);
+  return t > m_motion.springShape.delay && springSettled(state, m_motion.to, kRestTolerance * span);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The one switch for all animation. Off, every animated value jumps to its end at once: tests and
+// pictures see the settled look without waiting.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+#include "look/easing.h"
+#include "look/spring.h"
+
+namespace animation {
+
+bool enabled();
+void setEnabled(bool on);
+
+}  // namespace animation
+
+// Moves one value towards a target with a spring or an ease curve on the GUI thread, handing
+// every step to a callback (which usually stores the value and calls update()). Aiming it again
+// while it runs carries the current velocity over, so the motion never jumps.
+class ValueAnimator {
+ public:
+  // The timer belongs to `context`: once that object is gone nothing runs.
+  ValueAnimator(QObject* context, double value, std::function<void(double)> onStep);
+  ~ValueAnimator();
+  ValueAnimator(const ValueAnimator&) = delete;
+  ValueAnimator& operator=(const ValueAnimator&) = delete;
+
+  double value() const { return m_state.value; }
+  double target() const { return m_motion.to; }
+  bool running() const;
+
+  void springTo(double target, const Spring& spring);
+  void easeTo(double target, double seconds, const CubicBezier& curve = kEaseInOut);
+  // Jumps without animation.
+  void set(double value);
+
+ private:
+  struct Motion {
+    bool spring = true;
+    Spring springShape;
+    CubicBezier curve;
+    double seconds = 0;
+    double from = 0, to = 0, velocity = 0;
+  };
+
+  void start(const Motion& motion);
+  void step();
+  SpringState stateAt(double t) const;
+  bool finishedAt(double t, const SpringState& state) const;
+
+  QPointer<QTimer> m_timer;
+  QElapsedTimer m_clock;
+  std::function<void(double)> m_onStep;
+  Motion m_motion;
+  SpringState m_state;
+};

@@ -1,0 +1,84 @@
+#include "look/pill_button.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+#include "look/fonts.h"
+#include "look/layer.h"
+#include "look/shapes.h"
+
+namespace {
+
+constexpr double kPoints = 11;
+constexpr double kInsetX = 9;
+constexpr double kInsetY = 4;
+constexpr double kNeutralFill = 0.1;
+constexpr double kTintFill = 0.16;
+constexpr double kDisabled = 0.4;
+constexpr double kPressed = 0.6;
+
+QFont labelFont() {
+  return systemFont(kPoints, Weight::Medium);
+}
+
+}  // namespace
+
+PillLook pillLook(const PillButtonStyle& style, bool enabled, bool pressed, const Theme& theme) {
+  // A neutral (secondary) pill reads in the primary colour: secondary on secondary would fade out.
+  const bool neutral = style.tint == Hue::Secondary;
+  const QColor tint = color(theme, style.tint);
+  PillLook look;
+  if (style.filled) {
+    look.text = QColor(255, 255, 255);
+    look.fill = tint;
+  } else {
+    look.text = neutral ? theme.primary : tint;
+    look.fill = neutral ? withOpacity(theme.primary, kNeutralFill) : withOpacity(tint, kTintFill);
+  }
+  look.opacity = !enabled ? kDisabled : pressed ? kPressed : 1.0;
+  return look;
+}
+
+PillButton::PillButton(const QString& label, PillButtonStyle style, QWidget* parent)
+    : QAbstractButton(parent), m_style(style) {
+  setText(label);
+  setFocusPolicy(Qt::NoFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PillButton::setStyle(PillButtonStyle style) {
+  m_style = style;
+  update();
+}
+
+PillLook PillButton::look() const {
+  return pillLook(m_style, isEnabled(), isDown(), themeFor(*this));
+}
+
+QSize PillButton::sizeHint() const {
+  const QFontMetricsF metrics(labelFont());
+  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 2 * kInsetX)),
+          static_cast<int>(std::ceil(metrics.ascent() + metrics.descent() + 2 * kInsetY))};
+}
+
+QSize PillButton::minimumSizeHint() const {
+  return sizeHint();
+}
+
+void PillButton::paintEvent(QPaintEvent*) {
+  const PillLook l = look();
+  const QRectF bounds(rect());
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  drawLayer(painter, bounds, l.opacity, [&](QPainter& p) {
+    p.fillPath(capsule(bounds), l.fill);
+    p.setPen(l.text);
+    p.setFont(labelFont());
+    p.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text());
+  });
+}
+
+bool PillButton::hitButton(const QPoint& pos) const {
+  return capsule(QRectF(rect())).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
