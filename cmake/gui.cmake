@@ -2,9 +2,13 @@
 # module that the executable loads only when it needs a picture or the application: the command
 # line never pays for loading Qt. The core libraries above never link it.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus)
-file(GLOB gui_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/look/*.cpp ${CMAKE_SOURCE_DIR}/src/panel/*.cpp ${CMAKE_SOURCE_DIR}/src/tour/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/gui/*.cpp ${CMAKE_SOURCE_DIR}/src/gui/*.qrc)
+# Headers are listed too, so that moc sees every Q_OBJECT.
+set(gui_folders look panel tour gui)
+list(TRANSFORM gui_folders PREPEND ${CMAKE_SOURCE_DIR}/src/)
+set(gui_patterns ${gui_folders})
+list(TRANSFORM gui_patterns APPEND /*.cpp OUTPUT_VARIABLE gui_cpp)
+list(TRANSFORM gui_patterns APPEND /*.h OUTPUT_VARIABLE gui_h)
+file(GLOB gui_sources CONFIGURE_DEPENDS ${gui_cpp} ${gui_h})
 add_library(tavlin_gui SHARED ${gui_sources})
 set_target_properties(tavlin_gui PROPERTIES AUTOMOC ON AUTORCC ON
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
