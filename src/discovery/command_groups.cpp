@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 
 namespace commandGroups {
 
@@ -56,8 +57,11 @@ std::optional<CommandWatch::Command> commandOf(const json::Value& value) {
 }  // namespace
 
 std::optional<json::Value> encode(const CommandWatch::Commands& commands) {
+  // By group ID: equal records always encode to equal text, so an unchanged set is seen as such
+  // and not written again.
+  const std::map<std::int32_t, CommandWatch::Command> ordered(commands.begin(), commands.end());
   json::Value pairs = json::Value::array();
-  for (const auto& [group, command] : commands) {
+  for (const auto& [group, command] : ordered) {
     if (!std::isfinite(command.witnessStarted) || !std::isfinite(command.noted)) return std::nullopt;
     pairs.push_back(group);
     pairs.push_back(json::Value{{"session", command.session},

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "look/doll_paths.h"
-#include "look/layer.h"
 #include "look/svg_path.h"
 
 namespace {
@@ -52,15 +51,15 @@ void drawFace(QPainter& painter, const QTransform& t, double eye) {
   painter.restore();
 }
 
-void drawInnerDoll(QPainter& painter, const QTransform& t, double eye) {
+// The fade applies to each shape on its own, not to the doll as a whole: while it fades in, the
+// yellow body shows through the half-transparent face.
+void drawInnerDoll(QPainter& painter, const QTransform& t, double eye, double opacity) {
+  if (opacity <= 0) return;
+  painter.save();
+  painter.setOpacity(painter.opacity() * opacity);
   fill(painter, Vizavedoza::doll(), t, QColor(Vizavedoza::yellow));
   drawFace(painter, t, eye);
-}
-
-// The inner doll fades as one layer, so its face never lets the yellow body show through.
-void drawInnerLayer(QPainter& painter, const QTransform& t, double eye, double opacity) {
-  const QRectF bounds = t.mapRect(Vizavedoza::doll().boundingRect());
-  drawLayer(painter, bounds, opacity, [&](QPainter& layer) { drawInnerDoll(layer, t, eye); });
+  painter.restore();
 }
 
 }  // namespace
@@ -121,7 +120,7 @@ void Vizavedoza::paint(QPainter& painter, const QRectF& frame) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  drawInnerLayer(painter, place(pose.inner), pose.innerEye, pose.innerOpacity);
+  drawInnerDoll(painter, place(pose.inner), pose.innerEye, pose.innerOpacity);
   QColor seamColour(seam);
   seamColour.setAlphaF(static_cast<float>(pose.bandOpacity));
   if (pose.bandOpacity > 0) fill(painter, band(), place(pose.bottom), seamColour);

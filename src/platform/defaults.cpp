@@ -1,5 +1,6 @@
 #include "platform/defaults.h"
 
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/user.h"
 
@@ -13,14 +14,19 @@
 #include <filesystem>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kFileCap = 64 << 20;
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
 
 std::string failed(std::string_view what, const std::string& path, int error) {
   return std::string(what) + " " + path + ": " + std::generic_category().message(error);
@@ -37,20 +43,34 @@ std::string parentFolder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Exclusive flock on "<path>.lock" for the life of the value: the lock between processes. The
-// lock file stays; removing it would let two processes lock two different files.
+// Exclusive flock on "<path>.lock" while the value lives: the lock between processes. The lock
+// file stays; removing it would let two processes lock two different files.
 class FileLock {
  public:
-  explicit FileLock(const std::string& path) {
-    m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+  FileLock() = default;
   ~FileLock() {
     if (m_fd >= 0) ::close(m_fd);
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+
+  // Absent once the lock is held; else why not. Never waits past deadline.
+  std::optional<std::string> acquire(const std::string& path, Clock::time_point deadline) {
+    const std::string lock = path + ".lock";
+    m_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (m_fd < 0 && errno == ELOOP) return "Could not lock " + lock + ": it is a symbolic link";
+    if (m_fd < 0 && errno == EISDIR) return "Could not lock " + lock + ": it is a folder";
+    if (m_fd < 0) return failed("Could not lock", lock, errno);
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) return "Could not lock " + lock + ": not a regular file";
+    for (;;) {
+      if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return std::nullopt;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return failed("Could not lock", lock, errno);
+      if (Clock::now() >= deadline) return "Could not write " + path + ": another process holds " + lock;
+      std::this_thread::sleep_for(kLockRetry);
+    }
+  }
 
  private:
   int m_fd = -1;
@@ -74,58 +94,55 @@ std::optional<std::string> moveAside(const std::string& path) {
   return "Could not move aside " + path + ": too many moved-aside copies";
 }
 
+// The stored object of readable text: a blank file is an empty object, anything but a JSON
+// object is absent.
+std::optional<json::Value> objectOf(const std::string& text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return json::Value::object();
+  std::optional<json::Value> value = json::parse(text);
+  if (!value || !value->is_object()) return std::nullopt;
+  return value;
+}
+
+// What a read sees: a missing, broken or oversized file holds nothing. Nothing is changed.
+json::Value readObject(const std::string& path) {
+  const std::optional<std::string> text = readSmallFile(path, kFileCap);
+  std::optional<json::Value> object = text ? objectOf(*text) : std::nullopt;
+  return object ? std::move(*object) : json::Value::object();
+}
+
 struct Loaded {
   json::Value object = json::Value::object();
-  std::optional<std::string> error;  // the file exists but could not be read or moved aside
+  std::optional<std::string> error;  // something is there that a write must not replace
 };
 
-// The stored object. A missing or empty file is an empty object; a file that is not a JSON object
-// is moved aside so that the next write does not destroy what it held.
-Loaded load(const std::string& path) {
+// What a write starts from, with the lock held. A broken or oversized file is moved aside first,
+// so that the write does not destroy what it held; one that cannot be read is left alone.
+Loaded loadForWrite(const std::string& file) {
   Loaded loaded;
-  const std::optional<std::string> text = readSmallFile(path, kFileCap);
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) {
+    if (errno != ENOENT) loaded.error = failed("Could not read", file, errno);
+    return loaded;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    loaded.error = "Could not read " + file + ": not a regular file";
+    return loaded;
+  }
+  if (static_cast<std::size_t>(info.st_size) > kFileCap) {
+    loaded.error = moveAside(file);
+    return loaded;
+  }
+  const std::optional<std::string> text = readSmallFile(file, kFileCap);
   if (!text) {
-    if (exists(path)) loaded.error = "Could not read " + path + ": not a readable file of at most 64 MiB";
+    loaded.error = "Could not read " + file + ": not a readable file of at most 64 MiB";
     return loaded;
   }
-  if (text->find_first_not_of(" \t\r\n") == std::string::npos) return loaded;
-  if (std::optional<json::Value> value = json::parse(*text); value && value->is_object()) {
-    loaded.object = std::move(*value);
-    return loaded;
+  if (std::optional<json::Value> object = objectOf(*text)) {
+    loaded.object = std::move(*object);
+  } else {
+    loaded.error = moveAside(file);
   }
-  loaded.error = moveAside(path);
   return loaded;
-}
-
-std::optional<std::string> writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = ::write(fd, text.data(), text.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return std::generic_category().message(errno);
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return std::nullopt;
-}
-
-// Write-to-temp, fsync, rename: a reader sees the old file or the new one, never half of one.
-std::optional<std::string> store(const std::string& path, const json::Value& object) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return failed("Could not write", temporary, errno);
-  std::optional<std::string> error = writeAll(fd, json::dump(object) + "\n");
-  if (!error && ::fsync(fd) != 0) error = std::generic_category().message(errno);
-  if (::close(fd) != 0 && !error) error = std::generic_category().message(errno);
-  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = std::generic_category().message(errno);
-  if (error) {
-    ::unlink(temporary.c_str());
-    return "Could not write " + path + ": " + *error;
-  }
-  // The rename itself is durable only once the folder is synced.
-  if (const int folder = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
-  return std::nullopt;
 }
 
 std::string standardPath() {
@@ -141,7 +158,8 @@ std::string standardPath() {
 
 }  // namespace
 
-Defaults::Defaults(std::string path) : m_path(std::move(path)) {}
+Defaults::Defaults(std::string path, std::chrono::milliseconds lockWait)
+    : m_path(std::move(path)), m_lockWait(lockWait) {}
 
 Defaults& Defaults::standard() {
   // Shared by every thread until the process ends; never destroyed, so no exit-time order matters.
@@ -150,13 +168,12 @@ Defaults& Defaults::standard() {
 }
 
 std::optional<json::Value> Defaults::get(const std::string& key) const {
+  // No lock: a write replaces the file by a rename, so a read sees the old file or the new one.
   if (m_path.empty()) return std::nullopt;
-  std::lock_guard<std::mutex> guard(m_mutex);
-  FileLock lock(m_path);
-  Loaded loaded = load(m_path);
-  const auto found = loaded.object.find(key);
-  if (found == loaded.object.end()) return std::nullopt;
-  return *found;
+  json::Value object = readObject(m_path);
+  const auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  return std::move(*found);
 }
 
 std::optional<std::int64_t> Defaults::integer(const std::string& key) const {
@@ -186,25 +203,36 @@ std::optional<std::string> Defaults::string(const std::string& key) const {
 
 std::optional<std::string> Defaults::set(const std::string& key, json::Value value) {
   if (m_path.empty()) return "No folder for the settings: the home folder is unknown";
-  std::lock_guard<std::mutex> guard(m_mutex);
-  std::error_code error;
-  std::filesystem::create_directories(parentFolder(m_path), error);
-  if (error) return "Could not create " + parentFolder(m_path) + ": " + error.message();
-  FileLock lock(m_path);
-  Loaded loaded = load(m_path);
-  if (loaded.error) return loaded.error;
-  loaded.object[key] = std::move(value);
-  return store(m_path, loaded.object);
+  // Checked first without any lock, so that an unchanged value costs one read and nothing else.
+  if (const std::optional<json::Value> stored = get(key); stored && *stored == value) return std::nullopt;
+  return change([&](json::Value& object) {
+    const auto found = object.find(key);
+    if (found != object.end() && *found == value) return false;
+    object[key] = std::move(value);
+    return true;
+  });
 }
 
 std::optional<std::string> Defaults::remove(const std::string& key) {
-  if (m_path.empty()) return std::nullopt;
-  std::lock_guard<std::mutex> guard(m_mutex);
-  FileLock lock(m_path);
-  Loaded loaded = load(m_path);
+  if (m_path.empty() || !get(key)) return std::nullopt;
+  return change([&](json::Value& object) { return object.erase(key) > 0; });
+}
+
+std::optional<std::string> Defaults::change(const std::function<bool(json::Value& object)>& edit) {
+  const Clock::time_point deadline = Clock::now() + m_lockWait;
+  std::unique_lock<std::timed_mutex> writing(m_writing, deadline);
+  if (!writing.owns_lock()) return "Could not write " + m_path + ": another write of this program takes too long";
+  std::error_code error;
+  std::filesystem::create_directories(parentFolder(m_path), error);
+  if (error) return "Could not create " + parentFolder(m_path) + ": " + error.message();
+  FileLock lock;
+  if (std::optional<std::string> reason = lock.acquire(m_path, deadline)) return reason;
+  const std::optional<std::string> file = linkedFile(m_path);
+  if (!file) return failed("Could not write", m_path, ELOOP);
+  Loaded loaded = loadForWrite(*file);
   if (loaded.error) return loaded.error;
-  if (loaded.object.erase(key) == 0) return std::nullopt;
-  return store(m_path, loaded.object);
+  if (!edit(loaded.object)) return std::nullopt;
+  return writeFileAtomically(m_path, json::dump(loaded.object) + "\n");
 }
 
 }  // namespace platform

@@ -43,6 +43,20 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t ca
   return content;
 }
 
+std::string readLink(const std::string& path) {
+  std::string target(4096, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 16);  // possibly cut short: try once more with room to spare
+  }
+  return {};
+}
+
 bool exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;

@@ -15,6 +15,8 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t ca
 bool exists(const std::string& path);
 // A folder exists at path (symbolic links followed).
 bool isFolder(const std::string& path);
+// The text of the symbolic link at path, as stored; empty when path is no link or unreadable.
+std::string readLink(const std::string& path);
 // When the file or folder at path last changed (symbolic links followed); absent when unreadable.
 std::optional<std::chrono::system_clock::time_point> modificationTime(const std::string& path);
 

@@ -28,20 +28,6 @@ std::optional<std::string> readProcFile(std::int32_t pid, std::string_view name)
   return readSmallFile(procPath(pid, name), kProcFileCap);
 }
 
-std::string readLink(const std::string& path) {
-  std::string target(4096, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < target.size()) {
-      target.resize(static_cast<std::size_t>(length));
-      return target;
-    }
-    target.resize(target.size() * 16);  // possibly cut short: try once more with room to spare
-  }
-  return {};
-}
-
 // The kB figure of a "Name:   1234 kB" line of /proc/PID/status; 0 when the line is absent.
 std::uint64_t statusKilobytes(std::string_view status, std::string_view name) {
   std::size_t at = 0;

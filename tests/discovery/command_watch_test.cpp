@@ -1,6 +1,7 @@
 #include "discovery/command_watch.h"
 
 #include "discovery/command_groups.h"
+#include "support/file_checks.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -204,12 +206,43 @@ TEST_F(CommandWatchTest, WritesOnlyWhenKeepingAndReadsItsOwnRecordsBack) {
   EXPECT_EQ(commandOf(*restarted, 200), (Command{"s", 100, 200, kNow - 30, kNow}));
 }
 
+TEST_F(CommandWatchTest, UnchangedRecordsAreNotWrittenAgain) {
+  table.children = {{100, {200, 300, 400}}};
+  table.groups = {{200, 200}, {300, 300}, {400, 400}};
+  auto watch = makeWatch();
+  watch->watch({{100, "s"}});
+  watch->runQueued();
+  watch->keeps = true;
+  const CommandWatch::Groups groups = {{200, 200}, {300, 300}, {400, 400}};
+  watch->settle(groups, {{200, 30}, {300, 31}, {400, 32}});
+  // A second name for the file as written: a rewrite puts a new file under the first name only.
+  const std::string written = folder / "written";
+  ASSERT_EQ(::link(defaults.path().c_str(), written.c_str()), 0);
+
+  table.now = kNow + 1;
+  watch->settle(groups, {{200, 31}, {300, 32}, {400, 33}});
+  EXPECT_EQ(inodeOf(defaults.path()), inodeOf(written));
+  auto restarted = makeWatch();
+  restarted->keeps = true;
+  restarted->settle(groups, {{200, 31}, {300, 32}, {400, 33}});
+  EXPECT_EQ(inodeOf(defaults.path()), inodeOf(written)) << "records taken back after a restart";
+
+  watch->settle({{150, 200}, {200, 200}, {300, 300}, {400, 400}}, {{150, 5}, {200, 31}, {300, 32}, {400, 33}});
+  EXPECT_NE(inodeOf(defaults.path()), inodeOf(written)) << "a new witness is saved";
+}
+
 TEST(CommandGroupsForm, RoundTripsAndRejectsEveryOtherShape) {
   const CommandWatch::Commands commands = {{200, {"a", 100, 201, 1.5, 2.25}}, {-7, {"", -1, 0, 0, 0}}};
   const auto encoded = commandGroups::encode(commands);
   ASSERT_TRUE(encoded);
   EXPECT_EQ(commandGroups::decode(*json::parse(json::dump(*encoded))), commands);
   EXPECT_EQ(commandGroups::decode(json::Value::array()), CommandWatch::Commands{});
+  // Equal records give equal text, whatever order they were made in.
+  CommandWatch::Commands reversed;
+  for (const std::int32_t group : {300, 200, 100}) reversed[group] = {"a", 1, group, 1.5, 2.25};
+  CommandWatch::Commands ordered;
+  for (const std::int32_t group : {100, 200, 300}) ordered[group] = {"a", 1, group, 1.5, 2.25};
+  EXPECT_EQ(commandGroups::encode(reversed), commandGroups::encode(ordered));
 
   const char* const others[] = {
       R"({"200":{"session":"a","claude":1,"witness":0,"witnessStarted":0,"noted":0}})",

@@ -110,15 +110,16 @@ TEST(DollDrawing, InnerDollHiddenUntilItFadesIn) {
   EXPECT_EQ(body, qRgb(255, 194, 51));
 }
 
-TEST(DollDrawing, InnerDollFadesAsOneLayer) {
+TEST(DollDrawing, InnerDollFadesShapeByShape) {
   // At 0.11 the gap under the tilted top shows the inner doll's face at design (11.85, 14.45),
-  // with nothing else over it: the whole layer at half opacity, so the face's colour at alpha 0.5.
-  // Shape by shape the yellow body would show through and the alpha would reach 0.75.
+  // with nothing else over it. Body and face each fade to half opacity, so the face lets the
+  // yellow body through: alpha 0.75 and a colour between face and yellow. Faded as one layer it
+  // would be the plain face colour at alpha 0.5.
   const QRgb face = drawn(0.11).pixel(118, 144);
-  EXPECT_NEAR(qAlpha(face), 128, 4);
+  EXPECT_NEAR(qAlpha(face), 191, 4);
   EXPECT_NEAR(qRed(face), 255, 3);
-  EXPECT_NEAR(qGreen(face), 244, 3);
-  EXPECT_NEAR(qBlue(face), 227, 3);
+  EXPECT_NEAR(qGreen(face), (244 * 0.5 + 194 * 0.25) / 0.75, 3);
+  EXPECT_NEAR(qBlue(face), (227 * 0.5 + 51 * 0.25) / 0.75, 3);
 }
 
 TEST(DollDrawing, BandFadesBetweenTheParts) {
