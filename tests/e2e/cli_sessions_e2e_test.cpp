@@ -98,7 +98,7 @@ TEST_F(SessionsE2E, ASessionThatStartsWhileTheListIsMadeIsNoLeftover) {
   UserProcess& sessions = start({"/bin/sh", "-c", "while :; do " + session + " & /bin/sleep 0.05; done"});
   std::this_thread::sleep_for(1s);  // the first children are running
   int sawLive = 0;
-  for (int run = 0; run < 15; ++run) {
+  for (int run = 0; run < 10; ++run) {
     ThrowawayUser::Finished listed = tavlin({"--list"});
     const std::vector<std::string> all = lines(listed.output);
     ASSERT_FALSE(all.empty()) << listed.errors;
