@@ -2,6 +2,8 @@
 
 #include "app/cli_words.h"
 
+#include "common/utf8.h"
+
 #include <iostream>
 
 namespace CLI {
@@ -36,7 +38,7 @@ std::optional<std::string> soleOperand(const std::vector<std::string>& arguments
 std::string operands(const std::vector<std::string>& arguments) {
   std::string joined;
   for (std::size_t i = 1; i < arguments.size(); ++i) joined += (i > 1 ? " " : "") + arguments[i];
-  return joined;
+  return controlsAsSpaces(joined);
 }
 
 void line(std::ostream& out, std::string_view text) {

@@ -22,7 +22,7 @@ struct Services {
   std::function<std::vector<RunningSession>(const std::vector<Proc>& procs)> sessions;
   // Returns the pids that outlived the grace and were sent SIGKILL.
   std::function<std::vector<std::int32_t>(const std::vector<Proc>& procs, double grace)> terminate;
-  // Signal 0 reaches the process, or is refused only for lack of permission.
+  // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone.
   std::function<bool(std::int32_t pid)> alive;
   std::function<TimeStamp()> now;
   // Blocks the calling thread; never asked for more than an hour at once.

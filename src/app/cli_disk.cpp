@@ -3,6 +3,7 @@
 #include "app/cli_words.h"
 
 #include "common/format.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string stateText(const DiskItem::State& state) {
   switch (state.kind) {
     case DiskItem::State::Case::removable: return "removable";
     case DiskItem::State::Case::uncommitted: return "uncommitted, to the Trash";
-    case DiskItem::State::Case::busy: return "in use: " + state.reason;
+    case DiskItem::State::Case::busy: return "in use: " + controlsAsSpaces(state.reason);
   }
   return "?";
 }
@@ -30,9 +31,10 @@ bool listed(const DiskItem& item) {
   return item.kind != DiskItem::Kind::cache || (item.bytes && *item.bytes >= kCacheFloor);
 }
 
+// Titles, paths and reasons come from outside; controlsAsSpaces keeps each on its one line.
 std::string itemLine(const DiskItem& item) {
-  return kindName(item.kind) + "\t" + formatBytes(item.bytes.value_or(0)) + "\t" + item.title + "\t" + item.detail +
-         "\t" + stateText(item.state) + "\t" + item.id;
+  return kindName(item.kind) + "\t" + formatBytes(item.bytes.value_or(0)) + "\t" + controlsAsSpaces(item.title) +
+         "\t" + controlsAsSpaces(item.detail) + "\t" + stateText(item.state) + "\t" + controlsAsSpaces(item.id);
 }
 
 std::optional<DiskItem> findIn(std::vector<DiskItem> items, const std::string& id) {
@@ -74,7 +76,7 @@ int remove(const std::vector<std::string>& arguments, std::ostream& out, const C
     return 1;
   }
   const std::optional<std::string> reason = services.remove(*item, context);
-  line(out, reason ? "not removed: " + *reason : "removed " + item->title);
+  line(out, controlsAsSpaces(reason ? "not removed: " + *reason : "removed " + item->title));
   return 0;
 }
 

@@ -23,11 +23,13 @@ std::uint64_t memory(const std::vector<SessionGroup>& groups) {
   return bytes;
 }
 
+// Names, titles and commands come from outside; controlsAsSpaces keeps each on its one line.
 std::string groupLine(const SessionGroup& group) {
-  std::string text = "  " + group.project + " \u00b7 " + std::string(utf8Prefix(group.sessionID, kSessionCharacters)) +
-                     " \u00b7 " + group.title.value_or("-");
+  std::string text = "  " + controlsAsSpaces(group.project) + " \u00b7 " +
+                     controlsAsSpaces(utf8Prefix(group.sessionID, kSessionCharacters)) + " \u00b7 " +
+                     controlsAsSpaces(group.title.value_or("-"));
   if (group.worktree) {
-    text += " \u00b7 worktree " + group.worktree->label();
+    text += " \u00b7 worktree " + controlsAsSpaces(group.worktree->label());
     if (group.worktree->missing) text += " (folder gone)";
   }
   return text;
@@ -36,8 +38,9 @@ std::string groupLine(const SessionGroup& group) {
 std::string processLine(const Proc& proc) {
   std::string ports;
   for (const std::string& port : proc.ports) ports += (ports.empty() ? ":" : " :") + port;
+  const std::string command = controlsAsSpaces(proc.shortCommand());
   std::string text = "    " + std::to_string(proc.pid) + "\t" + humanAge(proc.age) + "\t" + formatBytes(proc.memory) +
-                     "\t" + ports + "\t" + std::string(utf8Prefix(proc.shortCommand(), kCommandCharacters));
+                     "\t" + controlsAsSpaces(ports) + "\t" + std::string(utf8Prefix(command, kCommandCharacters));
   if (!proc.helpers.empty()) text += " (+" + std::to_string(proc.helpers.size()) + " helpers)";
   return text;
 }
@@ -54,7 +57,7 @@ std::string statusText(const RunningSession& session, TimeStamp now) {
   switch (session.status.kind) {
     case Kind::busy: return "working";
     case Kind::unknown: return "unknown";
-    case Kind::other: return session.status.text;
+    case Kind::other: return controlsAsSpaces(session.status.text);
     case Kind::idle: break;
   }
   const std::optional<std::int64_t> idle = session.idleSeconds(now);
@@ -64,7 +67,7 @@ std::string statusText(const RunningSession& session, TimeStamp now) {
 std::string sessionLine(const RunningSession& session, TimeStamp now) {
   return "  " + std::to_string(session.process.pid) + "\t" + statusText(session, now) + "\topen " +
          humanAge(session.process.age) + "\t" + formatBytes(session.memory()) + "\t" +
-         std::to_string(session.procs.size()) + " bg\t" + session.title.value_or(session.project);
+         std::to_string(session.procs.size()) + " bg\t" + controlsAsSpaces(session.title.value_or(session.project));
 }
 
 }  // namespace

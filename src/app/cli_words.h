@@ -12,7 +12,8 @@ namespace cli {
 
 // The one operand after the word; absent when there is none or more than one.
 std::optional<std::string> soleOperand(const std::vector<std::string>& arguments);
-// Every argument after the word, joined with single spaces; empty when there is none.
+// Every argument after the word, joined with single spaces, as an error line prints them (control
+// characters as spaces); empty when there is none.
 std::string operands(const std::vector<std::string>& arguments);
 // Writes text and a line feed at once.
 void line(std::ostream& out, std::string_view text);

@@ -42,7 +42,7 @@ struct StoreServices {
   std::function<std::vector<SessionGroup>(const std::vector<Proc>& procs)> group;
   std::function<std::vector<RunningSession>(const std::vector<Proc>& procs)> sessions;
   std::function<void(const std::vector<Proc>& procs, double grace)> terminate;
-  // Signal 0 reaches the process, or is refused only for lack of permission.
+  // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone.
   std::function<bool(std::int32_t pid)> alive;
 
   // The disk side; called on worker threads.

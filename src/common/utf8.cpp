@@ -74,14 +74,43 @@ bool isRegionalIndicator(char32_t value) { return value >= 0x1F1E6 && value <= 0
 
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 
-bool isWhitespace(char32_t value) {
+bool isHorizontalSpace(char32_t value) {
   switch (value) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09: case 0x20: case 0xA0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:
       return true;
     default:
       return value >= 0x2000 && value <= 0x200A;
   }
+}
+
+bool isWhitespace(char32_t value) {
+  switch (value) {
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+      return true;
+    default:
+      return isHorizontalSpace(value);
+  }
+}
+
+bool isControl(char32_t value) { return value < 0x20 || (value >= 0x7F && value <= 0x9F); }
+
+// Text without the code points that `trims` holds for at either end.
+std::string_view trimmed(std::string_view text, bool (*trims)(char32_t)) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const CodePoint point = decode(text, begin);
+    if (!point.valid || !trims(point.value)) break;
+    begin += point.length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;  // step back to the lead byte of the last code point
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const CodePoint point = decode(text, start);
+    if (!point.valid || start + point.length != end || !trims(point.value)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -133,20 +162,23 @@ std::string_view utf8Prefix(std::string_view text, std::size_t characters) {
   return text.substr(0, end);
 }
 
-std::string_view trimWhitespace(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const CodePoint point = decode(text, begin);
-    if (!point.valid || !isWhitespace(point.value)) break;
-    begin += point.length;
+std::string_view trimWhitespace(std::string_view text) { return trimmed(text, isWhitespace); }
+
+std::string_view trimHorizontalSpace(std::string_view text) { return trimmed(text, isHorizontalSpace); }
+
+std::string controlsAsSpaces(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint point = decode(text, at);
+    const unsigned char first = static_cast<unsigned char>(text[at]);
+    // A lone byte 0x80-0x9F is a C1 control to a terminal that reads eight-bit text.
+    const bool control = point.valid ? isControl(point.value) : first >= 0x80 && first <= 0x9F;
+    if (control)
+      shown += ' ';
+    else
+      shown.append(text.substr(at, point.length));
+    at += point.length;
   }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;  // step back to the lead byte of the last code point
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const CodePoint point = decode(text, start);
-    if (!point.valid || start + point.length != end || !isWhitespace(point.value)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
+  return shown;
 }

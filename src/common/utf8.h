@@ -18,3 +18,9 @@ std::string_view utf8Prefix(std::string_view text, std::size_t characters);
 
 // Text without white space and line breaks (ASCII and Unicode's) at either end.
 std::string_view trimWhitespace(std::string_view text);
+// Text without spaces, tabs and Unicode's other horizontal spaces at either end; line breaks stay.
+std::string_view trimHorizontalSpace(std::string_view text);
+
+// Every control character (C0, DEL, C1, and a lone byte 0x80-0x9F) as one space, so that the text
+// stays on its line and sends a terminal no escape; everything else unchanged.
+std::string controlsAsSpaces(std::string_view text);

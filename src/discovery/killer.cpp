@@ -1,5 +1,6 @@
 #include "discovery/killer.h"
 
+#include "common/utf8.h"
 #include "discovery/shell.h"
 #include "platform/programs.h"
 #include "platform/signals.h"
@@ -35,11 +36,13 @@ std::string decimal(std::int32_t number) {
   return std::string(text, result.ptr);
 }
 
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view blanks = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(blanks);
+// The command in ps's one-line answer, trimmed as the scan trims the command column it records:
+// the two must compare equal whatever blanks, Unicode's included, end the command line.
+std::string_view commandIn(std::string_view output) {
+  constexpr std::string_view kLineBreaks = "\r\n";
+  const auto first = output.find_first_not_of(kLineBreaks);
   if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  return trimHorizontalSpace(output.substr(first, output.find_last_not_of(kLineBreaks) - first + 1));
 }
 
 bool anyAlive(const std::vector<const ProcessHandle*>& handles) {
@@ -96,7 +99,7 @@ void sweepHelpers(const std::vector<Target>& targets) {
 
 bool stillRuns(std::int32_t pid, const std::string& command) {
   const std::string output = Shell::run(platform::kPsPath, {"ww", "-p", decimal(pid), "-o", "command="});
-  const std::string_view current = trimmed(output);
+  const std::string_view current = commandIn(output);
   return !current.empty() && current == command;
 }
 

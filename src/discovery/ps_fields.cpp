@@ -1,41 +1,14 @@
 // Readers of the text that ps prints: fields of a line, IDs and elapsed times.
 #include "discovery/scanner.h"
 
+#include "common/utf8.h"
+
 #include <charconv>
 #include <limits>
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Length of the horizontal space character at the start of text (ASCII or Unicode's), else 0.
-std::size_t leadingSpace(std::string_view text) {
-  if (text.empty()) return 0;
-  if (isBlank(text[0])) return 1;
-  static constexpr std::string_view kSpaces[] = {
-      "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
-      "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000"};
-  for (std::string_view space : kSpaces)
-    if (text.starts_with(space)) return space.size();
-  return 0;
-}
-
-std::size_t trailingSpace(std::string_view text) {
-  if (text.empty()) return 0;
-  if (isBlank(text.back())) return 1;
-  for (std::size_t length : {2, 3}) {
-    if (text.size() < length) break;
-    std::string_view tail = text.substr(text.size() - length);
-    if (leadingSpace(tail) == length) return length;
-  }
-  return 0;
-}
-
-std::string_view trimHorizontal(std::string_view text) {
-  while (std::size_t n = leadingSpace(text)) text.remove_prefix(n);
-  while (std::size_t n = trailingSpace(text)) text.remove_suffix(n);
-  return text;
-}
 
 // Whole-text integer with an optional sign; absent on anything else, including overflow.
 std::optional<std::int64_t> integer(std::string_view text) {
@@ -75,7 +48,7 @@ std::optional<std::vector<std::string>> fields(std::string_view line, std::size_
     result.emplace_back(line.substr(at, end - at));
     at = end;
   }
-  std::string_view rest = trimHorizontal(line.substr(at));
+  std::string_view rest = trimHorizontalSpace(line.substr(at));
   if (rest.empty()) return std::nullopt;
   result.emplace_back(rest);
   return result;

@@ -72,9 +72,32 @@ const std::int32_t* Tables::parent(std::int32_t pid) const {
   return it == parents.end() ? nullptr : &it->second;
 }
 
-bool Tables::isClaude(std::int32_t pid) const {
+bool Tables::namedClaude(std::int32_t pid) const {
   auto it = executableNames.find(pid);
   return it != executableNames.end() && it->second == "claude";
+}
+
+bool Tables::isClaude(std::int32_t pid) const { return namedClaude(pid) && !zombies.contains(pid); }
+
+void noteZombies(const std::vector<std::int32_t>& pids, const Scanner::Services& services, Tables& tables) {
+  if (!services.state) return;
+  for (std::int32_t pid : pids) {
+    auto state = services.state(pid);
+    if (state && state->zombie()) tables.zombies.insert(pid);
+  }
+}
+
+std::vector<std::int32_t> namedClaudes(const Tables& tables) {
+  std::vector<std::int32_t> result;
+  for (const auto& [pid, name] : tables.executableNames)
+    if (name == "claude") result.push_back(pid);
+  return result;
+}
+
+std::unordered_map<std::int32_t, std::int64_t> runningAges(const Tables& tables) {
+  std::unordered_map<std::int32_t, std::int64_t> ages = tables.ages;
+  for (std::int32_t pid : tables.zombies) ages.erase(pid);
+  return ages;
 }
 
 bool Tables::hasClaudeAncestor(std::int32_t pid) const {

@@ -29,7 +29,13 @@ struct Tables {
   std::unordered_map<std::int32_t, std::int32_t> processGroups;   // every process
   std::unordered_map<std::int32_t, std::int64_t> ages;            // the user's processes
   std::unordered_map<std::int32_t, std::string> commandLines;     // the user's processes
+  // Ended processes that their parent has not reaped yet, among those looked at: the ones named
+  // claude and the user's ones whose environment is hidden (as every zombie's is).
+  std::unordered_set<std::int32_t> zombies;
 
+  // Named claude in the table, whether or not it still runs: never one of the listed processes.
+  bool namedClaude(std::int32_t pid) const;
+  // Named claude and no zombie: a running Claude Code process.
   bool isClaude(std::int32_t pid) const;
   bool hasClaudeAncestor(std::int32_t pid) const;
   const std::int32_t* parent(std::int32_t pid) const;
@@ -39,6 +45,12 @@ struct Tables {
 std::size_t readProcessTable(std::string_view output, Tables& tables);
 // Listing 2 (pid, etime, command of the user's processes); the number of rows read.
 std::size_t readUserProcesses(std::string_view output, Tables& tables);
+// Notes which of pids are zombies, as the kernel says now.
+void noteZombies(const std::vector<std::int32_t>& pids, const Scanner::Services& services, Tables& tables);
+// Every process of the table named claude.
+std::vector<std::int32_t> namedClaudes(const Tables& tables);
+// The ages of the user's processes, less the zombies.
+std::unordered_map<std::int32_t, std::int64_t> runningAges(const Tables& tables);
 
 struct Owner {
   std::string session;
@@ -57,10 +69,30 @@ struct Attribution {
   bool attribute(std::int32_t pid, Owner owner);
 };
 
+// Which pids are claude processes: as the table says, and for a pid the table does not know (it
+// started after the table was read) as the kernel says now, each asked once. Without a table
+// nothing is asked: a failed listing keeps the scan's rule for it.
+class ClaudeCheck {
+ public:
+  ClaudeCheck(const Tables& tables, const Scanner::Services& services)
+      : m_tables(tables), m_services(services) {}
+  // Named claude, whether or not it still runs: never one of the listed processes.
+  bool named(std::int32_t pid);
+  // A running claude (no zombie).
+  bool running(std::int32_t pid);
+
+ private:
+  std::optional<platform::ProcessState> late(std::int32_t pid);
+
+  const Tables& m_tables;
+  const Scanner::Services& m_services;
+  std::unordered_map<std::int32_t, std::optional<platform::ProcessState>> m_asked;
+};
+
 // Listing 3 (pid, ppid, etime, command and environment): the environment marker test. The
 // environment text is looked at here and nowhere else, and never kept.
 void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
-                      Attribution& attribution);
+                      ClaudeCheck& claudes, Attribution& attribution);
 
 // The user's processes named claude, ascending.
 std::vector<std::int32_t> userClaudes(const Tables& tables);
@@ -80,8 +112,11 @@ struct Fallbacks {
 void attributeByOutputFile(const Fallbacks& context, const Scanner::Services& services,
                            Attribution& attribution);
 void attributeByWatcher(const Fallbacks& context, const Scanner::Services& services,
-                        Attribution& attribution);
+                        ClaudeCheck& claudes, Attribution& attribution);
 void propagate(const Fallbacks& context, Attribution& attribution);
+// A process that carries the session ID of a claude running now, and that started no earlier than
+// that claude, is that session's, whatever the listings said of its own claude.
+void joinOpenSessions(const Fallbacks& context, Attribution& attribution);
 
 // One record per attributed process, in attribution order.
 std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution);

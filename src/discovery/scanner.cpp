@@ -24,27 +24,33 @@ Listings readListings(const Scanner::Services& services) {
       services.run(services.ps, {"ww", "-U", user, "-o", "pid=,etime=,command="}, {}),
       listings.tables);
   listings.complete = all > 0 && mine > 0;
+  // An ended claude that nobody reaped still shows in the table under its name.
+  noteZombies(namedClaudes(listings.tables), services, listings.tables);
   return listings;
 }
 
-Attribution attribute(const Listings& listings, const Scanner::Services& services) {
-  const Tables& tables = listings.tables;
+Attribution attribute(Listings& listings, const Scanner::Services& services) {
+  Tables& tables = listings.tables;
   Attribution attribution;
+  ClaudeCheck claudes(tables, services);
   std::string user = decimal(services.userId);
   readEnvironments(
       services.run(services.ps, {"eww", "-U", user, "-o", "pid=,ppid=,etime=,command="}, {}),
-      tables, services.ownPid, attribution);
+      tables, services.ownPid, claudes, attribution);
+  // A zombie shows no environment; only the hidden ones need asking.
+  noteZombies({attribution.hiddenPids.begin(), attribution.hiddenPids.end()}, services, tables);
   auto sessions = claudeSessions(tables, Scanner::records(userClaudes(tables), services));
   auto others = candidates(tables, services.ownPid);
   // A failed ps run would make every saved command group look dead; the watcher keeps its records.
   if (listings.complete) {
-    if (services.settle) services.settle(tables.processGroups, tables.ages);
+    if (services.settle) services.settle(tables.processGroups, runningAges(tables));
     if (services.watch) services.watch(sessions);
   }
   Fallbacks context{tables, sessions, others, services.ownPid};
   attributeByOutputFile(context, services, attribution);
-  attributeByWatcher(context, services, attribution);
+  attributeByWatcher(context, services, claudes, attribution);
   propagate(context, attribution);
+  joinOpenSessions(context, attribution);
   return attribution;
 }
 
@@ -63,6 +69,7 @@ Scanner::Services makeRealServices() {
   services.workingFolder = platform::workingFolder;
   services.footprint = platform::footprint;
   services.startTicks = platform::startTicks;
+  services.state = platform::processState;
   services.worktree = Worktree::containing;
   services.lookup = SessionInfo::lookup;
   services.settle = [](const auto& groups, const auto& ages) { CommandWatch::shared().settle(groups, ages); };

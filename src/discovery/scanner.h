@@ -5,6 +5,7 @@
 #include "discovery/proc.h"
 #include "discovery/session_info.h"
 #include "discovery/shell.h"
+#include "platform/proc_fs.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,8 @@ struct Services {
   std::function<std::string(std::int32_t pid)> workingFolder;       // empty on error
   std::function<std::uint64_t(std::int32_t pid)> footprint;         // 0 on error
   std::function<std::optional<std::uint64_t>(std::int32_t pid)> startTicks;
+  // The kernel's name and state of a process now; absent when it is gone or unreadable.
+  std::function<std::optional<platform::ProcessState>(std::int32_t pid)> state;
   std::function<std::optional<Worktree>(const std::string& folder)> worktree;
   std::function<SessionInfo::Info(const std::string& sessionID)> lookup;
 

@@ -24,17 +24,37 @@ std::string_view environmentOf(std::int32_t pid, std::string_view column, const 
   return rest;
 }
 
-bool aliveThroughClaudePid(std::string_view environment, const Tables& tables) {
+bool aliveThroughClaudePid(std::string_view environment, ClaudeCheck& claudes) {
   auto digits = markers::claudePid(environment);
   if (!digits) return false;
   auto pid = Scanner::processID(*digits);
-  return pid && tables.isClaude(*pid);
+  return pid && claudes.running(*pid);
 }
 
 }  // namespace
 
+std::optional<platform::ProcessState> ClaudeCheck::late(std::int32_t pid) {
+  if (m_tables.executableNames.empty() || m_tables.executableNames.contains(pid) || !m_services.state)
+    return std::nullopt;
+  auto [asked, fresh] = m_asked.try_emplace(pid);
+  if (fresh) asked->second = m_services.state(pid);
+  return asked->second;
+}
+
+bool ClaudeCheck::named(std::int32_t pid) {
+  if (m_tables.namedClaude(pid)) return true;
+  auto state = late(pid);
+  return state && state->name == "claude";
+}
+
+bool ClaudeCheck::running(std::int32_t pid) {
+  if (m_tables.isClaude(pid)) return true;
+  auto state = late(pid);
+  return state && state->name == "claude" && !state->zombie();
+}
+
 void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
-                      Attribution& attribution) {
+                      ClaudeCheck& claudes, Attribution& attribution) {
   for (std::string_view line : lines(output)) {
     auto columns = Scanner::fields(line, 4);
     if (!columns) continue;
@@ -42,10 +62,10 @@ void readEnvironments(std::string_view output, const Tables& tables, std::int32_
     auto parent = Scanner::processID((*columns)[1]);
     if (!pid || !parent) continue;
     std::string_view environment = environmentOf(*pid, (*columns)[3], tables, attribution);
-    if (*pid == ownPid || *parent == ownPid || tables.isClaude(*pid)) continue;
+    if (*pid == ownPid || *parent == ownPid || claudes.named(*pid)) continue;
     if (!markers::hasClaudeCode(environment)) continue;
     Owner owner{markers::sessionID(environment).value_or("no-session"), false};
-    owner.alive = aliveThroughClaudePid(environment, tables) || tables.hasClaudeAncestor(*pid);
+    owner.alive = aliveThroughClaudePid(environment, claudes) || tables.hasClaudeAncestor(*pid);
     if (attribution.attribute(*pid, std::move(owner))) attribution.envFound.insert(*pid);
   }
 }
@@ -86,7 +106,8 @@ std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid) 
   std::vector<std::int32_t> result;
   for (const auto& [pid, command] : tables.commandLines) {
     const std::int32_t* parent = tables.parent(pid);
-    if (pid == ownPid || (parent && *parent == ownPid) || tables.isClaude(pid)) continue;
+    if (pid == ownPid || (parent && *parent == ownPid) || tables.namedClaude(pid) || tables.zombies.contains(pid))
+      continue;
     result.push_back(pid);
   }
   std::sort(result.begin(), result.end());
@@ -107,7 +128,7 @@ void attributeByOutputFile(const Fallbacks& context, const Scanner::Services& se
 }
 
 void attributeByWatcher(const Fallbacks& context, const Scanner::Services& services,
-                        Attribution& attribution) {
+                        ClaudeCheck& claudes, Attribution& attribution) {
   if (!services.command) return;
   for (std::int32_t pid : context.candidates) {
     if (attribution.has(pid) || !attribution.hiddenPids.contains(pid)) continue;
@@ -115,8 +136,26 @@ void attributeByWatcher(const Fallbacks& context, const Scanner::Services& servi
     if (group == context.tables.processGroups.end()) continue;
     auto command = services.command(group->second);
     if (!command) continue;
-    bool alive = context.tables.isClaude(command->claude) || context.tables.hasClaudeAncestor(pid);
+    bool alive = claudes.running(command->claude) || context.tables.hasClaudeAncestor(pid);
     attribution.attribute(pid, Owner{command->session, alive});
+  }
+}
+
+void joinOpenSessions(const Fallbacks& context, Attribution& attribution) {
+  const auto ageOf = [&](std::int32_t pid) {
+    auto age = context.tables.ages.find(pid);
+    return age == context.tables.ages.end() ? std::int64_t{0} : age->second;
+  };
+  std::unordered_map<std::string, std::int64_t> oldestClaude;
+  for (const auto& [pid, session] : context.claudeSessions) {
+    auto [oldest, fresh] = oldestClaude.try_emplace(session, ageOf(pid));
+    if (!fresh) oldest->second = std::max(oldest->second, ageOf(pid));
+  }
+  for (auto& [pid, owner] : attribution.owners) {
+    if (owner.alive || owner.session == "no-session") continue;
+    auto oldest = oldestClaude.find(owner.session);
+    // Not an older one: it may have outlived an earlier claude of the same session, resumed since.
+    if (oldest != oldestClaude.end() && ageOf(pid) <= oldest->second) owner.alive = true;
   }
 }
 

@@ -19,7 +19,7 @@ bool upPass(const Fallbacks& context, Attribution& attribution) {
       const std::int32_t* up = tables.parent(current);
       if (!up) break;
       std::int32_t q = *up;
-      if (q < 2 || q == context.ownPid || tables.isClaude(q) || attribution.has(q) ||
+      if (q < 2 || q == context.ownPid || tables.namedClaude(q) || attribution.has(q) ||
           !attribution.hiddenPids.contains(q) || !tables.commandLines.contains(q))
         break;
       attribution.attribute(q, owner);
@@ -48,7 +48,7 @@ std::optional<Owner> inherited(const Fallbacks& context, const Attribution& attr
     const std::int32_t* up = tables.parent(current);
     if (!up || !visited.insert(current).second || *up == context.ownPid) return std::nullopt;
     std::int32_t a = *up;
-    if (tables.isClaude(a)) {
+    if (tables.namedClaude(a)) {
       auto session = context.claudeSessions.find(a);
       if (attribution.hiddenPids.contains(c) && groupsDiffer(tables, c, a) &&
           session != context.claudeSessions.end())

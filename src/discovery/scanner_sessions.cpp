@@ -36,6 +36,16 @@ std::vector<ClaudeRow> claudeRows(std::string_view listing) {
   return rows;
 }
 
+// An ended claude that its parent has not reaped yet is no open session, though ps still lists it.
+std::vector<ClaudeRow> running(std::vector<ClaudeRow> rows, const Services& services) {
+  if (!services.state) return rows;
+  std::erase_if(rows, [&](const ClaudeRow& row) {
+    auto state = services.state(row.pid);
+    return state && state->zombie();
+  });
+  return rows;
+}
+
 // A claude started by another claude (a subagent, a nested run) is part of that session, not one.
 std::vector<ClaudeRow> topLevel(const std::vector<ClaudeRow>& rows) {
   std::set<std::int32_t> pids;
@@ -140,8 +150,10 @@ std::vector<RunningSession> sessions(const std::vector<Proc>& procs) {
 }
 
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services) {
-  const std::vector<ClaudeRow> rows = topLevel(claudeRows(services.run(
-      services.ps, {"-U", scanning::decimal(services.userId), "-o", "pid=,ppid=,etime=,comm="}, {})));
+  const std::vector<ClaudeRow> rows = topLevel(running(
+      claudeRows(services.run(services.ps,
+                              {"-U", scanning::decimal(services.userId), "-o", "pid=,ppid=,etime=,comm="}, {})),
+      services));
   if (rows.empty()) return {};
 
   std::vector<std::int32_t> pids;

@@ -120,4 +120,13 @@ std::optional<std::uint64_t> startTicks(std::int32_t pid) {
   return stat ? statNumber(*stat, 22) : std::nullopt;
 }
 
+std::optional<ProcessState> processState(std::int32_t pid) {
+  const auto stat = readProcFile(pid, "stat");
+  if (!stat) return std::nullopt;
+  const auto name = statField(*stat, 2);
+  const auto state = statField(*stat, 3);
+  if (!name || !state || state->size() != 1) return std::nullopt;
+  return ProcessState{std::string(*name), state->front()};
+}
+
 }  // namespace platform

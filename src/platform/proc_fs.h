@@ -8,6 +8,17 @@
 
 namespace platform {
 
+// The kernel's name of a process (the task name, at most 15 bytes, as ps's comm column shows it)
+// and its state letter.
+struct ProcessState {
+  std::string name;
+  char state = '?';
+  // Ended, and waiting for its parent to reap it: it runs nothing, holds no memory and cannot be
+  // signalled away.
+  bool zombie() const { return state == 'Z' || state == 'X'; }
+  bool operator==(const ProcessState&) const = default;
+};
+
 // (RssAnon + VmSwap) x 1024 from /proc/PID/status; 0 when unreadable.
 std::uint64_t footprint(std::int32_t pid);
 // Target of /proc/PID/fd/FD; empty on error.
@@ -20,5 +31,7 @@ std::vector<std::int32_t> childPids(std::int32_t pid);
 std::optional<std::int32_t> processGroup(std::int32_t pid);
 // Start time in clock ticks since boot (field 22 of /proc/PID/stat).
 std::optional<std::uint64_t> startTicks(std::int32_t pid);
+// Fields 2 and 3 of /proc/PID/stat; absent when the process is gone or unreadable.
+std::optional<ProcessState> processState(std::int32_t pid);
 
 }  // namespace platform

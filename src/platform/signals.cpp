@@ -1,5 +1,7 @@
 #include "platform/signals.h"
 
+#include "platform/proc_fs.h"
+
 #include <cerrno>
 #include <csignal>
 #include <sys/syscall.h>
@@ -11,6 +13,13 @@ namespace {
 
 int sendThrough(int fd, int number) {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, number, nullptr, 0U));
+}
+
+// Read before signal 0 is sent: when the signal then reaches the process, the pid was still its
+// own while the state was read, so the state cannot be that of a newer process with the pid.
+bool zombie(std::int32_t pid) {
+  const std::optional<ProcessState> state = processState(pid);
+  return state && state->zombie();
 }
 
 }  // namespace
@@ -43,7 +52,8 @@ ProcessHandle::~ProcessHandle() {
 
 bool ProcessHandle::alive() const {
   if (m_fd < 0) return false;
-  return sendThrough(m_fd, 0) == 0 || errno == EPERM;
+  const bool ended = zombie(m_pid);
+  return (sendThrough(m_fd, 0) == 0 || errno == EPERM) && !ended;
 }
 
 bool ProcessHandle::signal(int number) const {
@@ -52,7 +62,8 @@ bool ProcessHandle::signal(int number) const {
 
 bool alive(std::int32_t pid) {
   if (pid <= 0) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  const bool ended = zombie(pid);
+  return (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) && !ended;
 }
 
 }  // namespace platform

@@ -19,7 +19,8 @@ class ProcessHandle {
   ~ProcessHandle();
 
   std::int32_t pid() const { return m_pid; }
-  // Signal 0 reaches the process, or is refused only for lack of permission.
+  // Signal 0 reaches the process, or is refused only for lack of permission, and the process is
+  // no zombie: one that ended and waits for its parent to reap it is gone.
   bool alive() const;
   // True when the signal was delivered.
   bool signal(int number) const;
@@ -31,7 +32,8 @@ class ProcessHandle {
   std::int32_t m_pid = 0;
 };
 
-// kill(pid, 0) succeeds or fails only for lack of permission (EPERM); false for pid 0 and below.
+// kill(pid, 0) succeeds or fails only for lack of permission (EPERM), and the process is no
+// zombie; false for pid 0 and below.
 bool alive(std::int32_t pid);
 
 }  // namespace platform

@@ -59,6 +59,16 @@ TEST_F(DiskWords, ListsMeasuredItemsAndCachesFromOneHundredMebibytes) {
                                                                    {"/h/.cache/pip"}}));
 }
 
+// Folder names and reasons from outside print their control characters as spaces: one line each.
+TEST_F(DiskWords, ControlCharactersPrintAsSpaces) {
+  world.worktrees = {item(DiskItem::Kind::worktree, "/r/.claude/worktrees/a\nb", "a\nb", "shop\t\x1b[1m",
+                          DiskItem::State::busy("claude\r4123"), "/r/.claude/worktrees/a\nb")};
+  world.caches.clear();
+  world.scratch.clear();
+  EXPECT_EQ(world.run({"--disk"}).out,
+            "worktree\t\u2013\ta b\tshop  [1m\tin use: claude 4123\t/r/.claude/worktrees/a b\n");
+}
+
 TEST_F(DiskWords, NothingFoundPrintsNothing) {
   CliWorld empty;
   const CliWorld::Result result = empty.run({"--disk"});
@@ -75,9 +85,9 @@ TEST_F(DiskWords, RemovesOneWorktreeOrScratchItemAndReportsFailures) {
   result = world.run({"--remove", "scratch:shop"});
   EXPECT_EQ(result.out, "removed shop\n");
 
-  world.removalFailure = "the worktree changed since it was listed";
+  world.removalFailure = "the worktree changed since it was listed\n\x1b[2J";
   result = world.run({"--remove", "/r/.claude/worktrees/c"});
-  EXPECT_EQ(result.out, "not removed: the worktree changed since it was listed\n");
+  EXPECT_EQ(result.out, "not removed: the worktree changed since it was listed  [2J\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(world.removed,
             (std::vector<std::string>{"/r/.claude/worktrees/b", "scratch:shop", "/r/.claude/worktrees/c"}));

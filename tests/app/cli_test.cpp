@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 const std::string kShop = "abcdef12-3456-4789-8abc-def012345678";
 const std::string kApi = "5150f00d-0000-4000-8000-00000000a1b2";
+const std::string kOdd = "0dd\n0dd0-0000-4000-8000-000000000000";
 
 Proc withPorts(Proc proc, std::vector<std::string> ports) {
   proc.ports = std::move(ports);
@@ -48,7 +49,9 @@ TEST_P(Listing, PrintsExactly) {
   CliWorld world;
   world.procs = GetParam().procs;
   world.sessions = GetParam().sessions;
-  world.looks = {{kShop, {"shop", "Fix the cart"}}, {kApi, {"api", std::nullopt}}};
+  world.looks = {{kShop, {"shop", "Fix the cart"}},
+                 {kApi, {"api", std::nullopt}},
+                 {kOdd, {"sh\nop", "Fix\x1b]0;owned\x07 \u0085it\x7f"}}};
   const CliWorld::Result result = world.run({"--list", "extra", "operands"});
   EXPECT_EQ(result.out, GetParam().expected);
   EXPECT_EQ(result.status, 0);
@@ -112,7 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "  302\tidle 5m\topen 2h\t100 MB\t0 bg\tshop\n"
                     "  303\tidle ?\topen 2h\t100 MB\t0 bg\tshop\n"
                     "  304\tunknown\topen 2h\t100 MB\t0 bg\tTidy up\n"
-                    "  305\tshell\topen 2h\t100 MB\t0 bg\tshop\n"}),
+                    "  305\tshell\topen 2h\t100 MB\t0 bg\tshop\n"},
+        // C0, DEL and C1 characters (a lone 0x9B too) from outside print as spaces: one line each.
+        ListingCase{"ControlCharactersPrintAsSpaces",
+                    {withPorts(process(501, kOdd, false, "node\tdev\r\n\x1b[2J\xc2\x9b\x9b", 5, 0), {"80\n"})},
+                    {session(502, RunningSession::Status::other("shell\n"), "T\x1bitle")},
+                    "orphans: 1, \u2013\n"
+                    "  sh op \u00b7 0dd 0dd0 \u00b7 Fix ]0;owned   it \n"
+                    "    501\t5s\t\u2013\t:80 \tnode dev   [2J  \n"
+                    "live: 0\nsessions: 1\n"
+                    "  502\tshell \topen 2h\t100 MB\t0 bg\tT itle\n"}),
     [](const ::testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
 
 class Kill : public ::testing::Test {
@@ -172,7 +184,8 @@ TEST_F(Kill, BadOperandsPrintTheErrorLineUnchangedAndExitWithOne) {
                         Case{{"--kill", "4294967497"}, "not a Claude Code process: 4294967497\n"},
                         Case{{"--kill-session", "201"}, "not an open Claude Code session: 201\n"},
                         Case{{"--kill-session", "300", "300"}, "not an open Claude Code session: 300 300\n"},
-                        Case{{"--kill-session"}, "not an open Claude Code session: \n"}}) {
+                        Case{{"--kill-session"}, "not an open Claude Code session: \n"},
+                        Case{{"--kill", "1\n2\x1b"}, "not a Claude Code process: 1 2 \n"}}) {
     CliWorld one = world;
     const CliWorld::Result result = one.run(c.arguments);
     EXPECT_EQ(result.out, c.expected);

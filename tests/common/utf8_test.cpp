@@ -64,3 +64,16 @@ TEST(Utf8Trim, RemovesWhitespaceAndLineBreaksAtBothEnds) {
   // A trailing byte that is not a whole character stays.
   EXPECT_EQ(trimWhitespace("x\xA0"), "x\xA0");
 }
+
+TEST(Utf8Trim, HorizontalSpaceLeavesLineBreaks) {
+  EXPECT_EQ(trimHorizontalSpace("\xE3\x80\x80 \tnode x\xC2\xA0\xE2\x80\x89"), "node x");
+  EXPECT_EQ(trimHorizontalSpace("\nx\v\xE2\x80\xA8"), "\nx\v\xE2\x80\xA8");
+  EXPECT_EQ(trimHorizontalSpace("x\xA0"), "x\xA0");
+}
+
+TEST(Utf8Controls, EachControlCharacterBecomesOneSpace) {
+  // C0 (NUL included), DEL, C1 as a character and as a lone byte.
+  EXPECT_EQ(controlsAsSpaces(std::string("a\0b\x1f\x7f\xC2\x80\xC2\x9F\x9B|", 11)), "a b     |");
+  // Blanks, line separators and bytes of a cut-off character are no controls.
+  EXPECT_EQ(controlsAsSpaces("\xC2\xA0\xE2\x80\xA8\xE2\x80|\xC3"), "\xC2\xA0\xE2\x80\xA8\xE2\x80|\xC3");
+}

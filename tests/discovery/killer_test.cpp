@@ -1,5 +1,6 @@
 #include "discovery/killer.h"
 
+#include "discovery/scanner.h"
 #include "discovery/shell.h"
 #include "platform/signals.h"
 #include "support/child_process.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -27,13 +29,18 @@ Proc procOf(const ChildProcess& child) {
 
 Proc::Helper helperOf(const ChildProcess& child) { return {child.pid(), child.command()}; }
 
+// Also when its parent does not reap it at once: a zombie is gone.
 TEST(Killer, ProcessThatEndsOnTermIsNotReportedAndTheGraceIsCutShort) {
-  ChildProcess child({"/bin/sleep", "30"});
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Killer::terminate({procOf(child)}, 20.0).empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-  ASSERT_TRUE(child.waitForEnd(5s));
-  EXPECT_EQ(child.endSignal(), SIGTERM);
+  for (const bool reapedLater : {false, true}) {
+    SCOPED_TRACE(reapedLater);
+    ChildProcess child({"/bin/sleep", "30"}, reapedLater);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Killer::terminate({procOf(child)}, 20.0).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    child.release();
+    ASSERT_TRUE(child.waitForEnd(5s));
+    EXPECT_EQ(child.endSignal(), SIGTERM);
+  }
 }
 
 TEST(Killer, ProcessThatIgnoresTermGetsKillAfterTheGrace) {
@@ -66,6 +73,27 @@ TEST(Killer, ProcessWhoseCommandChangedIsLeftAlone) {
     EXPECT_TRUE(Killer::terminate({proc}, 0.0).empty());
   }
   EXPECT_FALSE(child.waitForEnd(200ms));
+}
+
+// The scan records a command line without the blanks around it, Unicode's included; the check
+// before a signal must read ps the same way, or a command that ends in such a blank never matches.
+TEST(Killer, CommandThatEndsInANonAsciiBlankIsTheOneTheScanSaw) {
+  ::setenv("LC_ALL", "C.UTF-8", 1);  // ps shows such text as it is only in a UTF-8 locale
+  for (const std::string blank : {"\u00a0", "\u2009", "\u3000"}) {
+    SCOPED_TRACE(blank);
+    ChildProcess child({"/bin/sh", "-c", "read line", "x" + blank});
+    const std::string listed =
+        Shell::run("/bin/ps", {"ww", "-p", std::to_string(child.pid()), "-o", "pid=,etime=,command="});
+    const auto columns = Scanner::fields(listed.substr(0, listed.find('\n')), 3);
+    ASSERT_TRUE(columns);
+    Proc proc = procOf(child);
+    proc.command = (*columns)[2];
+    EXPECT_EQ(proc.command, "/bin/sh -c read line x");
+    EXPECT_TRUE(Killer::stillRuns(proc.pid, proc.command));
+    EXPECT_TRUE(Killer::terminate({proc}, 2.0).empty());
+    ASSERT_TRUE(child.waitForEnd(5s));
+    EXPECT_EQ(child.endSignal(), SIGTERM);
+  }
 }
 
 TEST(Killer, ProcessThatIsGoneIsNotRunning) {

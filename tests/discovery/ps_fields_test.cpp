@@ -150,7 +150,9 @@ TEST(PsListings, ReadCapturedOutput) {
 
   tables.commandLines[19179] = "/bin/sleep 303";
   scanning::Attribution attribution;
-  scanning::readEnvironments(readData("scan_ps_environment.txt"), tables, 1, attribution);
+  const Scanner::Services none;
+  scanning::ClaudeCheck claudes(tables, none);
+  scanning::readEnvironments(readData("scan_ps_environment.txt"), tables, 1, claudes, attribution);
   EXPECT_EQ(attribution.found, std::vector<std::int32_t>{19177});
   EXPECT_EQ(attribution.owners.at(19177).session, "aaaaaaaa-0000-4000-8000-00000000000a");
   EXPECT_EQ(attribution.hiddenPids, std::unordered_set<std::int32_t>{19179});

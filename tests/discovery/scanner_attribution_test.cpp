@@ -102,6 +102,44 @@ TEST_F(AttributionTest, EveryRuleOnOneTree) {
   EXPECT_EQ(owners(), expected);
 }
 
+// A claude that ended and that its parent never reaps stays in the table as a zombie under its name.
+TEST_F(AttributionTest, AZombieRunsNothingAndIsNeverListed) {
+  writeFile(home / ".claude/sessions/300.json",
+            R"({"sessionId":")" + kB + R"(","procStart":"Mon Mar 4 09:05:01 2024"})");
+  fake.watched[330] = {kB, 300};
+  fake.processes = {
+      FakeProcess(1, "systemd").parent(0).other(),
+      FakeProcess(300, "claude").zombie(),
+      // Its children: one names it, one was its child when the table was read.
+      FakeProcess(310, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kB + " CLAUDE_PID=300")),
+      FakeProcess(311, "node").parent(300).env(marked("CLAUDE_CODE_SESSION_ID=" + kB)),
+      // Zombies that a fallback would reach: in a watched group, below an attributed process.
+      FakeProcess(330, "sh").zombie(),
+      FakeProcess(331, "node").parent(310).zombie(),
+  };
+  EXPECT_EQ(owners(), (std::vector<Owned>{{310, kB, false}, {311, kB, false}}));
+  EXPECT_TRUE(fake.lastWatch.empty());
+}
+
+// A claude that starts after the process table was listed, its child already in the later listings.
+TEST_F(AttributionTest, ASessionThatStartsDuringTheScanIsNoLeftover) {
+  fake.processes = {
+      FakeProcess(1, "systemd").parent(0).other(),
+      FakeProcess(200, "claude").age("01:00"),
+      FakeProcess(400, "claude").startsDuringScan(),
+      // A claude that a session's shell starts carries the session's marks too; never listed.
+      FakeProcess(401, "claude").startsDuringScan().env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+      FakeProcess(410, "node").parent(400).startsDuringScan().env(
+          marked("CLAUDE_CODE_SESSION_ID=" + kC + " CLAUDE_PID=400")),
+      // Carries the session of the running claude 200 and is younger: that session's.
+      FakeProcess(420, "node").age("00:30").env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=999")),
+      // Older than every claude of its session: left by an earlier run of that session.
+      FakeProcess(421, "node").age("02:00").env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=998")),
+      FakeProcess(430, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kD + " CLAUDE_PID=402")),
+  };
+  EXPECT_EQ(owners(), (std::vector<Owned>{{410, kC, true}, {420, kA, true}, {421, kA, false}, {430, kD, false}}));
+}
+
 TEST_F(AttributionTest, HandsTheClaudeSessionsToTheWatcher) {
   owners();
   EXPECT_EQ(fake.settles, 1);

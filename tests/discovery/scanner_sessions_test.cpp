@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -53,6 +54,7 @@ struct FakeSystem {
   std::vector<std::string> rawRows;             // extra lines of the first listing, as printed
   std::vector<std::string> commandOutput;       // the whole-command listing, line by line
   std::map<std::int32_t, std::uint64_t> memory;
+  std::set<std::int32_t> zombies;  // ended, not reaped by their parent
   std::vector<std::vector<std::string>> runs;
   std::shared_ptr<SessionInfo::Cache> cache = std::make_shared<SessionInfo::Cache>(home.path);
 
@@ -65,6 +67,9 @@ struct FakeSystem {
                           const Shell::Environment&) { return run(program, arguments); };
     services.footprint = [this](std::int32_t pid) { return memory.count(pid) ? memory.at(pid) : 0; };
     services.startTicks = [](std::int32_t) { return std::optional<std::uint64_t>(); };
+    services.state = [this](std::int32_t pid) {
+      return std::optional<platform::ProcessState>({"claude", zombies.count(pid) ? 'Z' : 'S'});
+    };
     auto shared = cache;
     services.lookup = [shared](const std::string& sessionID) { return shared->lookup(sessionID); };
     return services;
@@ -192,6 +197,15 @@ TEST(ScannerSessions, OnlyTopLevelClaudeProcessesInListingOrder) {
   EXPECT_EQ(sessions[3].process.ppid, -1);
   ASSERT_GE(system.runs.size(), 2u);
   EXPECT_EQ(system.runs[1], (std::vector<std::string>{"/bin/ps", "ww", "-p", "14,10,13,17", "-o", "pid=,command="}));
+}
+
+// Killed, and never reaped by its parent: ps still lists it by its name, with its record left behind.
+TEST(ScannerSessions, AZombieClaudeIsNoSession) {
+  FakeSystem system;
+  system.rows = {{20, 1, "05:00", "claude"}, {21, 1, "05:00", "claude"}};
+  system.zombies = {20};
+  system.record(20, {{"sessionId", "ended"}});
+  EXPECT_EQ(pidsOf(system.sessions({scanned(7, "ended", true, 600)})), (std::vector<std::int32_t>{21}));
 }
 
 TEST(ScannerSessions, StatusAndItsTimeFromTheRecord) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CliE2E : public ::testing::Test {
@@ -32,3 +34,13 @@ class CliE2E : public ::testing::Test {
 };
 
 std::vector<std::string> lines(const std::string& text);
+
+// Polls every 10 ms until the condition holds, for at most five seconds.
+template <class Condition>
+bool waitFor(Condition condition) {
+  for (int i = 0; i < 500; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}

@@ -8,6 +8,7 @@
 namespace {
 
 std::string commandOf(const FakeProcess& process) {
+  if (process.defunct) return "[" + process.name + "] <defunct>";  // ps shows no arguments then
   return process.command.empty() ? process.name : process.command;
 }
 
@@ -35,8 +36,9 @@ const FakeProcess* FakeProcesses::find(std::int32_t pid) const {
 std::string FakeProcesses::processTable() const {
   std::string text;
   for (const FakeProcess& p : processes)
-    text += padded(p.pid, 7) + " " + padded(p.ppid, 7) + " " + padded(p.pgid ? p.pgid : p.pid, 7) +
-            " " + p.name + "\n";
+    if (!p.late)
+      text += padded(p.pid, 7) + " " + padded(p.ppid, 7) + " " + padded(p.pgid ? p.pgid : p.pid, 7) + " " +
+              p.name + "\n";
   return text;
 }
 
@@ -53,7 +55,7 @@ std::string FakeProcesses::environments() const {
   for (const FakeProcess& p : processes) {
     if (!p.mine) continue;
     text += padded(p.pid, 7) + " " + padded(p.ppid, 7) + " " + padded(0, 10) + " " + commandOf(p);
-    if (p.environment) text += " " + *p.environment;
+    if (p.environment && !p.defunct) text += " " + *p.environment;
     text += "\n";
   }
   return text;
@@ -111,6 +113,11 @@ Scanner::Services FakeProcesses::services() {
   s.startTicks = [this](std::int32_t pid) {
     const FakeProcess* p = find(pid);
     return p ? p->ticks : std::nullopt;
+  };
+  s.state = [this](std::int32_t pid) -> std::optional<platform::ProcessState> {
+    const FakeProcess* p = find(pid);
+    if (!p) return std::nullopt;
+    return platform::ProcessState{p->name, p->defunct ? 'Z' : 'S'};
   };
   s.worktree = [](const std::string& folder) -> std::optional<Worktree> {
     constexpr std::string_view kMark = "/.claude/worktrees/";

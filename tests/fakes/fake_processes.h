@@ -25,6 +25,8 @@ struct FakeProcess {
   std::vector<std::string> listens;        // lsof name lines without the "n", e.g. "*:5173"
   std::string lstart = "Mon Mar  4 09:05:01 2024";
   std::optional<std::uint64_t> ticks;
+  bool defunct = false;  // ended, not reaped by its parent
+  bool late = false;     // started after the process table was listed: only in the later listings
 
   FakeProcess(std::int32_t pid, std::string name) : pid(pid), name(std::move(name)) {}
 
@@ -43,6 +45,8 @@ struct FakeProcess {
   FakeProcess& in(std::string value) { cwd = std::move(value); return *this; }
   FakeProcess& uses(std::uint64_t bytes) { footprint = bytes; return *this; }
   FakeProcess& listen(std::string name) { listens.push_back(std::move(name)); return *this; }
+  FakeProcess& zombie() { defunct = true; return *this; }
+  FakeProcess& startsDuringScan() { late = true; return *this; }
   FakeProcess& started(std::string value, std::optional<std::uint64_t> clockTicks = {}) {
     lstart = std::move(value);
     ticks = clockTicks;

@@ -175,5 +175,6 @@ TEST(ProcFs, GoneOrInvalidProcessesGiveEmptyValues) {
     EXPECT_TRUE(platform::childPidsByParent(pid, 1024).empty()) << pid;
     EXPECT_EQ(platform::processGroup(pid), std::nullopt) << pid;
     EXPECT_EQ(platform::startTicks(pid), std::nullopt) << pid;
+    EXPECT_EQ(platform::processState(pid), std::nullopt) << pid;
   }
 }

@@ -21,7 +21,7 @@ std::string cmdline(pid_t pid) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> arguments) {
+ChildProcess::ChildProcess(std::vector<std::string> arguments, bool reapOnRelease) : m_released(!reapOnRelease) {
   std::string expected;
   for (const std::string& argument : arguments) {
     m_command += (m_command.empty() ? "" : " ") + argument;
@@ -41,10 +41,15 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments) {
   m_input = input[1];
   if (failed != 0) throw std::runtime_error("spawn failed: " + arguments[0]);
   m_reaper = std::thread([this] {
+    // Waits without reaping, so that the ended child stays a zombie until it is released.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_ended.wait(lock, [this] { return m_released; });
     int status = 0;
     while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_status = status;
     m_ended.notify_all();
   });
@@ -55,6 +60,7 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments) {
 
 ChildProcess::~ChildProcess() {
   if (running()) ::kill(m_pid, SIGKILL);
+  release();
   m_reaper.join();
   ::close(m_input);
 }
@@ -62,6 +68,12 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::waitForEnd(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(m_mutex);
   return m_ended.wait_for(lock, timeout, [this] { return m_status.has_value(); });
+}
+
+void ChildProcess::release() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_released = true;
+  m_ended.notify_all();
 }
 
 bool ChildProcess::running() {

@@ -1,6 +1,7 @@
 #pragma once
 // A process that a test starts and owns. A thread of its own reaps it the moment it ends, so an
-// ended child never lingers as a zombie that still answers signal 0.
+// ended child never lingers as a zombie that still answers signal 0, unless the test asks for
+// that zombie: then it is reaped on release() or when the value goes.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -14,7 +15,7 @@ class ChildProcess {
  public:
   // arguments[0] is an absolute path. Returns once the program runs (its exec is done), with its
   // standard input on a pipe that stays open while the value lives.
-  explicit ChildProcess(std::vector<std::string> arguments);
+  explicit ChildProcess(std::vector<std::string> arguments, bool reapOnRelease = false);
   ~ChildProcess();  // SIGKILL when still running, then reaped
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -23,8 +24,10 @@ class ChildProcess {
   // The arguments joined by spaces, as ps prints the command line.
   const std::string& command() const { return m_command; }
 
-  // True once it ended; waits at most timeout for that.
+  // True once it ended and was reaped; waits at most timeout for that.
   bool waitForEnd(std::chrono::milliseconds timeout);
+  // Lets the reaper reap it (at once, or when it ends).
+  void release();
   bool running();
   // The signal that ended it; absent while it runs or when it exited by itself.
   std::optional<int> endSignal();
@@ -37,5 +40,6 @@ class ChildProcess {
   std::mutex m_mutex;
   std::condition_variable m_ended;
   std::optional<int> m_status;
+  bool m_released = true;
   std::thread m_reaper;
 };
