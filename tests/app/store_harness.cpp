@@ -201,6 +201,7 @@ StoreServices StoreHarness::services() {
     return loginFailure;
   };
   services.sleepClock = [this] { return time.sleep(); };
+  services.home = home;
   services.now = [this] { return time.now(); };
   services.executor = executor.executor();
   services.scheduler = time.scheduler();

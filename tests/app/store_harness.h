@@ -112,6 +112,8 @@ class StoreHarness {
   std::function<std::optional<std::string>(const DiskItem&)> removal;
   std::vector<std::string> removed;
 
+  std::string home = "/home/me";  // what the store hands the panel for "~"
+
   // The login item.
   std::vector<bool> loginCalls;
   std::optional<std::string> loginFailure;
