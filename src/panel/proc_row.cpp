@@ -10,6 +10,7 @@
 #include "app/store.h"
 #include "look/animation.h"
 #include "look/card.h"
+#include "look/pill_button.h"
 #include "look/shapes.h"
 #include "look/spinner.h"
 #include "look/symbols.h"
@@ -135,6 +136,10 @@ ProcRow::ProcRow(StoreBridge& bridge, const Proc& proc, QWidget* parent)
   m_spinner = new Spinner(m_lineView);
   m_spinner->hide();
   sync();
+}
+
+QWidget* ProcRow::lineView() const {
+  return m_lineView;
 }
 
 void ProcRow::setProc(const Proc& proc) {

@@ -32,7 +32,7 @@ class ProcRow : public QWidget {
   SymbolButton* killMark() const { return m_killMark; }
   Spinner* spinner() const { return m_spinner; }
   ProcDetails* details() const { return m_details; }
-  QWidget* lineView() const { return m_lineView; }
+  QWidget* lineView() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

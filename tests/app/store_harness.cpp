@@ -161,7 +161,7 @@ StoreServices StoreHarness::services() {
     ++scans;
     return procs;
   };
-  services.group = groupBySession;
+  services.group = [this](const std::vector<Proc>& list) { return grouping ? grouping(list) : groupBySession(list); };
   services.sessions = [this](const std::vector<Proc>&) { return running; };
   services.terminate = [this](const std::vector<Proc>& list, double grace) {
     EXPECT_EQ(grace, 2.0);

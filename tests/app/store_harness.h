@@ -95,6 +95,8 @@ class StoreHarness {
   // The process side.
   std::vector<Proc> procs;
   std::vector<RunningSession> running;
+  // How the scan's processes are grouped; one group per session when not set.
+  std::function<std::vector<SessionGroup>(const std::vector<Proc>&)> grouping;
   std::set<std::int32_t> survivors;                 // pids that outlive every kill; the rest leave
   // the table when signalled
   std::vector<std::vector<std::int32_t>> signalled;  // pids of each terminate call
