@@ -1,10 +1,13 @@
 #include "panel/detail_line.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "look/fonts.h"
 #include "panel/symbol_button.h"
@@ -27,7 +30,9 @@ DetailLine::DetailLine(const std::string& label, const std::string& value, const
   row->setSpacing(8);
 
   m_label = new TextView(QString::fromStdString(label), systemFont(kPoints), Hue::Secondary);
-  m_label->setFixedWidth(kLabelWidth);
+  // Wide enough for the longest label in the desktop's font, which may run wider than 54 points.
+  const QFontMetricsF metrics(m_label->textFont());
+  m_label->setFixedWidth(std::max(kLabelWidth, static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("Command"))))));
   row->addWidget(m_label, 0, Qt::AlignTop);
 
   m_value = new QLabel(QString::fromStdString(value));

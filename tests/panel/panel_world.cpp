@@ -1,5 +1,7 @@
 #include "panel_world.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
