@@ -56,7 +56,8 @@ DetailLine::DetailLine(const std::string& label, const std::string& value, const
 }
 
 void DetailLine::setValue(const std::string& value, const std::string& copyValue) {
-  m_value->setText(QString::fromStdString(value));
+  const QString text = QString::fromStdString(value);
+  if (text != m_value->text()) m_value->setText(text);  // keeps a selection the user made
   m_copyValue = copyValue;
 }
 
