@@ -1,6 +1,6 @@
 // The Leftover tab following the store: 200 leftovers in 40 groups, refreshed by scans in which
 // only the ages changed (goal: laid out again within 16 ms) and by scans that swap one group for
-// a new one. Counts the widgets each refresh made and dropped (a refresh that keeps every identity
+// a new one, and made afresh as a tab switch makes it. Counts the widgets each refresh made and dropped (a refresh that keeps every identity
 // should make and drop none). Runs off screen with animation off.
 //   build/bench/leftover_refresh_bench [benchmark options]
 #include <benchmark/benchmark.h>
@@ -156,6 +156,24 @@ void OneGroupSwapped(benchmark::State& state) {
   });
 }
 BENCHMARK(OneGroupSwapped)->Unit(benchmark::kMillisecond);
+
+// Switching to the tab makes the page with every card and row (the list is not built lazily).
+void MakeTab(benchmark::State& state) {
+  World world;
+  Store store(world.services());
+  world.runMain();
+  Updater updater(nullptr, nullptr, [] {});
+  StoreBridge bridge(store, updater);
+  for (auto _ : state) {
+    std::unique_ptr<QWidget> page(makeLeftoverTab(bridge, nullptr));
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->resize(480, 440);
+    page->show();
+    QCoreApplication::sendPostedEvents();
+  }
+  state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+}
+BENCHMARK(MakeTab)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

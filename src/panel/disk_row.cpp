@@ -77,7 +77,14 @@ void DiskRow::sync() {
   // being removed, asks nothing any more.
   if (removing || m_item.state.kind == DiskItem::State::Case::busy) m_confirming = false;
   m_action = diskAction(m_item, removing, m_confirming);
+  showTexts();
+  showAction();
+  const std::optional<Store::DiskFailure>& failure = store.diskFailure();
+  showUnderLine(failure && failure->id == m_item.id ? std::optional(failure->reason) : std::nullopt);
+  showRemoving(removing);
+}
 
+void DiskRow::showTexts() {
   m_title->setText(text(m_item.title));
   m_detail->setText(text(m_item.detail));
   m_detail->setVisible(!m_item.detail.empty());
@@ -85,7 +92,9 @@ void DiskRow::sync() {
   const bool large = diskItemLarge(m_item.bytes);
   m_size->setFont(systemFont(10.5, large ? Weight::Semibold : Weight::Regular, Design::Monospaced));
   m_size->setHue(large ? Hue::Orange : Hue::Secondary);
+}
 
+void DiskRow::showAction() {
   const DiskLabels labels = diskLabels(m_item);
   m_spinner->setVisible(m_action == DiskAction::spinner);
   m_lock->setVisible(m_action == DiskAction::lock);
@@ -96,24 +105,22 @@ void DiskRow::sync() {
   m_first->setVisible(m_action == DiskAction::button);
   m_first->setText(text(labels.shortLabel));
   m_first->setEnabled(m_item.bytes.has_value());
+}
 
-  const std::optional<Store::DiskFailure>& failure = store.diskFailure();
-  const auto under = diskUnderLine(m_item, failure && failure->id == m_item.id ? std::optional(failure->reason)
-                                                                               : std::nullopt,
-                                   m_confirming);
+void DiskRow::showUnderLine(const std::optional<std::string>& failure) {
+  const std::optional<UnderLine> under = diskUnderLine(m_item, failure, m_confirming);
   m_under->setVisible(under.has_value());
-  if (under) {
-    m_under->setText(text(under->text));
-    m_under->setHue(under->hue);
-  }
+  if (!under) return;
+  m_under->setText(text(under->text));
+  m_under->setHue(under->hue);
+}
+
+void DiskRow::showRemoving(bool removing) {
   if (removing == (m_body->graphicsEffect() != nullptr)) return;
-  if (removing) {
-    auto* dim = new QGraphicsOpacityEffect(m_body);
-    dim->setOpacity(kRemovingOpacity);
-    m_body->setGraphicsEffect(dim);
-  } else {
-    m_body->setGraphicsEffect(nullptr);
-  }
+  if (!removing) return m_body->setGraphicsEffect(nullptr);
+  auto* dim = new QGraphicsOpacityEffect(m_body);
+  dim->setOpacity(kRemovingOpacity);
+  m_body->setGraphicsEffect(dim);
 }
 
 void DiskRow::setConfirming(bool confirming) {

@@ -3,6 +3,8 @@
 // (or a lock while the item is busy, a spinner while it is being removed), with the failure, the
 // busy reason, the confirmation or the uncommitted warning under it.
 #include <QWidget>
+#include <optional>
+#include <string>
 
 #include "disk/disk_item.h"
 #include "panel/disk_spec.h"
@@ -33,6 +35,10 @@ class DiskRow : public QWidget {
   TextView* titleView() const { return m_title; }
 
  private:
+  void showTexts();
+  void showAction();
+  void showUnderLine(const std::optional<std::string>& failure);
+  void showRemoving(bool removing);
   void setConfirming(bool confirming);
   void remove();
 

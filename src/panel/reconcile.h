@@ -5,7 +5,6 @@
 // the hover survive every refresh that keeps their key.
 #include <QBoxLayout>
 #include <QWidget>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
