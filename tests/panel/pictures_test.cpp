@@ -127,6 +127,11 @@ TEST(Pictures, SessionsTab) {
   std::unique_ptr<QWidget> page(makeSessionsTab(world.bridge(), nullptr));
   picture(*page, "sessions");
   auto& view = static_cast<SessionsView&>(*page);
+  // Both questions open: the summary's and a working session's card.
+  view.killIdleButton()->click();
+  view.runningCard(5002)->killButton()->click();
+  picture(*page, "sessions-asking");
+  EXPECT_TRUE(view.confirming());
   EXPECT_TRUE(view.customRow()->isVisible());
   EXPECT_EQ(view.summaryText()->text().toStdString(), "3 open  \u00B7  1 idle over 1 h 30 min");
 }
