@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "look/animation.h"
 #include "look/doll_view.h"
 #include "look/pill_button.h"
 #include "look/spinner.h"
@@ -22,6 +23,7 @@
 #include "panel/symbol_button.h"
 #include "panel/tab_pages.h"
 #include "panel/text_view.h"
+#include "panel/transitions.h"
 #include "panel_world.h"
 
 namespace {
@@ -177,6 +179,27 @@ TEST_F(LeftoverTab, ATickWhoseLineIsGoneResetsNothing) {
   ASSERT_EQ(card("one").row(11), nullptr);
   waitMs(DetailLine::kCopiedMs + 200);
   EXPECT_EQ(card("one").rows().size(), 2u);
+}
+
+TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
+  struct AnimationOn {
+    AnimationOn() { animation::setEnabled(true); }
+    ~AnimationOn() { animation::setEnabled(false); }
+  } on;
+  QPointer<SessionCard> two = &card("two");
+  std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.sessionID == "two"; });
+  world.harness.procs.push_back(makeProc(31, "three", false, 60));
+  world.rescan();
+  EXPECT_EQ(list().card("two\n"), nullptr);
+  EXPECT_TRUE(two);  // still fading out, in its place
+  EXPECT_TRUE(isLeaving(two));
+  SessionCard* three = list().card("three\n");
+  ASSERT_NE(three, nullptr);
+  EXPECT_NE(three->graphicsEffect(), nullptr);
+  waitMs(static_cast<int>(Store::kListAnimationSeconds * 1000) + 300);
+  EXPECT_FALSE(two);
+  EXPECT_EQ(three->graphicsEffect(), nullptr);
+  EXPECT_EQ(list().cards().size(), 2u);
 }
 
 TEST(LeftoverTabEmpty, ShowsTheClosedDollThenCelebratesAKillThatEmptiedIt) {
