@@ -6,13 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <set>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,7 +103,8 @@ struct World {
   std::deque<std::function<void()>> main;
 };
 
-std::set<QWidget*> widgets(QWidget& page) {
+// Guarded, so a widget deleted and another made at its address count as one dropped, one made.
+std::vector<QPointer<QWidget>> widgets(QWidget& page) {
   const QList<QWidget*> all = page.findChildren<QWidget*>();
   return {all.begin(), all.end()};
 }
@@ -126,15 +128,15 @@ void refreshes(benchmark::State& state, Change change) {
   for (auto _ : state) {
     state.PauseTiming();
     change(world, ++round);
-    const std::set<QWidget*> before = widgets(*page);
+    const std::vector<QPointer<QWidget>> before = widgets(*page);
     store.refresh();  // the scan runs here, at once
     state.ResumeTiming();
     world.runMain();                       // the store publishes
     QCoreApplication::sendPostedEvents();  // the tab syncs and lays itself out
     state.PauseTiming();
-    const std::set<QWidget*> after = widgets(*page);
-    for (QWidget* w : after) made += before.count(w) ? 0 : 1;
-    for (QWidget* w : before) dropped += after.count(w) ? 0 : 1;
+    const auto gone = std::count_if(before.begin(), before.end(), [](const QPointer<QWidget>& w) { return w.isNull(); });
+    dropped += static_cast<double>(gone);
+    made += static_cast<double>(page->findChildren<QWidget*>().size() - (before.size() - gone));
     state.ResumeTiming();
   }
   state.counters["widgets_made"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <memory>
-#include <set>
+#include <algorithm>
 
 #include "look/animation.h"
 #include "look/doll_view.h"
@@ -34,7 +34,8 @@ void waitMs(int ms) {
   loop.exec();
 }
 
-std::set<QWidget*> descendants(QWidget& page) {
+// Guarded pointers: a widget deleted and another made at its address do not look the same.
+std::vector<QPointer<QWidget>> descendants(QWidget& page) {
   const QList<QWidget*> all = page.findChildren<QWidget*>();
   return {all.begin(), all.end()};
 }
@@ -140,9 +141,10 @@ TEST_F(LeftoverTab, ACardKillsItsUnprotectedProcessesOnTheFirstClick) {
 TEST_F(LeftoverTab, ARefreshThatKeepsEveryIdentityMakesAndDropsNoWidget) {
   click(*row("one", 13).lineView());
   hover(row("two", 21), true);
-  const std::set<QWidget*> before = descendants(*page);
+  const std::vector<QPointer<QWidget>> before = descendants(*page);
   for (Proc& proc : world.harness.procs) proc.age += 30;
   world.rescan();
+  EXPECT_TRUE(std::none_of(before.begin(), before.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }));
   EXPECT_EQ(descendants(*page), before);
   EXPECT_TRUE(row("one", 13).expanded());
   EXPECT_TRUE(row("two", 21).hovering());
