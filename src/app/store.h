@@ -64,6 +64,10 @@ class Store {
   const std::set<std::string>& removing() const { return m_removing; }
   std::uint64_t diskFreed() const { return m_diskFreed; }
   const std::optional<DiskFailure>& diskFailure() const { return m_diskFailure; }
+  // The user's home folder, for showing paths with "~"; empty when unknown.
+  const std::string& home() const { return m_services.home; }
+  // The store's wall clock: views that test ages against the store's limits read the same time.
+  TimeStamp now() const { return m_services.now(); }
 
   // The settings: each assignment writes the defaults at once.
   const std::vector<std::string>& protectedPatterns() const { return m_protectedPatterns; }

@@ -59,6 +59,9 @@ struct StoreServices {
   // Registers (true) or unregisters (false) the login item; absent on success, else the reason.
   std::function<std::optional<std::string>(bool on)> setLoginItem;
   std::function<std::chrono::nanoseconds()> sleepClock;
+  // The user's home folder without a trailing "/" (empty when unknown); the panel shows paths
+  // below it with "~".
+  std::string home;
 
   std::function<TimeStamp()> now;  // the wall clock; any thread
   Executor executor;

@@ -7,6 +7,7 @@
 #include "discovery/killer.h"
 #include "discovery/scanner.h"
 #include "disk/caches.h"
+#include "disk/disk_context.h"
 #include "disk/folder_size.h"
 #include "disk/removal.h"
 #include "disk/scratch.h"
@@ -33,6 +34,7 @@ StoreServices systemStoreServices(Executor executor, Scheduler scheduler) {
   services.keepCommandGroups = [] { CommandWatch::shared().keeps = true; };
   services.setLoginItem = [](bool on) { return LoginItem::standard().set(on); };
   services.sleepClock = [] { return platform::sinceBoot(); };
+  services.home = Disk::home();
   services.now = [] { return std::chrono::system_clock::now(); };
   services.executor = std::move(executor);
   services.scheduler = std::move(scheduler);

@@ -7,3 +7,11 @@ std::string lastPathComponent(std::string_view path) {
   std::size_t slash = trimmed.rfind('/');
   return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
 }
+
+std::string withTilde(std::string_view path, std::string_view home) {
+  if (home.empty() || home == "/" || !path.starts_with(home)) return std::string(path);
+  const std::string_view rest = path.substr(home.size());
+  if (rest.empty()) return "~";
+  if (rest.front() != '/') return std::string(path);
+  return "~" + std::string(rest);
+}

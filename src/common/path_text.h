@@ -5,3 +5,6 @@
 
 // The text after the last "/", trailing "/" ignored; "/" (or only slashes) stays "/".
 std::string lastPathComponent(std::string_view path);
+// The path as the panel shows it: "~" for the home folder itself and "~/..." below it. Only a
+// whole component matches, so /home/meg is not under /home/me; an empty home changes nothing.
+std::string withTilde(std::string_view path, std::string_view home);

@@ -161,7 +161,7 @@ StoreServices StoreHarness::services() {
     ++scans;
     return procs;
   };
-  services.group = groupBySession;
+  services.group = [this](const std::vector<Proc>& list) { return grouping ? grouping(list) : groupBySession(list); };
   services.sessions = [this](const std::vector<Proc>&) { return running; };
   services.terminate = [this](const std::vector<Proc>& list, double grace) {
     EXPECT_EQ(grace, 2.0);
@@ -201,6 +201,7 @@ StoreServices StoreHarness::services() {
     return loginFailure;
   };
   services.sleepClock = [this] { return time.sleep(); };
+  services.home = home;
   services.now = [this] { return time.now(); };
   services.executor = executor.executor();
   services.scheduler = time.scheduler();

@@ -95,6 +95,8 @@ class StoreHarness {
   // The process side.
   std::vector<Proc> procs;
   std::vector<RunningSession> running;
+  // How the scan's processes are grouped; one group per session when not set.
+  std::function<std::vector<SessionGroup>(const std::vector<Proc>&)> grouping;
   std::set<std::int32_t> survivors;                 // pids that outlive every kill; the rest leave
   // the table when signalled
   std::vector<std::vector<std::int32_t>> signalled;  // pids of each terminate call
@@ -111,6 +113,8 @@ class StoreHarness {
   // What a removal does; by default it empties the item's paths and succeeds.
   std::function<std::optional<std::string>(const DiskItem&)> removal;
   std::vector<std::string> removed;
+
+  std::string home = "/home/me";  // what the store hands the panel for "~"
 
   // The login item.
   std::vector<bool> loginCalls;

@@ -1,0 +1,63 @@
+#include "panel/clean_view.h"
+
+#include <QVBoxLayout>
+
+#include "app/store.h"
+#include "look/doll_view.h"
+#include "look/fonts.h"
+#include "panel/session_card_spec.h"
+#include "panel/store_bridge.h"
+#include "panel/text_view.h"
+
+CleanView::CleanView(StoreBridge& bridge, std::string title, std::string detail, bool celebrates, QWidget* parent)
+    : QWidget(parent),
+      m_bridge(bridge),
+      m_titleText(std::move(title)),
+      m_detailText(std::move(detail)),
+      m_celebrates(celebrates) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(30, 30, 30, 30);
+  column->setSpacing(6);
+  column->addStretch(1);
+  m_doll = new DollView(kDollSide, freed() ? 1 : 0);
+  column->addWidget(m_doll, 0, Qt::AlignHCenter);
+  column->addSpacing(6);
+  m_title = new TextView(QString(), systemFont(14, Weight::Semibold), Hue::Primary, TextView::Fit::wrap);
+  m_detail = new TextView(QString(), systemFont(11), Hue::Secondary, TextView::Fit::wrap);
+  for (TextView* text : {m_title, m_detail}) {
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(text);
+  }
+  column->addStretch(1);
+  sync();
+}
+
+void CleanView::showEvent(QShowEvent*) {
+  if (m_closed) return;
+  m_closed = true;
+  m_doll->springTo(0, dollSpring);
+}
+
+const std::optional<Store::Freed>& CleanView::freed() const {
+  static const std::optional<Store::Freed> none;
+  return m_celebrates ? m_bridge.store().freed() : none;
+}
+
+void CleanView::sync() {
+  const std::optional<Store::Freed>& freed = this->freed();
+  if (freed) {
+    m_title->setFont(systemFont(26, Weight::Bold, Design::Rounded));
+    m_title->setHue(Hue::Green);
+    m_title->setText(QString::fromStdString(freedTitle(freed->bytes)));
+    m_detail->setFont(systemFont(12));
+    m_detail->setText(QString::fromStdString(freedDetail(freed->count)));
+  } else {
+    m_title->setFont(systemFont(14, Weight::Semibold));
+    m_title->setHue(Hue::Primary);
+    m_title->setText(QString::fromStdString(m_titleText));
+    m_detail->setFont(systemFont(11));
+    m_detail->setText(QString::fromStdString(m_detailText));
+  }
+  // The doll is open only while freed memory shows and the page has not closed it yet.
+  if (!freed && !m_closed) m_doll->setOpenness(0);
+}

@@ -1,0 +1,86 @@
+#include "panel/detail_line.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "look/fonts.h"
+#include "panel/symbol_button.h"
+#include "panel/text_view.h"
+
+namespace {
+
+constexpr double kPoints = 10.5;
+constexpr int kLabelWidth = 54;
+constexpr int kCopyWidth = 14;
+constexpr int kMaxLines = 5;
+
+}  // namespace
+
+DetailLine::DetailLine(const std::string& label, const std::string& value, const std::string& copyValue,
+                       QWidget* parent)
+    : QWidget(parent), m_copyValue(copyValue) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+
+  m_label = new TextView(QString::fromStdString(label), systemFont(kPoints), Hue::Secondary);
+  // Wide enough for the longest label in the desktop's font, which may run wider than 54 points.
+  const QFontMetricsF metrics(m_label->textFont());
+  m_label->setFixedWidth(std::max(kLabelWidth, static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("Command"))))));
+  row->addWidget(m_label, 0, Qt::AlignTop);
+
+  m_value = new QLabel(QString::fromStdString(value));
+  const QFont font = systemFont(kPoints, Weight::Regular, Design::Monospaced);
+  m_value->setFont(font);
+  m_value->setWordWrap(true);
+  m_value->setTextFormat(Qt::PlainText);
+  m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_value->setMaximumHeight(QFontMetrics(font).lineSpacing() * kMaxLines);
+  // Long paths wrap inside the width left over, never widening the row.
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  m_value->setSizePolicy(policy);
+  row->addWidget(m_value, 1, Qt::AlignTop);
+
+  m_copy = new SymbolButton({"doc.on.doc", 10}, Hue::Secondary, kCopyWidth);
+  m_copy->setToolTip(QStringLiteral("Copy"));
+  row->addWidget(m_copy, 0, Qt::AlignTop);
+  connect(m_copy, &QAbstractButton::clicked, this, [this] { copy(); });
+}
+
+void DetailLine::setValue(const std::string& value, const std::string& copyValue) {
+  const QString text = QString::fromStdString(value);
+  if (text != m_value->text()) m_value->setText(text);  // keeps a selection the user made
+  m_copyValue = copyValue;
+}
+
+std::string DetailLine::label() const {
+  return m_label->text().toStdString();
+}
+
+std::string DetailLine::value() const {
+  return m_value->text().toStdString();
+}
+
+void DetailLine::copy() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(QString::fromStdString(m_copyValue));
+  showCopied(true);
+  // Each copy schedules its own reset; the line is its context, so a reset after the line is gone
+  // does nothing.
+  QTimer::singleShot(kCopiedMs, this, [this] { showCopied(false); });
+}
+
+void DetailLine::showCopied(bool copied) {
+  m_copied = copied;
+  m_copy->setSymbol(copied ? "checkmark" : "doc.on.doc");
+  m_copy->setHue(copied ? Hue::Green : Hue::Secondary);
+}

@@ -1,0 +1,137 @@
+#include "panel/disk_view.h"
+
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/store.h"
+#include "look/card.h"
+#include "look/fonts.h"
+#include "look/spinner.h"
+#include "panel/disk_row.h"
+#include "panel/disk_spec.h"
+#include "panel/scroll_column.h"
+#include "panel/store_bridge.h"
+#include "panel/symbol_view.h"
+#include "panel/text_view.h"
+
+namespace {
+
+QString text(const std::string& value) {
+  return QString::fromStdString(value);
+}
+
+}  // namespace
+
+DiskView::DiskView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), m_bridge(bridge) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  m_scroll = new ScrollColumn(12, 12, 14);
+  outer->addWidget(m_scroll);
+  QVBoxLayout* column = m_scroll->column();
+  column->insertWidget(0, makeSummary());
+  m_sections.reserve(diskSections().size());
+  for (const DiskSectionSpec& spec : diskSections()) {
+    Section& section = m_sections.emplace_back();
+    section.kind = spec.kind;
+    column->insertWidget(column->count() - 1, makeSection(section, spec.title, spec.note));
+  }
+  sync(false);
+  connect(&m_bridge, &StoreBridge::changed, this, &DiskView::sync);
+}
+
+QWidget* DiskView::makeSummary() {
+  auto* card = new CardFrame(false);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(11, 11, 11, 11);
+  row->setSpacing(10);
+  row->addWidget(new SymbolView({"internaldrive", 20, Weight::Light}, Hue::Secondary, 30));
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  m_title = new TextView(QString(), systemFont(13, Weight::Semibold), Hue::Primary);
+  m_detail = new TextView(QString(), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
+  texts->addWidget(m_title);
+  texts->addWidget(m_detail);
+  row->addLayout(texts, 1);
+  m_spinner = new Spinner;
+  row->addWidget(m_spinner);
+  return card;
+}
+
+QWidget* DiskView::makeSection(Section& section, const char* title, const char* note) {
+  section.widget = new QWidget;
+  auto* column = new QVBoxLayout(section.widget);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(4, 0, 4, 0);
+  header->addWidget(new TextView(QString::fromUtf8(title), systemFont(10, Weight::Semibold), Hue::Secondary), 1);
+  section.total = new TextView(QString(), systemFont(10, Weight::Semibold, Design::Monospaced), Hue::Secondary);
+  section.total->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  header->addWidget(section.total);
+  column->addLayout(header);
+
+  auto* card = new CardFrame(true);
+  section.rows = new QVBoxLayout(card);
+  section.rows->setContentsMargins(0, 0, 0, 0);
+  section.rows->setSpacing(0);
+  auto* noteView = new TextView(QString::fromUtf8(note), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
+  auto* noteBox = new QWidget;
+  auto* noteInsets = new QVBoxLayout(noteBox);
+  noteInsets->setContentsMargins(10, 8, 10, 8);
+  noteInsets->addWidget(noteView);
+  section.rows->addWidget(noteBox);
+  section.firstRow = section.rows->count();
+  column->addWidget(card);
+  return section.widget;
+}
+
+void DiskView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  Store& store = m_bridge.store();
+  if (diskNeedsReread(store.diskRead(), store.now())) store.refreshDisk();
+}
+
+void DiskView::sync(bool animated) {
+  const Store& store = m_bridge.store();
+  m_title->setText(text(diskSummaryTitle(store.disk().empty(), store.diskRemovable(), store.diskScanning())));
+  m_detail->setText(text(diskSummaryDetail(store.diskFreed())));
+  m_detail->setHue(store.diskFreed() > 0 ? Hue::Green : Hue::Secondary);
+  m_spinner->setVisible(store.diskScanning());
+  for (Section& section : m_sections) syncSection(section, store.disk(section.kind), animated);
+}
+
+void DiskView::syncSection(Section& section, const std::vector<DiskItem>& items, bool animated) {
+  section.widget->setVisible(!items.empty());
+  section.total->setText(text(diskSectionTotal(items)));
+  std::vector<std::string> ids;
+  for (const DiskItem& item : items) ids.push_back(item.id);
+  std::size_t next = 0;
+  QWidget* card = section.rows->parentWidget();
+  const auto rows = section.keyed.reconcile(
+      *section.rows, section.firstRow, ids, [&](const std::string& id) {
+        while (items[next].id != id) ++next;
+        return new DiskRow(m_bridge, items[next], card);
+      },
+      animated);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->setItem(items[i]);
+}
+
+DiskRow* DiskView::row(const std::string& id) const {
+  for (const Section& section : m_sections)
+    if (DiskRow* found = section.keyed.find(id)) return found;
+  return nullptr;
+}
+
+QWidget* DiskView::section(DiskItem::Kind kind) const {
+  for (const Section& section : m_sections)
+    if (section.kind == kind) return section.widget;
+  return nullptr;
+}
+
+TextView* DiskView::sectionTotal(DiskItem::Kind kind) const {
+  for (const Section& section : m_sections)
+    if (section.kind == kind) return section.total;
+  return nullptr;
+}

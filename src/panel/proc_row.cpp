@@ -1,0 +1,217 @@
+#include "panel/proc_row.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <numbers>
+
+#include "app/store.h"
+#include "look/animation.h"
+#include "look/card.h"
+#include "look/pill_button.h"
+#include "look/shapes.h"
+#include "look/spinner.h"
+#include "look/symbols.h"
+#include "panel/proc_details.h"
+#include "panel/proc_line_geometry.h"
+#include "panel/store_bridge.h"
+#include "panel/symbol_button.h"
+
+namespace {
+
+constexpr double kHighlight = 0.05;
+constexpr double kPortsFill = 0.16;
+constexpr double kDimmed = 0.4;
+constexpr double kTurnSeconds = 0.15;
+
+void drawText(QPainter& painter, const QRectF& box, const QFont& font, const QColor& ink, const QString& text,
+              Qt::TextElideMode elide = Qt::ElideNone) {
+  painter.setFont(font);
+  painter.setPen(ink);
+  const QString shown = elide == Qt::ElideNone ? text : QFontMetricsF(font).elidedText(text, elide, box.width());
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
+}
+
+}  // namespace
+
+// The line itself: painted from the row's values; a click anywhere but on the kill mark unfolds.
+class ProcRow::LineView : public QWidget {
+ public:
+  explicit LineView(ProcRow& row)
+      : QWidget(&row), m_row(row), m_turn(this, 0, [this](double t) { m_turnValue = t; update(); }) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+
+  void turn(bool expanded) { m_turn.easeTo(expanded ? 1 : 0, kTurnSeconds, kEaseOut); }
+
+  void layoutMarks() {
+    const ProcLineGeometry g = procLineGeometry(m_row.m_line, width());
+    setFixedHeight(static_cast<int>(std::ceil(g.height)));
+    const auto place = [](QWidget* widget, const QRectF& box) {
+      widget->move(static_cast<int>(std::round(box.center().x() - widget->width() / 2.0)),
+                   static_cast<int>(std::round(box.center().y() - widget->height() / 2.0)));
+    };
+    place(m_row.m_killMark, g.end);
+    place(m_row.m_spinner, g.end);
+  }
+
+  QSize sizeHint() const override {
+    return {320, static_cast<int>(std::ceil(procLineGeometry(m_row.m_line, 320).height))};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { layoutMarks(); }
+
+  void paintEvent(QPaintEvent*) override {
+    const ProcLine& line = m_row.m_line;
+    const ProcLineGeometry g = procLineGeometry(line, width());
+    const Theme& t = themeFor(*this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    painter.translate(g.chevron.center());
+    painter.rotate(90 * m_turnValue);
+    drawSymbol(painter, QPointF(0, 0), {"chevron.right", kChevronPoints, Weight::Bold}, t.tertiary);
+    painter.restore();
+    drawText(painter, g.age, procAgeFont(), t.secondary, QString::fromStdString(line.age));
+    if (line.ports) {
+      painter.fillPath(capsule(g.ports), withOpacity(t.blue, kPortsFill));
+      painter.setFont(procPortsFont());
+      painter.setPen(t.blue);
+      painter.drawText(g.ports, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(*line.ports));
+    }
+    painter.setOpacity(line.dimmed ? kDimmed : 1);
+    drawText(painter, g.command, procCommandFont(), t.primary, QString::fromStdString(line.command), Qt::ElideRight);
+    painter.setOpacity(1);
+    drawText(painter, g.memory, procMemoryFont(line.heavy), line.heavy ? t.orange : t.secondary,
+             QString::fromStdString(line.memory));
+    if (line.end == EndMark::lock) drawSymbol(painter, g.end.center(), {"lock.fill", kLockPoints}, t.secondary);
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const ProcLineGeometry g = procLineGeometry(m_row.m_line, width());
+    QString text;
+    if (g.memory.contains(help->pos())) text = QString::fromUtf8(kMemoryHelp);
+    if (m_row.m_line.end == EndMark::lock && g.end.contains(help->pos())) text = QString::fromUtf8(kProtectedHelp);
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), text, this);
+    }
+    return true;
+  }
+
+  void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click) m_row.toggleExpanded();
+  }
+
+ private:
+  ProcRow& m_row;
+  ValueAnimator m_turn;
+  double m_turnValue = 0;
+  bool m_pressed = false;
+};
+
+ProcRow::ProcRow(StoreBridge& bridge, const Proc& proc, QWidget* parent)
+    : QWidget(parent), m_bridge(bridge), m_proc(proc) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  m_lineView = new LineView(*this);
+  column->addWidget(m_lineView);
+
+  m_killMark = new SymbolButton({"xmark.circle.fill", kKillMarkPoints}, Hue::Red, 0, m_lineView);
+  m_killMark->setToolTip(QString::fromUtf8(kKillProcessHelp));
+  m_killMark->hide();
+  connect(m_killMark, &QAbstractButton::clicked, this, [this] { m_bridge.store().kill(std::vector<Proc>{m_proc}); });
+  m_spinner = new Spinner(m_lineView);
+  m_spinner->hide();
+  sync();
+}
+
+QWidget* ProcRow::lineView() const {
+  return m_lineView;
+}
+
+void ProcRow::setProc(const Proc& proc) {
+  if (proc == m_proc) return sync();
+  m_proc = proc;
+  sync();
+}
+
+void ProcRow::sync() {
+  const Store& store = m_bridge.store();
+  const bool isProtected = store.isProtected(m_proc);
+  const bool killing = store.killing().count(m_proc.pid) > 0;
+  ProcLine line = procLine(m_proc, isProtected, killing);
+  const bool changed = line != m_line || isProtected != m_protected || killing != m_killing;
+  m_protected = isProtected;
+  m_killing = killing;
+  if (line != m_line) {
+    m_line = std::move(line);
+    m_lineView->layoutMarks();
+    m_lineView->update();
+  }
+  if (changed || m_details) showState();
+}
+
+void ProcRow::showState() {
+  // A hover-only button is hidden, not transparent: a transparent one would still take clicks.
+  m_killMark->setVisible(m_line.end == EndMark::killButton && m_hovering);
+  m_spinner->setVisible(m_line.end == EndMark::spinner);
+  if (m_details) showDetails();
+}
+
+void ProcRow::showDetails() {
+  m_details->present(procDetails(m_proc, m_bridge.store().home()), protectSpec(m_proc, m_protected), m_killing);
+}
+
+void ProcRow::toggleExpanded() {
+  m_expanded = !m_expanded;
+  if (m_expanded && !m_details) {
+    m_details = new ProcDetails(this);
+    connect(m_details->protectButton(), &QAbstractButton::clicked, this, [this] {
+      Store& store = m_bridge.store();
+      if (store.isProtected(m_proc)) store.unprotect(m_proc);
+      else store.protect(m_proc);
+    });
+    connect(m_details->killButton(), &QAbstractButton::clicked, this,
+            [this] { m_bridge.store().kill(std::vector<Proc>{m_proc}); });
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_details);
+    showDetails();
+  }
+  m_details->setVisible(m_expanded);
+  m_lineView->turn(m_expanded);
+  update();
+}
+
+void ProcRow::setHovering(bool hovering) {
+  if (hovering == m_hovering) return;
+  m_hovering = hovering;
+  showState();
+  update();
+}
+
+void ProcRow::enterEvent(QEnterEvent*) {
+  setHovering(true);
+}
+
+void ProcRow::leaveEvent(QEvent*) {
+  setHovering(false);
+}
+
+void ProcRow::paintEvent(QPaintEvent*) {
+  if (!m_hovering && !m_expanded) return;
+  QPainter painter(this);
+  clipToCard(painter, *this);
+  painter.fillRect(rect(), withOpacity(themeFor(*this).primary, kHighlight));
+}

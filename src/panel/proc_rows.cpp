@@ -1,0 +1,74 @@
+#include "panel/proc_rows.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "app/store.h"
+#include "panel/proc_row.h"
+#include "panel/proc_row_spec.h"
+#include "panel/store_bridge.h"
+#include "panel/worktree_tag.h"
+
+namespace {
+
+std::string rowKey(std::int32_t pid) {
+  return "p" + std::to_string(pid);
+}
+
+// Every field counts: two worktrees that differ in any of them get sections of their own.
+std::string headerKey(const Worktree& worktree) {
+  return "w" + worktree.root + '\n' + worktree.name + '\n' + worktree.branch.value_or("\x01") + '\n' +
+         worktree.repository.value_or("\x01") + '\n' + (worktree.missing ? "1" : "0");
+}
+
+class SectionHeader : public QWidget {
+ public:
+  SectionHeader(const Worktree& worktree, const std::string& home) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 7, 10, 2);
+    row->setSpacing(0);
+    tag = new WorktreeTag(worktree, home);
+    row->addWidget(tag);
+    row->addStretch(1);
+  }
+  WorktreeTag* tag;
+};
+
+}  // namespace
+
+ProcRows::ProcRows(StoreBridge& bridge, const std::vector<Proc>& procs, QWidget* parent)
+    : QWidget(parent), m_bridge(bridge) {
+  m_column = new QVBoxLayout(this);
+  m_column->setContentsMargins(0, 0, 0, 0);
+  m_column->setSpacing(0);
+  setProcs(procs, false);
+}
+
+void ProcRows::setProcs(const std::vector<Proc>& procs, bool animated) {
+  const std::vector<ProcEntry> entries = procEntries(procs);
+  std::vector<std::string> keys;
+  for (const ProcEntry& entry : entries) keys.push_back(entry.header ? headerKey(*entry.header) : rowKey(entry.pid));
+  std::map<std::int32_t, const Proc*> byPid;
+  for (const Proc& proc : procs) byPid.emplace(proc.pid, &proc);
+  const std::string& home = m_bridge.store().home();
+
+  const auto make = [&](const std::string& key) -> QWidget* {
+    const ProcEntry& entry = entries[static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin())];
+    if (entry.header) return new SectionHeader(*entry.header, home);
+    return new ProcRow(m_bridge, *byPid.at(entry.pid), this);
+  };
+  m_entries = m_widgets.reconcile(*m_column, 0, keys, make, animated);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].header) static_cast<ProcRow*>(m_entries[i])->setProc(*byPid.at(entries[i].pid));
+}
+
+void ProcRows::sync() {
+  for (QWidget* entry : m_entries)
+    if (auto* row = dynamic_cast<ProcRow*>(entry)) row->sync();
+}
+
+ProcRow* ProcRows::row(std::int32_t pid) const {
+  return static_cast<ProcRow*>(m_widgets.find(rowKey(pid)));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The rows of a list of processes: those outside any worktree first, then one titled section per
+// worktree. Rows are found again by pid and section headers by their worktree on every refresh.
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "discovery/proc.h"
+#include "panel/reconcile.h"
+
+class ProcRow;
+class StoreBridge;
+class QVBoxLayout;
+
+class ProcRows : public QWidget {
+ public:
+  ProcRows(StoreBridge& bridge, const std::vector<Proc>& procs, QWidget* parent = nullptr);
+
+  void setProcs(const std::vector<Proc>& procs, bool animated);
+  // Reads the store's flags again without a new list.
+  void sync();
+  ProcRow* row(std::int32_t pid) const;
+  // The widgets in the order they show (rows and section headers).
+  std::vector<QWidget*> entries() const { return m_entries; }
+
+ private:
+  StoreBridge& m_bridge;
+  QVBoxLayout* m_column;
+  KeyedWidgets<std::string, QWidget> m_widgets;
+  std::vector<QWidget*> m_entries;
+};

@@ -1,0 +1,135 @@
+#include "panel/running_session_card.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/store.h"
+#include "look/fonts.h"
+#include "look/pill_button.h"
+#include "look/spinner.h"
+#include "panel/divider.h"
+#include "panel/proc_rows.h"
+#include "panel/store_bridge.h"
+#include "panel/text_view.h"
+
+namespace {
+
+constexpr int kDotSide = 8;
+constexpr double kKillingOpacity = 0.5;
+
+}  // namespace
+
+class RunningSessionCard::Dot : public QWidget {
+ public:
+  Dot() { setFixedSize(kDotSide, kDotSide); }
+  void setDot(const SessionDot& dot) {
+    if (dot == m_dot) return;
+    m_dot = dot;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(color(themeFor(*this), m_dot.hue), m_dot.opacity));
+    painter.drawEllipse(QRectF(rect()));
+  }
+
+ private:
+  SessionDot m_dot;
+};
+
+RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession& session, QWidget* parent)
+    : CardFrame(true, parent), m_bridge(bridge), m_session(session) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  m_header = new QWidget;
+  auto* header = new QHBoxLayout(m_header);
+  header->setContentsMargins(10, 8, 10, 8);
+  header->setSpacing(9);
+  m_dot = new Dot;
+  header->addWidget(m_dot);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  m_title = new TextView(QString(), systemFont(12.5, Weight::Semibold), Hue::Primary);
+  m_subtitle = new TextView(QString(), systemFont(10.5), Hue::Secondary);
+  texts->addWidget(m_title);
+  texts->addWidget(m_subtitle);
+  header->addLayout(texts, 1);
+  m_spinner = new Spinner;
+  m_cancel = new PillButton(QStringLiteral("Cancel"), {Hue::Secondary, false});
+  m_end = new PillButton(QStringLiteral("End it"), {Hue::Red, true});
+  m_kill = new PillButton(QStringLiteral("Kill"), {Hue::Red, false});
+  m_kill->setToolTip(QString::fromUtf8(kEndSessionHelp));
+  for (QWidget* control : std::initializer_list<QWidget*>{m_spinner, m_cancel, m_end, m_kill})
+    header->addWidget(control, 0, Qt::AlignVCenter);
+  column->addWidget(m_header);
+
+  m_divider = new Divider(0.4);
+  column->addWidget(m_divider);
+  m_rows = new ProcRows(m_bridge, m_session.procs);
+  column->addWidget(m_rows);
+
+  connect(m_kill, &QAbstractButton::clicked, this, &RunningSessionCard::kill);
+  connect(m_cancel, &QAbstractButton::clicked, this, [this] { setConfirming(false); });
+  connect(m_end, &QAbstractButton::clicked, this, &RunningSessionCard::end);
+  setSession(session, false);
+}
+
+void RunningSessionCard::setSession(const RunningSession& session, bool animated) {
+  m_session = session;
+  m_rows->setProcs(m_session.procs, animated);
+  sync(animated);
+}
+
+void RunningSessionCard::sync(bool) {
+  const Store& store = m_bridge.store();
+  m_spec = runningCardSpec(m_session, store.now(), store.idleLimitMinutes());
+  m_killing = store.killing().count(m_session.process.pid) > 0;
+  // A confirmation never outlives what it asks about: once the session is being ended it goes.
+  if (m_killing) m_confirming = false;
+  m_dot->setDot(m_spec.dot);
+  m_title->setText(QString::fromStdString(m_spec.title));
+  m_subtitle->setText(QString::fromStdString(m_spec.subtitle));
+  const bool background = !m_session.procs.empty();
+  m_divider->setVisible(background);
+  m_rows->setVisible(background);
+  m_rows->sync();
+  showControls();
+}
+
+void RunningSessionCard::showControls() {
+  m_spinner->setVisible(m_killing);
+  m_cancel->setVisible(!m_killing && m_confirming);
+  m_end->setVisible(!m_killing && m_confirming);
+  m_kill->setVisible(!m_killing && !m_confirming);
+  if (m_killing == (m_header->graphicsEffect() != nullptr)) return;
+  if (m_killing) {
+    auto* dim = new QGraphicsOpacityEffect(m_header);
+    dim->setOpacity(kKillingOpacity);
+    m_header->setGraphicsEffect(dim);
+  } else {
+    m_header->setGraphicsEffect(nullptr);
+  }
+}
+
+void RunningSessionCard::setConfirming(bool confirming) {
+  m_confirming = confirming;
+  showControls();
+}
+
+void RunningSessionCard::kill() {
+  if (m_spec.killAsks) return setConfirming(true);
+  m_bridge.store().kill(m_session);
+}
+
+void RunningSessionCard::end() {
+  setConfirming(false);
+  m_bridge.store().kill(m_session);
+}

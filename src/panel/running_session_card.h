@@ -1,0 +1,59 @@
+#pragma once
+// The card of one open session: a status dot, its title and summary line, and "Kill" (which asks
+// first unless the session is idle), then the rows of its background processes.
+#include <QWidget>
+
+#include "discovery/proc.h"
+#include "look/card.h"
+#include "panel/sessions_spec.h"
+
+class PillButton;
+class ProcRows;
+class Spinner;
+class StoreBridge;
+class TextView;
+class QVBoxLayout;
+
+class RunningSessionCard : public CardFrame {
+ public:
+  RunningSessionCard(StoreBridge& bridge, const RunningSession& session, QWidget* parent = nullptr);
+
+  // The same session (same pid) as the store lists it now.
+  void setSession(const RunningSession& session, bool animated);
+  void sync(bool animated);
+
+  const RunningSession& session() const { return m_session; }
+  const RunningCardSpec& spec() const { return m_spec; }
+  bool confirming() const { return m_confirming; }
+  bool killing() const { return m_killing; }
+  PillButton* killButton() const { return m_kill; }
+  PillButton* cancelButton() const { return m_cancel; }
+  PillButton* endButton() const { return m_end; }
+  Spinner* spinner() const { return m_spinner; }
+  ProcRows* procRows() const { return m_rows; }
+  TextView* titleView() const { return m_title; }
+  TextView* subtitleView() const { return m_subtitle; }
+
+ private:
+  class Dot;
+  void kill();
+  void end();
+  void setConfirming(bool confirming);
+  void showControls();
+
+  StoreBridge& m_bridge;
+  RunningSession m_session;
+  RunningCardSpec m_spec;
+  bool m_confirming = false;
+  bool m_killing = false;
+  QWidget* m_header;
+  Dot* m_dot;
+  TextView* m_title;
+  TextView* m_subtitle;
+  PillButton* m_kill;
+  PillButton* m_cancel;
+  PillButton* m_end;
+  Spinner* m_spinner;
+  QWidget* m_divider;
+  ProcRows* m_rows;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// A vertical scroll area without a frame, over the panel's own background, holding one column of
+// cards: the scroll indicator is a thin rounded bar that shows when the column is taller than the
+// area.
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+class ScrollColumn : public QScrollArea {
+ public:
+  // The column is set in by `insetX` left and right and `insetBottom` below; items are `spacing` apart.
+  ScrollColumn(int insetX, int insetBottom, int spacing, QWidget* parent = nullptr);
+
+  QVBoxLayout* column() const { return m_column; }
+  QWidget* content() const { return widget(); }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void styleBar();
+
+  QVBoxLayout* m_column;
+};

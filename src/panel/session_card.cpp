@@ -1,0 +1,81 @@
+#include "panel/session_card.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "app/store.h"
+#include "look/fonts.h"
+#include "look/pill_button.h"
+#include "panel/divider.h"
+#include "panel/proc_row.h"
+#include "panel/store_bridge.h"
+#include "panel/text_view.h"
+#include "panel/title_row.h"
+#include "panel/worktree_tag.h"
+
+SessionCard::SessionCard(StoreBridge& bridge, const SessionGroup& group, QWidget* parent)
+    : CardFrame(true, parent), m_bridge(bridge), m_group(group) {
+  m_column = new QVBoxLayout(this);
+  m_column->setContentsMargins(0, 0, 0, 0);
+  m_column->setSpacing(0);
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(10, 8, 10, 8);
+  header->setSpacing(8);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  m_title = new TextView(QString(), systemFont(12.5, Weight::Semibold), Hue::Primary);
+  m_titleRow = new TitleRow(m_title, nullptr, 6);
+  m_subtitle = new TextView(QString(), systemFont(10.5), Hue::Secondary);
+  texts->addWidget(m_titleRow);
+  texts->addWidget(m_subtitle);
+  header->addLayout(texts, 1);
+  m_kill = new PillButton(QString(), {Hue::Red, false});
+  header->addWidget(m_kill, 0, Qt::AlignVCenter);
+  m_column->addLayout(header);
+  m_column->addWidget(new Divider(0.4));
+  m_firstRow = m_column->count();
+  connect(m_kill, &QAbstractButton::clicked, this, [this] { m_bridge.store().kill(m_group); });
+
+  setGroup(group, false);
+}
+
+WorktreeTag* SessionCard::tag() const {
+  return static_cast<WorktreeTag*>(m_titleRow->tag());
+}
+
+void SessionCard::setGroup(const SessionGroup& group, bool animated) {
+  m_group = group;
+  std::vector<std::int32_t> pids;
+  for (const Proc& proc : m_group.procs) pids.push_back(proc.pid);
+  std::size_t next = 0;
+  m_order = m_rows.reconcile(
+      *m_column, m_firstRow, pids, [&](std::int32_t pid) {
+        while (m_group.procs[next].pid != pid) ++next;
+        return new ProcRow(m_bridge, m_group.procs[next], this);
+      },
+      animated);
+  for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i]->setProc(m_group.procs[i]);
+  showHeader();
+}
+
+void SessionCard::sync() {
+  for (ProcRow* row : m_order) row->sync();
+  showHeader();
+}
+
+void SessionCard::showHeader() {
+  const Store& store = m_bridge.store();
+  m_spec = sessionCardSpec(m_group, [&store](const Proc& proc) { return store.isProtected(proc); });
+  m_title->setText(QString::fromStdString(m_spec.title));
+  m_subtitle->setText(QString::fromStdString(m_spec.subtitle));
+  if (m_group.worktree) {
+    if (auto* current = tag()) current->setWorktree(*m_group.worktree, store.home());
+    else m_titleRow->setTag(new WorktreeTag(*m_group.worktree, store.home()));
+  } else {
+    m_titleRow->setTag(nullptr);
+  }
+  m_kill->setVisible(!m_spec.killable.empty());
+  m_kill->setText(QString::fromStdString(m_spec.killLabel));
+  m_kill->setToolTip(QString::fromStdString(m_spec.killHelp));
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The card of one session's processes in one worktree (a leftover group, or a live group on the
+// Sessions tab): title, worktree tag, a summary line, "Kill <n>" for the unprotected processes,
+// and one row per process found again by pid on every refresh.
+#include <QWidget>
+
+#include "discovery/proc.h"
+#include "look/card.h"
+#include "panel/reconcile.h"
+#include "panel/session_card_spec.h"
+
+class PillButton;
+class ProcRow;
+class StoreBridge;
+class TextView;
+class TitleRow;
+class WorktreeTag;
+class QVBoxLayout;
+
+class SessionCard : public CardFrame {
+ public:
+  SessionCard(StoreBridge& bridge, const SessionGroup& group, QWidget* parent = nullptr);
+
+  // The same group (same ID) as the store lists it now.
+  void setGroup(const SessionGroup& group, bool animated);
+  // Reads the store's flags again (protection, processes being killed).
+  void sync();
+
+  const SessionGroup& group() const { return m_group; }
+  const SessionCardSpec& spec() const { return m_spec; }
+  PillButton* killButton() const { return m_kill; }
+  WorktreeTag* tag() const;
+  TextView* titleView() const { return m_title; }
+  TextView* subtitleView() const { return m_subtitle; }
+  ProcRow* row(std::int32_t pid) const { return m_rows.find(pid); }
+  std::vector<ProcRow*> rows() const { return m_order; }
+
+ private:
+  void showHeader();
+
+  StoreBridge& m_bridge;
+  SessionGroup m_group;
+  SessionCardSpec m_spec;
+  TextView* m_title;
+  TextView* m_subtitle;
+  TitleRow* m_titleRow;
+  PillButton* m_kill;
+  QVBoxLayout* m_column;
+  int m_firstRow = 0;
+  KeyedWidgets<std::int32_t, ProcRow> m_rows;
+  std::vector<ProcRow*> m_order;
+};

@@ -1,0 +1,73 @@
+#include "panel/session_list.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include "app/store.h"
+#include "panel/clean_view.h"
+#include "panel/scroll_column.h"
+#include "panel/session_card.h"
+#include "panel/store_bridge.h"
+#include "panel/text_view.h"
+#include "panel/transitions.h"
+
+SessionList::SessionList(StoreBridge& bridge, Groups groups, bool celebrates, std::string emptyTitle,
+                         std::string emptyDetail, QWidget* parent)
+    : QWidget(parent),
+      m_bridge(bridge),
+      m_groups(std::move(groups)),
+      m_celebrates(celebrates),
+      m_emptyTitle(std::move(emptyTitle)),
+      m_emptyDetail(std::move(emptyDetail)) {
+  // The list and the empty page share one place, so one can fade out while the other fades in.
+  m_stack = new QGridLayout(this);
+  m_stack->setContentsMargins(0, 0, 0, 0);
+  sync(false);
+  connect(&m_bridge, &StoreBridge::changed, this, &SessionList::sync);
+}
+
+void SessionList::sync(bool animated) {
+  const std::vector<SessionGroup>& groups = m_groups(m_bridge.store());
+  if (groups.empty()) showEmpty(animated);
+  else showCards(groups, animated);
+}
+
+void SessionList::showEmpty(bool animated) {
+  if (m_scroll) {
+    m_cards = {};
+    m_order.clear();
+    fadeOutAndDelete(m_scroll, animated);
+    m_scroll = nullptr;
+  }
+  if (!m_clean) {
+    // Without celebrating, the page keeps to its title and detail: it never shows freed memory.
+    m_clean = new CleanView(m_bridge, m_emptyTitle, m_emptyDetail, m_celebrates, this);
+    m_stack->addWidget(m_clean, 0, 0);
+    m_clean->show();
+    fadeIn(m_clean, animated);
+  }
+  m_clean->sync();
+}
+
+void SessionList::showCards(const std::vector<SessionGroup>& groups, bool animated) {
+  if (m_clean) {
+    fadeOutAndDelete(m_clean, animated);
+    m_clean = nullptr;
+  }
+  if (!m_scroll) {
+    m_scroll = new ScrollColumn(12, 12, 10, this);
+    m_stack->addWidget(m_scroll, 0, 0);
+    m_scroll->show();
+    fadeIn(m_scroll, animated);
+  }
+  std::vector<std::string> ids;
+  for (const SessionGroup& group : groups) ids.push_back(group.id);
+  std::size_t next = 0;
+  m_order = m_cards.reconcile(
+      *m_scroll->column(), 0, ids, [&](const std::string& id) {
+        while (groups[next].id != id) ++next;
+        return new SessionCard(m_bridge, groups[next], m_scroll->content());
+      },
+      animated);
+  for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i]->setGroup(groups[i], animated);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The Leftover tab's content: one card per group in a scroll area, found again by group ID on
+// every refresh, or the empty page when there are none.
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "discovery/proc.h"
+#include "panel/reconcile.h"
+
+class CleanView;
+class ScrollColumn;
+class SessionCard;
+class Store;
+class StoreBridge;
+class QGridLayout;
+
+class SessionList : public QWidget {
+ public:
+  // Which of the store's lists the cards show.
+  using Groups = std::function<const std::vector<SessionGroup>&(const Store&)>;
+
+  SessionList(StoreBridge& bridge, Groups groups, bool celebrates, std::string emptyTitle, std::string emptyDetail,
+              QWidget* parent = nullptr);
+
+  void sync(bool animated);
+  SessionCard* card(const std::string& groupID) const { return m_cards.find(groupID); }
+  std::vector<SessionCard*> cards() const { return m_order; }
+  CleanView* cleanView() const { return m_clean; }
+  ScrollColumn* scrollColumn() const { return m_scroll; }
+
+ private:
+  void showEmpty(bool animated);
+  void showCards(const std::vector<SessionGroup>& groups, bool animated);
+
+  StoreBridge& m_bridge;
+  Groups m_groups;
+  bool m_celebrates;
+  std::string m_emptyTitle, m_emptyDetail;
+  QGridLayout* m_stack;
+  CleanView* m_clean = nullptr;
+  ScrollColumn* m_scroll = nullptr;
+  KeyedWidgets<std::string, SessionCard> m_cards;
+  std::vector<SessionCard*> m_order;
+};

@@ -1,0 +1,259 @@
+#include "panel/sessions_view.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cmath>
+
+#include "app/store.h"
+#include "common/format.h"
+#include "look/card.h"
+#include "look/fonts.h"
+#include "look/pill_button.h"
+#include "look/stepper.h"
+#include "look/symbols.h"
+#include "look/toggle_switch.h"
+#include "panel/chip.h"
+#include "panel/running_session_card.h"
+#include "panel/scroll_column.h"
+#include "panel/session_card.h"
+#include "panel/sessions_spec.h"
+#include "panel/store_bridge.h"
+#include "panel/symbol_view.h"
+#include "panel/text_view.h"
+
+namespace {
+
+QString text(const std::string& value) {
+  return QString::fromStdString(value);
+}
+
+// The time of day alone, hours and minutes.
+std::string timeOfDay(TimeStamp stamp) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(stamp.time_since_epoch()).count();
+  return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("HH:mm")).toStdString();
+}
+
+}  // namespace
+
+SessionsView::SessionsView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), m_bridge(bridge) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* idle = new QWidget;
+  auto* idleInsets = new QVBoxLayout(idle);
+  idleInsets->setContentsMargins(12, 0, 12, 10);
+  idleInsets->addWidget(makeIdleCard());
+  column->addWidget(idle);
+  column->addWidget(makeEmptyState(), 1);
+  column->addWidget(makeSummaryRow());
+
+  m_scroll = new ScrollColumn(12, 12, 10);
+  m_runningBox = new QWidget;
+  m_liveBox = new QWidget;
+  for (QWidget* box : {m_runningBox, m_liveBox}) {
+    auto* cards = new QVBoxLayout(box);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
+  }
+  m_scroll->column()->insertWidget(0, m_runningBox);
+  m_scroll->column()->insertWidget(1, m_liveBox);
+  column->addWidget(m_scroll, 1);
+
+  sync(false);
+  connect(&m_bridge, &StoreBridge::changed, this, &SessionsView::sync);
+}
+
+QWidget* SessionsView::makeIdleCard() {
+  auto* card = new CardFrame(false);
+  auto* rows = new QVBoxLayout(card);
+  rows->setContentsMargins(11, 11, 11, 11);
+  rows->setSpacing(9);
+
+  auto* top = new QHBoxLayout;
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(new TextView(QStringLiteral("End idle sessions automatically"), systemFont(12, Weight::Medium),
+                                Hue::Primary));
+  m_idleDetail = new TextView(QString(), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
+  texts->addWidget(m_idleDetail);
+  top->addLayout(texts, 1);
+  m_switch = new ToggleSwitch;
+  top->addWidget(m_switch, 0, Qt::AlignVCenter);
+  connect(m_switch, &ToggleSwitch::switched, this, [this](bool on) { m_bridge.store().setEndsIdleSessions(on); });
+  rows->addLayout(top);
+
+  rows->addWidget(makeChipRow());
+  rows->addWidget(makeCustomRow());
+  m_autoEnd = new TextView(QString(), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
+  rows->addWidget(m_autoEnd);
+  return card;
+}
+
+QWidget* SessionsView::makeChipRow() {
+  auto* row = new QWidget;
+  auto* chips = new QHBoxLayout(row);
+  chips->setContentsMargins(0, 0, 0, 0);
+  chips->setSpacing(5);
+  for (const std::int64_t minutes : kIdlePresets) {
+    auto* chip = new Chip(text(chipTitle(minutes)), false);
+    connect(chip, &QAbstractButton::clicked, this, [this, minutes] { choosePreset(minutes); });
+    m_chips.push_back(chip);
+  }
+  auto* custom = new Chip(QStringLiteral("Custom"), false);
+  connect(custom, &QAbstractButton::clicked, this, &SessionsView::chooseCustom);
+  m_chips.push_back(custom);
+  for (Chip* chip : m_chips) chips->addWidget(chip, 1);
+  return row;
+}
+
+QWidget* SessionsView::makeCustomRow() {
+  m_customRow = new QWidget;
+  auto* row = new QHBoxLayout(m_customRow);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(new TextView(QStringLiteral("Idle after"), systemFont(11.5), Hue::Primary));
+  row->addStretch(1);
+  m_customValue = new TextView(QString(), systemFont(11.5, Weight::Medium, Design::Monospaced), Hue::Primary);
+  row->addWidget(m_customValue);
+  m_stepper = new Stepper;
+  row->addWidget(m_stepper);
+  connect(m_stepper, &Stepper::stepped, this, &SessionsView::step);
+  return m_customRow;
+}
+
+QWidget* SessionsView::makeEmptyState() {
+  m_empty = new QWidget;
+  auto* column = new QVBoxLayout(m_empty);
+  column->setContentsMargins(30, 30, 30, 30);
+  column->setSpacing(8);
+  column->addStretch(1);
+  column->addWidget(new SymbolView({"terminal", 30, Weight::Light}, Hue::Secondary), 0, Qt::AlignHCenter);
+  auto* title = new TextView(QStringLiteral("No sessions open"), systemFont(13, Weight::Semibold), Hue::Primary);
+  auto* detail = new TextView(QStringLiteral("Claude Code sessions show up here while they run."), systemFont(11),
+                              Hue::Secondary, TextView::Fit::wrap);
+  for (TextView* line : {title, detail}) {
+    line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(line);
+  }
+  column->addStretch(1);
+  return m_empty;
+}
+
+QWidget* SessionsView::makeSummaryRow() {
+  m_summaryRow = new QWidget;
+  auto* row = new QHBoxLayout(m_summaryRow);
+  row->setContentsMargins(14, 0, 14, 9);
+  row->setSpacing(8);
+  m_summary = new TextView(QString(), systemFont(11), Hue::Secondary);
+  m_question = new TextView(QString(), systemFont(11.5, Weight::Medium), Hue::Primary);
+  row->addWidget(m_summary, 1);
+  row->addWidget(m_question, 1);
+  m_cancel = new PillButton(QStringLiteral("Cancel"), {Hue::Secondary, false});
+  m_confirm = new PillButton(QStringLiteral("Kill idle"), {Hue::Red, true});
+  m_killIdle = new PillButton(QStringLiteral("Kill idle"), {Hue::Red, false});
+  for (PillButton* button : {m_killIdle, m_cancel, m_confirm}) row->addWidget(button);
+  connect(m_killIdle, &QAbstractButton::clicked, this, [this] { setConfirming(true); });
+  connect(m_cancel, &QAbstractButton::clicked, this, [this] { setConfirming(false); });
+  connect(m_confirm, &QAbstractButton::clicked, this, &SessionsView::killIdle);
+  return m_summaryRow;
+}
+
+void SessionsView::sync(bool animated) {
+  syncIdleCard();
+  syncSummary();
+  syncLists(animated);
+}
+
+void SessionsView::syncIdleCard() {
+  const Store& store = m_bridge.store();
+  const std::int64_t limit = store.idleLimitMinutes();
+  m_switch->setOn(store.endsIdleSessions());
+  m_idleDetail->setText(text(idleCardDetail(store.endsIdleSessions(), limit)));
+  const bool custom = showsCustomRow(m_customizing, limit);
+  for (std::size_t i = 0; i < kIdlePresets.size(); ++i) m_chips[i]->setSelected(!custom && kIdlePresets[i] == limit);
+  m_chips.back()->setSelected(custom);
+  m_customRow->setVisible(custom);
+  m_customValue->setText(text(formatLimit(limit)));
+  m_stepper->setLimits(limit < kStepperMaximum, limit > kStepperMinimum);
+  const auto& autoEnd = store.lastAutoEnd();
+  m_autoEnd->setVisible(autoEnd.has_value());
+  if (autoEnd) m_autoEnd->setText(text(autoEndText(autoEnd->count, timeOfDay(autoEnd->date))));
+}
+
+void SessionsView::syncSummary() {
+  const Store& store = m_bridge.store();
+  const auto idle = static_cast<std::int64_t>(store.idleSessions().size());
+  // The question goes with the last idle session: there would be nothing left to end.
+  if (idle == 0) m_confirming = false;
+  const bool empty = store.sessions().empty() && store.live().empty();
+  m_empty->setVisible(empty);
+  m_scroll->setVisible(!empty);
+  m_summaryRow->setVisible(!empty);
+  m_summary->setText(text(sessionsSummary(static_cast<std::int64_t>(store.sessions().size()), idle,
+                                          store.idleLimitMinutes())));
+  m_question->setText(text(killIdleQuestion(idle)));
+  m_killIdle->setToolTip(text(killIdleHelp(store.idleLimitMinutes())));
+  m_summary->setVisible(!m_confirming);
+  m_killIdle->setVisible(!m_confirming && idle > 0);
+  for (QWidget* asking : std::initializer_list<QWidget*>{m_question, m_cancel, m_confirm}) asking->setVisible(m_confirming);
+}
+
+void SessionsView::syncLists(bool animated) {
+  const Store& store = m_bridge.store();
+  const std::vector<RunningSession>& sessions = store.sessions();
+  std::vector<std::int32_t> pids;
+  for (const RunningSession& session : sessions) pids.push_back(session.process.pid);
+  std::size_t next = 0;
+  const auto running = m_running.reconcile(
+      *static_cast<QVBoxLayout*>(m_runningBox->layout()), 0, pids, [&](std::int32_t pid) {
+        while (sessions[next].process.pid != pid) ++next;
+        return new RunningSessionCard(m_bridge, sessions[next], m_runningBox);
+      },
+      animated);
+  for (std::size_t i = 0; i < running.size(); ++i) running[i]->setSession(sessions[i], animated);
+  m_runningBox->setVisible(!sessions.empty());
+
+  const std::vector<SessionGroup>& groups = store.live();
+  std::vector<std::string> ids;
+  for (const SessionGroup& group : groups) ids.push_back(group.id);
+  next = 0;
+  const auto live = m_live.reconcile(
+      *static_cast<QVBoxLayout*>(m_liveBox->layout()), 0, ids, [&](const std::string& id) {
+        while (groups[next].id != id) ++next;
+        return new SessionCard(m_bridge, groups[next], m_liveBox);
+      },
+      false);
+  for (std::size_t i = 0; i < live.size(); ++i) live[i]->setGroup(groups[i], animated);
+  m_liveBox->setVisible(!groups.empty());
+}
+
+void SessionsView::choosePreset(std::int64_t minutes) {
+  m_customizing = false;
+  m_bridge.store().setIdleLimitMinutes(minutes);
+  syncIdleCard();
+}
+
+void SessionsView::chooseCustom() {
+  m_customizing = true;
+  syncIdleCard();
+}
+
+void SessionsView::step(int direction) {
+  Store& store = m_bridge.store();
+  store.setIdleLimitMinutes(steppedLimit(store.idleLimitMinutes(), direction));
+  syncIdleCard();
+}
+
+void SessionsView::setConfirming(bool confirming) {
+  m_confirming = confirming;
+  syncSummary();
+}
+
+void SessionsView::killIdle() {
+  m_confirming = false;
+  // Never a call for nothing: the idle sessions may have gone while the question showed.
+  if (!m_bridge.store().idleSessions().empty()) m_bridge.store().killIdleSessions();
+  syncSummary();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The Sessions tab: the idle card (automatic ending, the idle limit as chips or a custom stepper,
+// the last automatic ending), then the open sessions under a summary with "Kill idle", and the
+// other live groups; or, with neither, a short empty state.
+#include <QWidget>
+#include <vector>
+
+#include "panel/reconcile.h"
+
+class Chip;
+class PillButton;
+class QLabel;
+class RunningSessionCard;
+class ScrollColumn;
+class SessionCard;
+class Stepper;
+class StoreBridge;
+class TextView;
+class ToggleSwitch;
+class QVBoxLayout;
+
+class SessionsView : public QWidget {
+ public:
+  explicit SessionsView(StoreBridge& bridge, QWidget* parent = nullptr);
+
+  void sync(bool animated);
+
+  bool confirming() const { return m_confirming; }
+  bool customizing() const { return m_customizing; }
+  ToggleSwitch* endsSwitch() const { return m_switch; }
+  std::vector<Chip*> chips() const { return m_chips; }  // the presets, then "Custom"
+  QWidget* customRow() const { return m_customRow; }
+  TextView* customValue() const { return m_customValue; }
+  Stepper* stepper() const { return m_stepper; }
+  TextView* idleDetail() const { return m_idleDetail; }
+  TextView* autoEndLine() const { return m_autoEnd; }
+  QWidget* emptyState() const { return m_empty; }
+  QWidget* summaryRow() const { return m_summaryRow; }
+  TextView* summaryText() const { return m_summary; }
+  PillButton* killIdleButton() const { return m_killIdle; }
+  PillButton* cancelButton() const { return m_cancel; }
+  PillButton* confirmButton() const { return m_confirm; }
+  RunningSessionCard* runningCard(std::int32_t pid) const { return m_running.find(pid); }
+  SessionCard* liveCard(const std::string& id) const { return m_live.find(id); }
+  ScrollColumn* scrollColumn() const { return m_scroll; }
+
+ private:
+  QWidget* makeIdleCard();
+  QWidget* makeChipRow();
+  QWidget* makeCustomRow();
+  QWidget* makeEmptyState();
+  QWidget* makeSummaryRow();
+  void syncIdleCard();
+  void syncSummary();
+  void syncLists(bool animated);
+  void choosePreset(std::int64_t minutes);
+  void chooseCustom();
+  void step(int direction);
+  void setConfirming(bool confirming);
+  void killIdle();
+
+  StoreBridge& m_bridge;
+  bool m_confirming = false;
+  bool m_customizing = false;
+
+  ToggleSwitch* m_switch = nullptr;
+  TextView* m_idleDetail = nullptr;
+  std::vector<Chip*> m_chips;
+  QWidget* m_customRow = nullptr;
+  TextView* m_customValue = nullptr;
+  Stepper* m_stepper = nullptr;
+  TextView* m_autoEnd = nullptr;
+  QWidget* m_empty = nullptr;
+  QWidget* m_summaryRow = nullptr;
+  TextView* m_summary = nullptr;
+  TextView* m_question = nullptr;
+  PillButton* m_killIdle = nullptr;
+  PillButton* m_cancel = nullptr;
+  PillButton* m_confirm = nullptr;
+  ScrollColumn* m_scroll = nullptr;
+  QWidget* m_runningBox = nullptr;
+  QWidget* m_liveBox = nullptr;
+  KeyedWidgets<std::int32_t, RunningSessionCard> m_running;
+  KeyedWidgets<std::string, SessionCard> m_live;
+};

@@ -1,0 +1,72 @@
+#include "panel/worktree_tag.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+#include "look/fonts.h"
+#include "look/shapes.h"
+#include "look/symbols.h"
+#include "look/theme.h"
+
+namespace {
+
+constexpr double kSymbolPoints = 8.5;
+constexpr double kTextPoints = 10;
+constexpr double kSpacing = 3;
+constexpr double kInsetX = 6;
+constexpr double kInsetY = 2;
+constexpr double kFill = 0.16;
+
+QFont labelFont() {
+  return systemFont(kTextPoints, Weight::Medium);
+}
+
+}  // namespace
+
+WorktreeTag::WorktreeTag(const Worktree& worktree, const std::string& home, QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setWorktree(worktree, home);
+}
+
+void WorktreeTag::setWorktree(const Worktree& worktree, const std::string& home) {
+  WorktreeTagSpec spec = worktreeTagSpec(worktree, home);
+  if (spec == m_spec) return;
+  m_spec = std::move(spec);
+  setToolTip(QString::fromStdString(m_spec.help));
+  updateGeometry();
+  update();
+}
+
+QSize WorktreeTag::sizeHint() const {
+  const QFontMetricsF metrics(labelFont());
+  const double side = symbolSide(kSymbolPoints);
+  const double width = kInsetX * 2 + side + kSpacing + metrics.horizontalAdvance(QString::fromStdString(m_spec.label));
+  const double height = std::max(side, metrics.height()) + kInsetY * 2;
+  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+QSize WorktreeTag::minimumSizeHint() const {
+  const double side = symbolSide(kSymbolPoints);
+  const QFontMetricsF metrics(labelFont());
+  return {static_cast<int>(std::ceil(kInsetX * 2 + side + kSpacing + metrics.horizontalAdvance(QStringLiteral("a\u2026b")))),
+          sizeHint().height()};
+}
+
+void WorktreeTag::paintEvent(QPaintEvent*) {
+  const QColor tint = color(themeFor(*this), m_spec.missing ? Hue::Orange : Hue::Purple);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF bounds(rect());
+  painter.fillPath(capsule(bounds), withOpacity(tint, kFill));
+  const double side = symbolSide(kSymbolPoints);
+  drawSymbol(painter, QPointF(bounds.left() + kInsetX + side / 2, bounds.center().y()),
+             {"arrow.triangle.branch", kSymbolPoints, Weight::Semibold}, tint);
+  const QRectF text(bounds.left() + kInsetX + side + kSpacing, bounds.top(),
+                    bounds.width() - 2 * kInsetX - side - kSpacing, bounds.height());
+  painter.setFont(labelFont());
+  painter.setPen(tint);
+  const QString shown =
+      QFontMetricsF(labelFont()).elidedText(QString::fromStdString(m_spec.label), Qt::ElideMiddle, text.width());
+  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The small capsule that names the git worktree a process runs in: purple, or orange when the
+// worktree's folder has been deleted. Its tooltip says where it is.
+#include <QWidget>
+
+#include "discovery/worktree.h"
+#include "panel/proc_row_spec.h"
+
+class WorktreeTag : public QWidget {
+ public:
+  WorktreeTag(const Worktree& worktree, const std::string& home, QWidget* parent = nullptr);
+
+  void setWorktree(const Worktree& worktree, const std::string& home);
+  const WorktreeTagSpec& spec() const { return m_spec; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  WorktreeTagSpec m_spec;
+};

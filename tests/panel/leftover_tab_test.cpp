@@ -1,0 +1,231 @@
+// The Leftover tab over a store in a fixed state: rows, their details and kills, the cards' kill
+// buttons, the empty page, and what a refresh keeps.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <algorithm>
+
+#include "look/animation.h"
+#include "look/doll_view.h"
+#include "look/pill_button.h"
+#include "look/spinner.h"
+#include "panel/clean_view.h"
+#include "panel/detail_line.h"
+#include "panel/proc_details.h"
+#include "panel/proc_row.h"
+#include "panel/session_card.h"
+#include "panel/session_list.h"
+#include "panel/symbol_button.h"
+#include "panel/tab_pages.h"
+#include "panel/text_view.h"
+#include "panel/transitions.h"
+#include "panel_world.h"
+
+namespace {
+
+void waitMs(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Guarded pointers: a widget deleted and another made at its address do not look the same.
+std::vector<QPointer<QWidget>> descendants(QWidget& page) {
+  const QList<QWidget*> all = page.findChildren<QWidget*>();
+  return {all.begin(), all.end()};
+}
+
+class LeftoverTab : public testing::Test {
+ protected:
+  void SetUp() override {
+    world.harness.procs = {makeProc(11, "one", false, 600, 1 << 20, "node server.js"),
+                           makeProc(12, "one", false, 500, 1 << 20, "limactl start"),
+                           makeProc(13, "one", false, 400, 1 << 20, "vite --port 5173"),
+                           makeProc(21, "two", false, 300, 1 << 20, "tail -f log")};
+    world.start();
+    page.reset(makeLeftoverTab(world.bridge(), nullptr));
+    layOut(*page);
+  }
+  SessionList& list() { return static_cast<SessionList&>(*page); }
+  SessionCard& card(const std::string& session) { return *list().card(session + "\n"); }
+  ProcRow& row(const std::string& session, std::int32_t pid) { return *card(session).row(pid); }
+
+  PanelWorld world;
+  std::unique_ptr<QWidget> page;
+};
+
+TEST_F(LeftoverTab, TheKillMarkShowsOnHoverAndKillsAtOnce) {
+  ProcRow& node = row("one", 11);
+  EXPECT_TRUE(node.killMark()->isHidden());  // hidden, so it takes no clicks either
+  hover(node, true);
+  EXPECT_FALSE(node.killMark()->isHidden());
+  hover(node, false);
+  EXPECT_TRUE(node.killMark()->isHidden());
+  EXPECT_TRUE(row("one", 12).killMark()->isHidden());
+
+  hover(node, true);
+  click(*node.killMark());
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(node.line().end, EndMark::spinner);
+  EXPECT_FALSE(node.spinner()->isHidden());
+  EXPECT_TRUE(node.killMark()->isHidden());
+  world.settle();
+  EXPECT_EQ(world.harness.signalled, (std::vector<std::vector<std::int32_t>>{{11}}));
+  EXPECT_EQ(card("one").row(11), nullptr);
+  EXPECT_NE(card("one").row(12), nullptr);
+}
+
+TEST_F(LeftoverTab, AClickOnTheLineUnfoldsTheDetails) {
+  ProcRow& node = row("one", 11);
+  EXPECT_EQ(node.details(), nullptr);
+  click(*node.lineView());
+  ASSERT_TRUE(node.expanded());
+  ASSERT_NE(node.details(), nullptr);
+  std::vector<std::string> labels;
+  for (DetailLine* line : node.details()->lines()) labels.push_back(line->label());
+  EXPECT_EQ(labels, (std::vector<std::string>{"PID", "Memory", "Command"}));
+  EXPECT_EQ(node.details()->line("PID")->value(), "11   parent 1   running 10m");
+  EXPECT_EQ(node.details()->protectButton()->text(), "Protect node");
+  click(*node.lineView());
+  EXPECT_FALSE(node.expanded());
+  EXPECT_TRUE(node.details()->isHidden());
+}
+
+TEST_F(LeftoverTab, ProtectAndUnprotectSwitchEveryMatchingRow) {
+  ProcRow& node = row("one", 11);
+  click(*node.lineView());
+  EXPECT_EQ(card("one").spec().killLabel, "Kill 2");  // limactl is protected by default
+  click(*node.details()->protectButton());
+  world.settle();
+  EXPECT_EQ(world.store().protectedPatterns(), (std::vector<std::string>{"limactl", "node"}));
+  EXPECT_EQ(node.line().end, EndMark::lock);
+  EXPECT_EQ(node.details()->protectButton()->text(), "Unprotect");
+  EXPECT_EQ(card("one").spec().killLabel, "Kill 1");
+
+  click(*node.details()->protectButton());
+  world.settle();
+  EXPECT_EQ(world.store().protectedPatterns(), (std::vector<std::string>{"limactl"}));
+  EXPECT_EQ(node.line().end, EndMark::killButton);
+  EXPECT_EQ(row("one", 12).line().end, EndMark::lock);
+}
+
+TEST_F(LeftoverTab, TheDetailsKillIsDisabledWhileTheProcessIsBeingKilled) {
+  world.harness.survivors = {12};
+  ProcRow& vm = row("one", 12);
+  click(*vm.lineView());
+  click(*vm.details()->killButton());
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(vm.details()->killButton()->isEnabled());
+  EXPECT_EQ(vm.line().end, EndMark::spinner);  // the spinner wins over the lock
+  EXPECT_EQ(vm.details()->protectButton()->text(), "Unprotect");
+  world.settle();
+  EXPECT_TRUE(vm.details()->killButton()->isEnabled());
+  EXPECT_EQ(vm.line().end, EndMark::lock);
+}
+
+TEST_F(LeftoverTab, ACardKillsItsUnprotectedProcessesOnTheFirstClick) {
+  ASSERT_FALSE(card("one").killButton()->isHidden());
+  EXPECT_EQ(card("one").killButton()->text(), "Kill 2");
+  click(*card("one").killButton());
+  world.settle();
+  EXPECT_EQ(world.harness.signalled, (std::vector<std::vector<std::int32_t>>{{11, 13}}));
+  ASSERT_EQ(card("one").rows().size(), 1u);
+  EXPECT_TRUE(card("one").killButton()->isHidden());  // only the protected one is left
+}
+
+TEST_F(LeftoverTab, ARefreshThatKeepsEveryIdentityMakesAndDropsNoWidget) {
+  click(*row("one", 13).lineView());
+  hover(row("two", 21), true);
+  const std::vector<QPointer<QWidget>> before = descendants(*page);
+  for (Proc& proc : world.harness.procs) proc.age += 30;
+  world.rescan();
+  EXPECT_TRUE(std::none_of(before.begin(), before.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }));
+  EXPECT_EQ(descendants(*page), before);
+  EXPECT_TRUE(row("one", 13).expanded());
+  EXPECT_TRUE(row("two", 21).hovering());
+  EXPECT_EQ(row("one", 13).details()->line("PID")->value(), "13   parent 1   running 7m");
+
+  // A new process adds its row; a closed group takes only its own card with it.
+  world.harness.procs.push_back(makeProc(14, "one", false, 60));
+  std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.sessionID == "two"; });
+  QPointer<SessionCard> one = &card("one");
+  world.rescan();
+  EXPECT_EQ(list().cards(), std::vector<SessionCard*>{one.data()});
+  EXPECT_NE(card("one").row(14), nullptr);
+  EXPECT_TRUE(row("one", 13).expanded());
+}
+
+TEST_F(LeftoverTab, CopyPutsTheCopyValueOnTheClipboardAndTicksForAWhile) {
+  click(*row("one", 11).lineView());
+  DetailLine* pid = row("one", 11).details()->line("PID");
+  click(*pid->copyButton());
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "11");
+  EXPECT_TRUE(pid->copied());
+  EXPECT_EQ(pid->copyButton()->symbol().name, "checkmark");
+  waitMs(DetailLine::kCopiedMs + 200);
+  EXPECT_FALSE(pid->copied());
+  EXPECT_EQ(pid->copyButton()->symbol().name, "doc.on.doc");
+}
+
+TEST_F(LeftoverTab, ATickWhoseLineIsGoneResetsNothing) {
+  click(*row("one", 11).lineView());
+  click(*row("one", 11).details()->line("Memory")->copyButton());
+  // The process goes while the tick shows; its reset must not reach the deleted line.
+  std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.pid == 11; });
+  world.rescan();
+  ASSERT_EQ(card("one").row(11), nullptr);
+  waitMs(DetailLine::kCopiedMs + 200);
+  EXPECT_EQ(card("one").rows().size(), 2u);
+}
+
+TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
+  struct AnimationOn {
+    AnimationOn() { animation::setEnabled(true); }
+    ~AnimationOn() { animation::setEnabled(false); }
+  } on;
+  QPointer<SessionCard> two = &card("two");
+  std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.sessionID == "two"; });
+  world.harness.procs.push_back(makeProc(31, "three", false, 60));
+  world.rescan();
+  EXPECT_EQ(list().card("two\n"), nullptr);
+  EXPECT_TRUE(two);  // still fading out, in its place
+  EXPECT_TRUE(isLeaving(two));
+  SessionCard* three = list().card("three\n");
+  ASSERT_NE(three, nullptr);
+  EXPECT_NE(three->graphicsEffect(), nullptr);
+  waitMs(static_cast<int>(Store::kListAnimationSeconds * 1000) + 300);
+  EXPECT_FALSE(two);
+  EXPECT_EQ(three->graphicsEffect(), nullptr);
+  EXPECT_EQ(list().cards().size(), 2u);
+}
+
+TEST(LeftoverTabEmpty, ShowsTheClosedDollThenCelebratesAKillThatEmptiedIt) {
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600, 300 << 20)};
+  world.start();
+  std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
+  layOut(*page);
+  auto& list = static_cast<SessionList&>(*page);
+  EXPECT_EQ(list.cleanView(), nullptr);
+
+  list.cards()[0]->killButton()->click();
+  world.settle();
+  ASSERT_NE(list.cleanView(), nullptr);
+  EXPECT_EQ(list.cleanView()->titleView()->text().toStdString(), "Freed 300 MB");
+  EXPECT_EQ(list.cleanView()->detailView()->text().toStdString(), "1 process killed. Nothing left running.");
+  EXPECT_TRUE(list.cleanView()->closed());
+  EXPECT_EQ(list.cleanView()->doll()->openness(), 0);  // its spring has closed it (at once here)
+
+  world.harness.time.advance(std::chrono::seconds(15));
+  world.settle();
+  EXPECT_EQ(list.cleanView()->titleView()->text().toStdString(), "No leftover processes");
+  EXPECT_EQ(list.cleanView()->detailView()->text().toStdString(),
+            "Nothing started by a closed Claude Code session is still running.");
+}
+
+}  // namespace
