@@ -111,7 +111,13 @@ void Store::diskScanEnded() {
   m_diskScan.reset();
   publish(m_diskScanning, false);
   publish(m_diskRead, std::optional<TimeStamp>(m_services.now()));
-  if (m_services.defaults) m_services.defaults->set("diskItems", encodeDiskItems(m_disk));
+  if (m_services.defaults) {
+    // A list that cannot be stored exactly goes rather than come back with changed paths.
+    if (std::optional<json::Value> list = encodeDiskItems(m_disk))
+      m_services.defaults->set("diskItems", std::move(*list));
+    else
+      m_services.defaults->remove("diskItems");
+  }
   if (m_rereadDiskWhenDone) {
     m_rereadDiskWhenDone = false;
     refreshDisk();

@@ -132,6 +132,15 @@ std::string repairUtf8(std::string_view text) {
   return repaired;
 }
 
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint point = decode(text, at);
+    if (!point.valid) return false;
+    at += point.length;
+  }
+  return true;
+}
+
 std::size_t characterEnd(std::string_view text, std::size_t start) {
   if (start >= text.size()) return text.size();
   const CodePoint base = decode(text, start);

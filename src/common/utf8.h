@@ -7,6 +7,8 @@
 // Valid UTF-8 unchanged; each ill-formed part (the longest prefix of a sequence that could still
 // have been valid, else one byte) becomes U+FFFD.
 std::string repairUtf8(std::string_view text);
+// Whether text is well-formed UTF-8 throughout (no overlong form, surrogate or value past U+10FFFF).
+bool isValidUtf8(std::string_view text);
 
 // End of the user-perceived character that starts at byte start: one code point plus the
 // combining marks, variation selectors, emoji modifiers and joined code points that belong to it;

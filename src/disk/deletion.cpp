@@ -34,13 +34,27 @@ std::optional<std::string> deletePaths(const std::vector<std::string>& paths) {
   return deletePaths(paths, Deletion::real());
 }
 
+std::string refusal(const std::string& path, const std::string& why) { return "Could not delete " + path + ": " + why; }
+
+std::optional<std::string> refusal(const std::string& path, const Deletion& deletion) {
+  if (deletion.home.empty() || deletion.home == "/")
+    return refusal(path, "nothing is deleted while the home folder is unknown or \"/\"");
+  if (allowed(path, deletion)) return std::nullopt;
+  if (!isPlainAbsolute(path)) return refusal(path, "it is not a plain absolute path");
+  return refusal(path, "it lies neither below the home folder nor below the scratch root");
+}
+
 std::optional<std::string> deletePaths(const std::vector<std::string>& paths, const Deletion& deletion) {
   std::optional<std::string> first;
   for (const std::string& path : paths) {
-    auto place = allowed(path, deletion);
-    if (!place) continue;
-    const Deleter& deleter = deletion.deleter ? deletion.deleter : platform::removeTree;
-    if (auto failure = deleter(place->root, place->relative); failure && !first) first = std::move(failure);
+    std::optional<std::string> failure;
+    if (auto place = allowed(path, deletion)) {
+      const Deleter& deleter = deletion.deleter ? deletion.deleter : platform::removeTree;
+      failure = deleter(place->root, place->relative);
+    } else {
+      failure = refusal(path, deletion);
+    }
+    if (failure && !first) first = std::move(failure);
   }
   return first;
 }

@@ -30,8 +30,13 @@ struct Allowed {
 };
 std::optional<Allowed> allowed(const std::string& path, const Deletion& deletion);
 
-// Deletes every allowed path in order, skipping the others silently; goes on past a failure and
-// returns the first one, absent when none failed.
+// Why path may not be deleted at all, as a failure to show; absent when allowed() takes it.
+std::optional<std::string> refusal(const std::string& path, const Deletion& deletion);
+// A refusal for another reason: "Could not delete <path>: <why>".
+std::string refusal(const std::string& path, const std::string& why);
+
+// Deletes every allowed path in order; a path that may not be deleted is left alone and counts
+// as a failure. Goes on past a failure and returns the first one, absent when none failed.
 std::optional<std::string> deletePaths(const std::vector<std::string>& paths);
 std::optional<std::string> deletePaths(const std::vector<std::string>& paths, const Deletion& deletion);
 

@@ -1,7 +1,9 @@
 #include "disk/disk_item.h"
 
 #include "common/hash.h"
+#include "common/utf8.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -39,6 +41,14 @@ json::Value encodeItem(const DiskItem& item) {
   if (item.repository) object["repository"] = *item.repository;
   if (item.bytes) object["bytes"] = *item.bytes;
   return object;
+}
+
+// Whether every text of the item survives JSON unchanged.
+bool isExact(const DiskItem& item) {
+  auto valid = [](std::string_view text) { return isValidUtf8(text); };
+  return valid(item.id) && valid(item.title) && valid(item.detail) && valid(item.state.reason) &&
+         valid(item.note.value_or("")) && valid(item.repository.value_or("")) &&
+         std::all_of(item.paths.begin(), item.paths.end(), valid);
 }
 
 std::string missing(std::string_view key) { return "Missing or mistyped \"" + std::string(key) + "\"."; }
@@ -132,13 +142,20 @@ Reason readItem(const json::Value& object, DiskItem& item) {
 
 }  // namespace
 
-json::Value encodeDiskItems(const std::vector<DiskItem>& items) {
+std::optional<json::Value> encodeDiskItems(const std::vector<DiskItem>& items) {
   json::Value array = json::Value::array();
-  for (const DiskItem& item : items) array.push_back(encodeItem(item));
+  for (const DiskItem& item : items) {
+    if (!isExact(item)) return std::nullopt;
+    array.push_back(encodeItem(item));
+  }
   return array;
 }
 
-std::string encodeDiskItemsText(const std::vector<DiskItem>& items) { return json::dump(encodeDiskItems(items)); }
+std::optional<std::string> encodeDiskItemsText(const std::vector<DiskItem>& items) {
+  auto array = encodeDiskItems(items);
+  if (!array) return std::nullopt;
+  return json::dump(*array);
+}
 
 std::optional<std::string> decodeDiskItems(const json::Value& value, std::vector<DiskItem>& items) {
   if (!value.is_array()) return std::string("Expected an array of items.");

@@ -38,8 +38,10 @@ struct DiskItem {
 };
 
 // The stored form: a compact JSON array with one object per item, optional fields left out.
-json::Value encodeDiskItems(const std::vector<DiskItem>& items);
-std::string encodeDiskItemsText(const std::vector<DiskItem>& items);
+// Absent when a text is not valid UTF-8: JSON cannot hold it exactly, and a path changed on the
+// way would name another folder once read back.
+std::optional<json::Value> encodeDiskItems(const std::vector<DiskItem>& items);
+std::optional<std::string> encodeDiskItemsText(const std::vector<DiskItem>& items);
 
 // All or nothing: on success `items` holds the whole list; on failure it is left untouched and
 // the reason is returned.

@@ -31,33 +31,48 @@ std::optional<SessionFolder> sessionFolder(const std::string& path, const std::o
   return folder;
 }
 
+// A path the item names that is not one the removal may take is refused, never passed over.
+std::string refused(const std::string& path, const Deletion& deletion, const std::string& why) {
+  return refusal(path, deletion).value_or(refusal(path, why));
+}
+
 // Only the folders whose sessions are still closed go; one that came back stays.
 std::optional<std::string> removeScratch(const DiskItem& item, const Context& context,
                                          const RemovalServices& services) {
+  std::optional<std::string> first;
   std::vector<std::string> closed;
   for (const std::string& path : item.paths) {
     auto folder = sessionFolder(path, services.deletion.scratchRoot);
+    if (!folder && !first) first = refused(path, services.deletion, "it is not a session folder in the scratch root");
     if (folder && isClosed(folder->session, folder->project, context, services.scratch)) closed.push_back(path);
   }
-  return deletePaths(closed, services.deletion);
+  auto failure = deletePaths(closed, services.deletion);
+  return first ? first : failure;
 }
 
-// The item's paths that are candidate folders of the cache its ID names; nothing else it lists.
-std::vector<std::string> cacheFolders(const DiskItem& item, const std::string& home) {
-  if (item.id.compare(0, kCachePrefix.size(), kCachePrefix) != 0) return {};
+// Whether path is a candidate folder of the cache the item's ID names.
+bool isCacheFolder(const std::string& path, const DiskItem& item, const std::string& home) {
+  if (item.id.compare(0, kCachePrefix.size(), kCachePrefix) != 0) return false;
   const std::string name = item.id.substr(kCachePrefix.size());
-  std::vector<std::string> folders;
-  for (const Cache& cache : caches()) {
-    if (cache.name != name) continue;
-    for (const std::string& path : item.paths)
+  for (const Cache& cache : caches())
+    if (cache.name == name)
       for (const std::string& relative : cache.paths)
-        if (path == home + "/" + relative) folders.push_back(path);
-  }
-  return folders;
+        if (path == home + "/" + relative) return true;
+  return false;
 }
 
+// Only the candidate folders of the cache the ID names; nothing else the item lists.
 std::optional<std::string> removeCache(const DiskItem& item, const RemovalServices& services) {
-  return deletePaths(cacheFolders(item, services.deletion.home), services.deletion);
+  std::optional<std::string> first;
+  std::vector<std::string> folders;
+  for (const std::string& path : item.paths) {
+    if (isCacheFolder(path, item, services.deletion.home))
+      folders.push_back(path);
+    else if (!first)
+      first = refused(path, services.deletion, "it is not a folder of that cache");
+  }
+  auto failure = deletePaths(folders, services.deletion);
+  return first ? first : failure;
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "discovery/worktree.h"
 #include "disk/worktrees.h"
 #include "platform/files.h"
+#include "platform/mount_points.h"
 #include "platform/remove_tree.h"
 #include "platform/trash.h"
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace Disk {
 
@@ -56,6 +58,14 @@ std::optional<std::string> moveWorktreeToTrash(const std::string& path, const st
   return std::nullopt;
 }
 
+// git deletes ignored files as well, and the Trash would take a mount along into it: a worktree
+// with another file system mounted inside stays whole.
+std::optional<std::string> mountInside(const std::string& path) {
+  const std::vector<std::string> mounts = platform::mountPointsWithin(path);
+  if (mounts.empty()) return std::nullopt;
+  return "Nothing was removed: another file system is mounted at " + mounts.front();
+}
+
 }  // namespace
 
 bool isAgentWorktreeOf(const std::string& path, const std::string& repository) {
@@ -67,8 +77,7 @@ bool isAgentWorktreeOf(const std::string& path, const std::string& repository) {
 
 std::optional<RecordFolder> ownRecordFolder(const std::string& path, const std::string& repository,
                                             const std::optional<std::string>& records) {
-  std::error_code error;
-  if (!records || fs::symlink_status(path, error).type() != fs::file_type::directory) return std::nullopt;
+  if (!records || !platform::isRealFolder(path)) return std::nullopt;
   // Relative gitdir values leave ".." in records: only resolved paths compare.
   auto real = canonical(*records);
   auto worktrees = canonical(repository + "/.git/worktrees");
@@ -96,15 +105,15 @@ std::optional<std::string> removeWorktree(const DiskItem& item, const Context& c
   if (!sameState(worktree(path, repository, context, services.git).state, item.state)) return kChanged;
   const std::optional<Worktree> found = Worktree::read(path);
   const std::optional<std::string> records = found ? found->records() : std::nullopt;
-  switch (item.state.kind) {
-    case DiskItem::State::Case::busy:
-      return item.state.reason;
-    case DiskItem::State::Case::removable:
-      return removeWithGit(path, repository, records, services.git);
-    case DiskItem::State::Case::uncommitted:
-      return moveWorktreeToTrash(path, repository, records, services);
-  }
-  return kNothing;
+  if (item.state.kind == DiskItem::State::Case::busy) return item.state.reason;
+  const bool clean = item.state.kind == DiskItem::State::Case::removable;
+  // git follows a link to the worktree it leads to: only the folder that git's own record names
+  // is handed to it, and only a real folder goes to the Trash.
+  if (!(clean ? ownRecordFolder(path, repository, records).has_value() : platform::isRealFolder(path)))
+    return kChanged;
+  if (auto mounted = mountInside(path)) return mounted;
+  return clean ? removeWithGit(path, repository, records, services.git)
+               : moveWorktreeToTrash(path, repository, records, services);
 }
 
 }  // namespace Disk

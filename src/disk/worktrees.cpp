@@ -32,7 +32,7 @@ struct Candidate {
   std::string repository;
 };
 
-// (path, repository) for every folder under each repository's .claude/worktrees, in order.
+// (path, repository) for every real folder under each repository's .claude/worktrees, in order.
 std::vector<Candidate> candidates(const std::vector<std::string>& repositories) {
   std::vector<Candidate> found;
   for (const std::string& repository : repositories) {
@@ -42,7 +42,8 @@ std::vector<Candidate> candidates(const std::vector<std::string>& repositories) 
     for (const std::string& name : *names) {
       if (name.front() == '.') continue;
       std::string path = folder + "/" + name;
-      if (platform::isFolder(path)) found.push_back({std::move(path), repository});
+      // A link is no worktree: git, asked to remove it, would remove the worktree it leads to.
+      if (platform::isRealFolder(path)) found.push_back({std::move(path), repository});
     }
   }
   return found;

@@ -67,6 +67,11 @@ bool isFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool isRealFolder(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::optional<std::chrono::system_clock::time_point> modificationTime(const std::string& path) {
   std::error_code error;
   auto time = std::filesystem::last_write_time(path, error);

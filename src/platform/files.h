@@ -15,6 +15,8 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t ca
 bool exists(const std::string& path);
 // A folder exists at path (symbolic links followed).
 bool isFolder(const std::string& path);
+// A folder itself is at path, not a symbolic link to one.
+bool isRealFolder(const std::string& path);
 // The text of the symbolic link at path, as stored; empty when path is no link or unreadable.
 std::string readLink(const std::string& path);
 // When the file or folder at path last changed (symbolic links followed); absent when unreadable.

@@ -43,31 +43,56 @@ bool holds(const std::string& mountPoint, const std::string& folder) {
          (folder.size() == mountPoint.size() || folder[mountPoint.size()] == '/');
 }
 
-}  // namespace
-
-std::string mountPointIn(std::string_view mountInfo, const std::string& folder) {
-  std::string best = "/";
+// Every mount point of a mountinfo text, in order.
+std::vector<std::string> mountPoints(std::string_view mountInfo) {
+  std::vector<std::string> found;
   while (!mountInfo.empty()) {
     std::size_t end = mountInfo.find('\n');
     std::string_view line = mountInfo.substr(0, end);
     mountInfo.remove_prefix(end == std::string_view::npos ? mountInfo.size() : end + 1);
-    auto field = mountPointField(line);
-    if (!field) continue;
-    std::string mountPoint = unescaped(*field);
-    if (holds(mountPoint, folder) && mountPoint.size() > best.size()) best = std::move(mountPoint);
+    if (auto field = mountPointField(line)) found.push_back(unescaped(*field));
   }
+  return found;
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+  std::error_code error;
+  auto real = std::filesystem::canonical(path, error);
+  if (error) return std::nullopt;
+  return real.native();
+}
+
+}  // namespace
+
+std::string mountPointIn(std::string_view mountInfo, const std::string& folder) {
+  std::string best = "/";
+  for (std::string& mountPoint : mountPoints(mountInfo))
+    if (holds(mountPoint, folder) && mountPoint.size() > best.size()) best = std::move(mountPoint);
   return best;
 }
 
 std::optional<std::string> mountPointOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return std::nullopt;
-  std::error_code error;
-  auto parent = std::filesystem::canonical(slash == 0 ? "/" : path.substr(0, slash), error);
-  if (error) return std::nullopt;
+  auto parent = realPath(slash == 0 ? "/" : path.substr(0, slash));
+  if (!parent) return std::nullopt;
   auto table = readSmallFile("/proc/self/mountinfo", kMountInfoCap);
   if (!table) return std::nullopt;
-  return mountPointIn(*table, parent.native());
+  return mountPointIn(*table, *parent);
+}
+
+std::vector<std::string> mountPointsWithin(std::string_view mountInfo, const std::string& folder) {
+  std::vector<std::string> within;
+  for (std::string& mountPoint : mountPoints(mountInfo))
+    if (holds(folder, mountPoint)) within.push_back(std::move(mountPoint));
+  return within;
+}
+
+std::vector<std::string> mountPointsWithin(const std::string& folder) {
+  auto real = realPath(folder);
+  auto table = real ? readSmallFile("/proc/self/mountinfo", kMountInfoCap) : std::nullopt;
+  if (!table) return {};
+  return mountPointsWithin(*table, *real);
 }
 
 }  // namespace platform

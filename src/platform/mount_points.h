@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -12,5 +13,11 @@ std::optional<std::string> mountPointOf(const std::string& path);
 
 // The same against a given /proc/self/mountinfo text and an already resolved folder.
 std::string mountPointIn(std::string_view mountInfo, const std::string& folder);
+
+// Every mount point at or below the real path of folder, in the table's order; empty when there
+// is none or the folder or the table cannot be read.
+std::vector<std::string> mountPointsWithin(const std::string& folder);
+// The same against a given mountinfo text and an already resolved folder.
+std::vector<std::string> mountPointsWithin(std::string_view mountInfo, const std::string& folder);
 
 }  // namespace platform

@@ -3,9 +3,12 @@
 #include "common/plain_path.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -33,13 +36,53 @@ std::string failure(const std::string& path, int error) {
   return "Could not delete " + path + ": " + std::generic_category().message(error);
 }
 
-// Keeps the first failure of a deletion that goes on past it.
+// The mount an entry lies on. A bind mount of a folder of the same file system shares its
+// device, so the mount's own ID tells them apart where the kernel gives one.
+struct Mount {
+  dev_t device = 0;
+  std::optional<std::uint64_t> id;
+  bool root = false;  // the entry is itself a mount point
+};
+
+// Read from the kernel's cached attributes: a file system that does not answer is never asked.
+std::optional<Mount> mountOf(int folder, const char* name, int flags) {
+  struct statx info {};
+  if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MNT_ID, &info) != 0)
+    return std::nullopt;
+  Mount mount;
+  mount.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  if (info.stx_mask & STATX_MNT_ID) mount.id = info.stx_mnt_id;
+  mount.root = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+  return mount;
+}
+
+// Keeps the first failure of a deletion that goes on past it; never leaves the item's mount.
 struct Outcome {
+  Mount mount;  // the mount of the folder that holds the item
   std::optional<std::string> first;
   void fail(const std::string& path, int error) {
     if (!first) first = failure(path, error);
   }
+  void fail(const std::string& path, const std::string& why) {
+    if (!first) first = "Could not delete " + path + ": " + why;
+  }
+  bool staysOn(const Mount& other) const {
+    return !other.root && other.device == mount.device && (!other.id || !mount.id || *other.id == *mount.id);
+  }
 };
+
+// Whether the entry lies on the item's mount; notes a failure when it does not or cannot be told,
+// and nothing when it is gone.
+bool onItsMount(int folder, const char* name, int flags, const std::string& path, Outcome& outcome) {
+  auto mount = mountOf(folder, name, flags);
+  if (!mount) {
+    if (errno != ENOENT) outcome.fail(path, errno);
+    return false;
+  }
+  if (outcome.staysOn(*mount)) return true;
+  outcome.fail(path, "another file system is mounted there");
+  return false;
+}
 
 std::optional<std::vector<std::string>> plainComponents(const std::string& relative) {
   std::vector<std::string> parts;
@@ -103,9 +146,11 @@ std::optional<std::vector<Entry>> entriesOf(int folder) {
 void descend(std::vector<Level>& stack, int parent, const std::string& name, const std::string& path,
              Outcome& outcome) {
   if (stack.size() >= kDeepest) {
-    if (!outcome.first) outcome.first = "Could not delete " + path + ": the folders are nested too deeply";
+    outcome.fail(path, "the folders are nested too deeply");
     return;
   }
+  // Looked at before it is opened, so that not even the open reaches into another file system.
+  if (!onItsMount(parent, name.c_str(), 0, path, outcome)) return;
   int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
@@ -115,6 +160,8 @@ void descend(std::vector<Level>& stack, int parent, const std::string& name, con
     return;
   }
   Level level{Descriptor(fd), name, path, {}, 0};
+  // Looked at again through the open folder: something may have been mounted meanwhile.
+  if (!onItsMount(fd, "", AT_EMPTY_PATH, path, outcome)) return;
   if (auto entries = entriesOf(fd))
     level.entries = std::move(*entries);
   else
@@ -122,7 +169,8 @@ void descend(std::vector<Level>& stack, int parent, const std::string& name, con
   stack.push_back(std::move(level));
 }
 
-// Deletes the folder name below top and everything in it, one open descriptor per level.
+// Deletes the folder name below top and everything in it, one open descriptor per level; a folder
+// on another mount than top is left whole, with everything above it.
 void removeFolder(int top, const std::string& name, const std::string& path, Outcome& outcome) {
   std::vector<Level> stack;
   descend(stack, top, name, path, outcome);
@@ -173,6 +221,10 @@ std::optional<std::string> removeTree(const std::string& root, const std::string
   if (::unlinkat(folder.fd, name.c_str(), 0) == 0 || errno == ENOENT) return std::nullopt;
   if (errno != EISDIR) return failure(path, errno);
   Outcome outcome;
+  auto holder = mountOf(folder.fd, "", AT_EMPTY_PATH);
+  if (!holder) return failure(path, errno);
+  outcome.mount = *holder;
+  outcome.mount.root = false;  // the folder that holds the item may well be a mount point itself
   removeFolder(folder.fd, name, path, outcome);
   return outcome.first;
 }

@@ -25,7 +25,7 @@ std::optional<std::uint64_t> sizeOf(const Store& store, const std::string& id) {
 class DiskWorld : public ::testing::Test {
  protected:
   Store& start(const std::vector<DiskItem>& saved = {}) {
-    if (!saved.empty()) world.defaults.set("diskItems", encodeDiskItems(saved));
+    if (!saved.empty()) world.defaults.set("diskItems", encodeDiskItems(saved).value());
     Store& store = world.start();
     world.executor.drain();
     return store;
@@ -75,6 +75,17 @@ TEST_F(DiskWorld, KnownSizesShowAtOnceAndEachResultAsItComes) {
   EXPECT_EQ(saved, shown) << "small caches included, in display order";
   world.stop();
   EXPECT_EQ(world.start().disk(), shown);
+}
+
+TEST_F(DiskWorld, AListThatCannotBeStoredExactlyRemovesTheSavedOne) {
+  Store& store = start({makeItem("w-old", Kind::worktree, 500)});
+  DiskItem odd = makeItem("w-odd", Kind::worktree);
+  odd.paths = {"/made-up/caf\xE9"};  // a Latin-1 folder name: JSON would store U+FFFD in its place
+  world.worktrees = {odd};
+  store.refreshDisk();
+  world.executor.drain();
+  ASSERT_EQ(ids(store.disk()), std::vector<std::string>{"w-odd"});
+  EXPECT_EQ(world.defaults.get("diskItems"), std::nullopt);
 }
 
 TEST_F(DiskWorld, DisplayOrderByKindThenSizeThenAsFound) {
@@ -180,7 +191,7 @@ TEST_F(DiskWorld, FreedTotalCountsWhatWentAway) {
     StoreHarness fresh;
     DiskItem item = makeItem("w", Kind::worktree, row.listed);
     item.state.kind = row.state;
-    fresh.defaults.set("diskItems", encodeDiskItems({item}));
+    fresh.defaults.set("diskItems", encodeDiskItems({item}).value());
     Store& store = fresh.start();
     fresh.executor.drain();
     fresh.sizes["/made-up/w"] = row.before;

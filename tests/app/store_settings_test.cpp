@@ -223,7 +223,7 @@ TEST(StoreSettings, DiskSectionsAndRemovableTotal) {
       makeItem("c-at-floor", DiskItem::Kind::cache, 104857600),
       makeItem("c-below", DiskItem::Kind::cache, 104857599),
       makeItem("c-unmeasured", DiskItem::Kind::cache)};
-  world.defaults.set("diskItems", encodeDiskItems(stored));
+  world.defaults.set("diskItems", encodeDiskItems(stored).value());
   Store& store = world.start();
   EXPECT_EQ(store.disk(), stored) << "the saved list, as stored";
   EXPECT_EQ(store.disk(DiskItem::Kind::worktree).size(), 3u);
@@ -246,7 +246,7 @@ TEST(StoreSettings, FirstDiskReadComes15SecondsAfterStartWhenNothingIsSaved) {
   }
 
   StoreHarness world;
-  world.defaults.set("diskItems", encodeDiskItems({makeItem("w", DiskItem::Kind::worktree, 1)}));
+  world.defaults.set("diskItems", encodeDiskItems({makeItem("w", DiskItem::Kind::worktree, 1)}).value());
   Store& store = world.start();
   world.time.advance(60s);
   EXPECT_FALSE(store.diskScanning()) << "a saved list waits for the Disk tab";

@@ -66,12 +66,13 @@ TEST_F(Deletion, OnlyPlainPathsStrictlyBelowHomeOrScratchRoot) {
   for (const auto& [path, expected] : rows) EXPECT_EQ(Disk::allowed(path, deletion), expected) << path;
 }
 
-TEST_F(Deletion, NothingAtAllWithoutAUsableHome) {
+TEST_F(Deletion, NothingAtAllWithoutAUsableHomeAndSaysSo) {
   for (const std::string& unusable : {std::string("/"), std::string()}) {
     std::vector<std::string> calls;
     Disk::Deletion guard = recording(calls);
     guard.home = unusable;
-    EXPECT_EQ(Disk::deletePaths({tmp / "outside/keep", scratch + "/p/s", home + "/a"}, guard), std::nullopt);
+    EXPECT_EQ(Disk::deletePaths({scratch + "/p/s", home + "/a"}, guard),
+              "Could not delete " + scratch + "/p/s: nothing is deleted while the home folder is unknown or \"/\"");
     EXPECT_TRUE(calls.empty()) << "home \"" << unusable << "\"";
   }
 }
@@ -80,15 +81,22 @@ TEST_F(Deletion, UncheckedScratchRootCountsForNothing) {
   std::vector<std::string> calls;
   Disk::Deletion guard = recording(calls);
   guard.scratchRoot.reset();
-  EXPECT_EQ(Disk::deletePaths({scratch + "/p/s", home + "/a"}, guard), std::nullopt);
+  EXPECT_EQ(Disk::deletePaths({scratch + "/p/s", home + "/a"}, guard),
+            "Could not delete " + scratch + "/p/s: it lies neither below the home folder nor below the scratch root");
   EXPECT_EQ(calls, std::vector<std::string>{home + "/a"});
 }
 
-TEST_F(Deletion, DeletesTreesAndSkipsWhatIsOutside) {
-  EXPECT_EQ(Disk::deletePaths({home + "/a", home, tmp / "home2/x", home + "/../outside", scratch + "/p/s",
-                               home + "/missing"},
-                              deletion),
-            std::nullopt);
+TEST_F(Deletion, RefusesWhatIsOutsideAndStillDeletesTheRest) {
+  const std::pair<std::string, std::string> refused[] = {
+      {home, "it lies neither below the home folder nor below the scratch root"},
+      {tmp / "home2/x", "it lies neither below the home folder nor below the scratch root"},
+      {home + "/../outside", "it is not a plain absolute path"},
+  };
+  for (const auto& [path, why] : refused)
+    EXPECT_EQ(Disk::deletePaths({home + "/missing", path}, deletion), "Could not delete " + path + ": " + why);
+  EXPECT_EQ(Disk::deletePaths({home + "/a", tmp / "home2/x", scratch + "/p/s", home + "/missing"}, deletion),
+            "Could not delete " + (tmp / "home2/x") +
+                ": it lies neither below the home folder nor below the scratch root");
   EXPECT_FALSE(fs::exists(home + "/a"));
   EXPECT_FALSE(fs::exists(scratch + "/p/s"));
   EXPECT_TRUE(fs::exists(home + "/b/deep/er/file"));

@@ -31,7 +31,7 @@ std::vector<DiskItem> everyShape() {
 // A stored list of a good item and then one with a key replaced (or removed, for a discarded
 // value); with `alone`, only the second.
 std::string storedWith(const std::string& key, const json::Value& value, bool alone = false) {
-  json::Value array = encodeDiskItems({plainItem(), plainItem()});
+  json::Value array = encodeDiskItems({plainItem(), plainItem()}).value();
   if (value.is_discarded()) array[1].erase(key);
   else array[1][key] = value;
   if (alone) array.erase(0);
@@ -41,7 +41,7 @@ std::string storedWith(const std::string& key, const json::Value& value, bool al
 }  // namespace
 
 TEST(DiskItems, ItemWithoutOptionalsHasExactlySixKeys) {
-  std::string text = encodeDiskItemsText({plainItem()});
+  std::string text = encodeDiskItemsText({plainItem()}).value();
   EXPECT_EQ(text,
             R"([{"detail":"2 closed sessions","id":"scratch:rest","kind":1,)"
             R"("paths":["/tmp/claude-1000/a/s1","/tmp/claude-1000/b/s2"],)"
@@ -49,7 +49,7 @@ TEST(DiskItems, ItemWithoutOptionalsHasExactlySixKeys) {
 }
 
 TEST(DiskItems, StatesAndExactSizesAreWrittenAsStored) {
-  json::Value array = encodeDiskItems(everyShape());
+  json::Value array = encodeDiskItems(everyShape()).value();
   EXPECT_EQ(json::dump(array[1]["state"]), R"({"busy":{"_0":"In use by a session \"x\" \\ ü"}})");
   EXPECT_EQ(json::dump(array[2]["state"]), R"({"uncommitted":{}})");
   EXPECT_NE(json::dump(array[2]).find(R"("bytes":18446744073709551615)"), std::string::npos);
@@ -61,10 +61,26 @@ TEST(DiskItems, StatesAndExactSizesAreWrittenAsStored) {
 TEST(DiskItems, RoundTripGivesAnEqualList) {
   std::vector<DiskItem> items = everyShape();
   std::vector<DiskItem> decoded;
-  ASSERT_EQ(decodeDiskItemsText(encodeDiskItemsText(items), decoded), std::nullopt);
+  ASSERT_EQ(decodeDiskItemsText(encodeDiskItemsText(items).value(), decoded), std::nullopt);
   EXPECT_EQ(decoded, items);
   ASSERT_EQ(decodeDiskItemsText("[]", decoded), std::nullopt);
   EXPECT_TRUE(decoded.empty());
+}
+
+TEST(DiskItems, ATextThatIsNotUtf8CannotBeEncoded) {
+  const std::string latin1 = "caf\xE9", surrogate = "\xED\xA0\x80", overlong = "\xC0\xAF";
+  std::vector<DiskItem> rows(7, everyShape()[1]);
+  rows[0].id = latin1;
+  rows[1].title = surrogate;
+  rows[2].detail = overlong;
+  rows[3].paths.push_back("/home/u/" + latin1);
+  rows[4].state.reason = latin1;
+  rows[5].note = latin1;
+  rows[6].repository = "/home/u/" + latin1;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_FALSE(encodeDiskItems({plainItem(), rows[i]}).has_value()) << "row " << i;
+    EXPECT_FALSE(encodeDiskItemsText({rows[i]}).has_value()) << "row " << i;
+  }
 }
 
 TEST(DiskItems, NullOptionalsAndUnknownKeysDecode) {

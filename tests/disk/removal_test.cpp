@@ -8,11 +8,13 @@
 #include "support/file_checks.h"
 #include "support/shm_folder.h"
 #include "support/temp_folder.h"
+#include "support/test_mount.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -190,24 +192,72 @@ TEST_F(WorktreeRemoval, ARecordReachedThroughDotDotIsStillItsOwn) {
   EXPECT_TRUE(present(records("other")));
 }
 
-TEST_F(WorktreeRemoval, ACopyOrALinkNeverTakesAnotherWorktreesRecord) {
+TEST_F(WorktreeRemoval, ACopyNeverTakesAnotherWorktreesRecord) {
   const std::string original = addDirty("original");
   const std::string copy = repo + "/.claude/worktrees/copy";
   fs::copy(original, copy, fs::copy_options::recursive);
   writeFile(copy + "/new.txt", "new\n");
-  const std::string link = repo + "/.claude/worktrees/link";
-  fs::create_directory_symlink(original, link);
 
-  for (const std::string& path : {copy, link}) {
-    const DiskItem item = listed(path);
-    ASSERT_EQ(item.state, State::uncommitted()) << path;
-    EXPECT_EQ(remove(item), std::nullopt) << path;
-    EXPECT_FALSE(present(path));
-  }
-  EXPECT_TRUE(fs::is_symlink(trash + "/files/link"));
+  const DiskItem item = listed(copy);
+  ASSERT_EQ(item.state, State::uncommitted());
+  EXPECT_EQ(remove(item), std::nullopt);
+  EXPECT_FALSE(present(copy));
   EXPECT_EQ(readText(original + "/file.txt"), "changed\n");
   EXPECT_TRUE(present(records("original") + "/gitdir"));
   EXPECT_EQ(runGit({"-C", original, "status", "-s"}), std::nullopt);
+}
+
+TEST_F(WorktreeRemoval, ALinkIsNeverRemovedNorWhatItLeadsTo) {
+  const std::string clean = add("clean");
+  const std::string dirty = addDirty("dirty");
+  const std::string swapped = add("swapped");
+  const DiskItem listedWhileReal = listed(swapped);
+  fs::remove_all(swapped);
+  ASSERT_EQ(runGit({"-C", repo, "worktree", "prune"}), std::nullopt);
+  fs::create_directory_symlink(clean, swapped);  // a real folder when listed, a link at removal
+
+  const std::string worktrees = repo + "/.claude/worktrees/";
+  fs::create_directory_symlink(clean, worktrees + "to-clean");
+  fs::create_directory_symlink(dirty, worktrees + "to-dirty");
+  const std::pair<DiskItem, State> rows[] = {
+      {listed(worktrees + "to-clean"), State::removable()},
+      {listed(worktrees + "to-dirty"), State::uncommitted()},
+      {listedWhileReal, State::removable()},
+  };
+  for (const auto& [item, state] : rows) {
+    ASSERT_EQ(item.state, state) << item.id;
+    EXPECT_EQ(remove(item), kChanged) << item.id;
+    EXPECT_TRUE(fs::is_symlink(item.id)) << item.id;
+  }
+  EXPECT_TRUE(present(clean + "/file.txt"));
+  EXPECT_TRUE(present(records("clean") + "/gitdir"));
+  EXPECT_EQ(readText(dirty + "/file.txt"), "changed\n");
+  EXPECT_FALSE(present(trash));
+}
+
+TEST_F(WorktreeRemoval, AnotherFileSystemMountedInsideKeepsTheWorktreeWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  writeFile(repo + "/.git/info/exclude", "*.log\n");  // git removes ignored files with a worktree
+  const std::string clean = add("clean");
+  const std::string dirty = addDirty("dirty");
+  writeFile(tmp / "precious/kept.log", "keep\n");
+  fs::create_directories(clean + "/cache");
+  fs::create_directories(dirty + "/cache");
+  std::vector<TestMount> mounts;
+  mounts.push_back(TestMount::tmpfs(clean + "/cache"));
+  if (!mounts.back().made()) GTEST_SKIP() << mounts.back().failure();
+  writeFile(clean + "/cache/kept.log", "keep\n");
+  mounts.push_back(TestMount::bind(tmp / "precious", dirty + "/cache"));
+  ASSERT_TRUE(mounts.back().made()) << mounts.back().failure();
+
+  ASSERT_EQ(listed(clean).state, State::removable());
+  ASSERT_EQ(listed(dirty).state, State::uncommitted());
+  for (const std::string& path : {clean, dirty}) {
+    EXPECT_EQ(remove(listed(path)), "Nothing was removed: another file system is mounted at " + path + "/cache");
+    EXPECT_EQ(readText(path + "/cache/kept.log"), "keep\n");
+    EXPECT_TRUE(present(path + "/file.txt"));
+  }
+  EXPECT_FALSE(present(trash));
 }
 
 TEST_F(WorktreeRemoval, OnlyExactAgentWorktreeFoldersOfTheItemsRepository) {
@@ -335,12 +385,26 @@ TEST_F(ScratchRemoval, OnlyExactSessionFoldersBelowTheScratchRoot) {
       home + "/" + project + "/" + ids[0],
       scratchRoot + "/" + project + "/g" + ids[0].substr(1),
   };
-  for (const std::string& path : refused) EXPECT_EQ(remove(item({path})), std::nullopt) << path;
+  // Left alone, and said so: a refusal is never a removal.
+  for (const std::string& path : refused) {
+    auto failure = remove(item({path}));
+    ASSERT_TRUE(failure) << path;
+    EXPECT_TRUE(failure->starts_with("Could not delete " + path + ": ")) << *failure;
+  }
   EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
 
   services.deletion.scratchRoot.reset();  // not a folder of ours alone
-  EXPECT_EQ(remove(item({folder(ids[0])})), std::nullopt);
+  EXPECT_EQ(remove(item({folder(ids[0])})), "Could not delete " + folder(ids[0]) +
+                                                ": it lies neither below the home folder nor below the scratch root");
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ScratchRemoval, WithoutAUsableHomeNothingGoesAndTheItemFails) {
+  services.deletion.home = "/";
+  EXPECT_EQ(remove(item({folder(ids[0]), folder(ids[1])})),
+            "Could not delete " + folder(ids[0]) + ": nothing is deleted while the home folder is unknown or \"/\"");
+  EXPECT_TRUE(present(folder(ids[0]) + "/tasks/1.output"));
+  EXPECT_TRUE(present(folder(ids[1]) + "/tasks/1.output"));
 }
 
 // Cache folders in the home folder, and one that is no cache's.
@@ -361,11 +425,14 @@ class CacheRemoval : public Removal {
 };
 
 TEST_F(CacheRemoval, OnlyTheCandidateFoldersOfTheNamedCache) {
-  EXPECT_EQ(remove(item("cache:npm cache", {".npm/_cacache", "Documents"})), std::nullopt);
+  const std::string notOfIt = ": it is not a folder of that cache";
+  EXPECT_EQ(remove(item("cache:npm cache", {".npm/_cacache", "Documents"})),
+            "Could not delete " + home + "/Documents" + notOfIt);
   EXPECT_FALSE(present(home + "/.npm/_cacache"));
-  EXPECT_EQ(remove(item("cache:Documents", {"Documents"})), std::nullopt);
-  EXPECT_EQ(remove(item("pnpm store", {".cache/pnpm"})), std::nullopt);
-  EXPECT_EQ(remove(item("cache:pnpm store", {"Documents", "../home/.cache/pnpm"})), std::nullopt);
+  EXPECT_EQ(remove(item("cache:Documents", {"Documents"})), "Could not delete " + home + "/Documents" + notOfIt);
+  EXPECT_EQ(remove(item("pnpm store", {".cache/pnpm"})), "Could not delete " + home + "/.cache/pnpm" + notOfIt);
+  EXPECT_EQ(remove(item("cache:pnpm store", {"../home/.cache/pnpm"})),
+            "Could not delete " + home + "/../home/.cache/pnpm: it is not a plain absolute path");
   EXPECT_TRUE(present(home + "/Documents/keep"));
   EXPECT_TRUE(present(home + "/.cache/pnpm/b"));
 

@@ -87,13 +87,14 @@ TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {
   add("c", "worktree-c", other);
   add(".hidden", "worktree-hidden");
   writeFile(repo + "/.claude/worktrees/notes.txt", "a file\n");
+  // A link to a worktree is no worktree: removing it would remove the one it leads to.
   fs::create_directory_symlink(repo + "/.claude/worktrees/a", repo + "/.claude/worktrees/z-link");
   fs::create_symlink(repo + "/file.txt", repo + "/.claude/worktrees/y-file-link");
 
   std::vector<std::string> ids;
   for (const DiskItem& item : Disk::worktrees({}, {other, repo, tmp / "no-worktrees"}, git)) ids.push_back(item.id);
   EXPECT_EQ(ids, (std::vector<std::string>{other + "/.claude/worktrees/c", repo + "/.claude/worktrees/a",
-                                           repo + "/.claude/worktrees/b", repo + "/.claude/worktrees/z-link"}));
+                                           repo + "/.claude/worktrees/b"}));
 }
 
 TEST_F(Worktrees, ItemFields) {

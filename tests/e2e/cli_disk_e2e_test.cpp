@@ -35,13 +35,6 @@ std::uint64_t fill(const std::string& folder, std::uint64_t bytes) {
   return taken;
 }
 
-void backdate(const std::string& path, std::chrono::seconds age) {
-  const auto then = std::chrono::system_clock::now() - age;
-  const timespec time{std::chrono::system_clock::to_time_t(then), 0};
-  const timespec times[2] = {time, time};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> result;
   for (std::size_t begin = 0;;) {
@@ -62,17 +55,10 @@ class CliDiskE2E : public CliE2E {
     CliE2E::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     const std::string home = user->home();
-    repo = home + "/repo";
+    repo = makeRepository({"busy", "clean", "dirty"});
+    ASSERT_FALSE(HasFailure());
     worktrees = repo + "/.claude/worktrees/";
-    ASSERT_EQ(runGit({"init", "-q", "-b", "main", repo}), std::nullopt);
-    writeFile(repo + "/README", "hello\n");
-    ASSERT_EQ(runGit({"-C", repo, "add", "README"}), std::nullopt);
-    ASSERT_EQ(runGit({"-C", repo, "commit", "-q", "-m", "first"}), std::nullopt);
-    for (const std::string name : {"busy", "clean", "dirty"})
-      ASSERT_EQ(runGit({"-C", repo, "worktree", "add", "-q", "-b", "worktree-" + name, worktrees + name}), std::nullopt);
     writeFile(worktrees + "dirty/README", "changed\n");
-    writeFile(home + "/.claude/projects/-repo/" + kSession + ".jsonl",
-              std::string(R"({"type":"user","cwd":")") + repo + R"(","sessionId":")" + kSession + "\"}\n");
     ASSERT_EQ(fill(home + "/.npm/_cacache", 100 * MiB), 100 * MiB);
     ASSERT_EQ(fill(home + "/.cache/go-build", 100 * MiB - 4096), 100 * MiB - 4096);
     user->own(home);

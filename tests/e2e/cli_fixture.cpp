@@ -1,6 +1,11 @@
 #include "cli_fixture.h"
 
+#include "support/git_sandbox.h"
+#include "support/temp_folder.h"
+
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +50,29 @@ UserProcess& CliE2E::startChild(const UserProcess& claude, std::vector<std::stri
                                        "CLAUDE_PID=" + std::to_string(claude.pid())},
                                       folder,
                                       ignoresTerm});
+}
+
+std::string CliE2E::makeRepository(const std::vector<std::string>& worktrees) {
+  const std::string repo = user->home() + "/repo";
+  EXPECT_EQ(runGit({"init", "-q", "-b", "main", repo}), std::nullopt);
+  writeFile(repo + "/README", "hello\n");
+  EXPECT_EQ(runGit({"-C", repo, "add", "README"}), std::nullopt);
+  EXPECT_EQ(runGit({"-C", repo, "commit", "-q", "-m", "first"}), std::nullopt);
+  for (const std::string& name : worktrees) {
+    const std::string path = repo + "/.claude/worktrees/" + name;
+    EXPECT_EQ(runGit({"-C", repo, "worktree", "add", "-q", "-b", "worktree-" + name, path}), std::nullopt);
+  }
+  writeFile(user->home() + "/.claude/projects/-repo/" + kSession + ".jsonl",
+            std::string(R"({"type":"user","cwd":")") + repo + R"(","sessionId":")" + kSession + "\"}\n");
+  user->own(user->home());
+  return repo;
+}
+
+void backdate(const std::string& path, std::chrono::seconds age) {
+  const auto then = std::chrono::system_clock::now() - age;
+  const timespec time{std::chrono::system_clock::to_time_t(then), 0};
+  const timespec times[2] = {time, time};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 std::vector<std::string> lines(const std::string& text) {

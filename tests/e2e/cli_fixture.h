@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+// Sets the access and modification times of path (not following a link) to age ago.
+void backdate(const std::string& path, std::chrono::seconds age);
+
 class CliE2E : public ::testing::Test {
  protected:
   static constexpr const char* kSession = "c11e2e00-0000-4000-8000-0000000000c1";
@@ -31,6 +34,10 @@ class CliE2E : public ::testing::Test {
   // A command that the session's claude ran, in folder (empty: the home folder).
   UserProcess& startChild(const UserProcess& claude, std::vector<std::string> arguments, bool ignoresTerm = false,
                           const std::string& folder = {});
+  // A git repository at <home>/repo with one commit (README) and the named agent worktrees on
+  // branches worktree-<name>, found by the disk cleanup through a transcript of the session.
+  // Returns the repository's folder; needs git isolated first (isolateGit()).
+  std::string makeRepository(const std::vector<std::string>& worktrees);
 };
 
 std::vector<std::string> lines(const std::string& text);

@@ -3,10 +3,13 @@
 #include "support/file_checks.h"
 #include "support/shm_folder.h"
 #include "support/temp_folder.h"
+#include "support/test_mount.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -66,4 +69,30 @@ TEST(RemoveTree, DeepTreesGoUpToALimit) {
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find("nested too deeply"), std::string::npos) << *failure;
   EXPECT_FALSE(present(base + "/root/too-deep/beside"));  // the rest still goes
+}
+
+TEST(RemoveTree, NeverEntersAnotherMount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  TempFolder tmp;
+  writeFile(tmp / "precious/file", "keep\n");
+  for (const char* file : {"root/bound/mnt/.keep", "root/bound/beside/file", "root/tmpfs/mnt/.keep", "root/whole/file"})
+    writeFile(tmp / file, "x\n");
+  // A bind mount of a folder of the same file system has the same device: only the mount tells.
+  std::vector<TestMount> mounts;
+  mounts.push_back(TestMount::bind(tmp / "precious", tmp / "root/bound/mnt"));
+  if (!mounts.back().made()) GTEST_SKIP() << mounts.back().failure();
+  mounts.push_back(TestMount::tmpfs(tmp / "root/tmpfs/mnt"));
+  ASSERT_TRUE(mounts.back().made()) << mounts.back().failure();
+  writeFile(tmp / "root/tmpfs/mnt/file", "keep\n");
+  mounts.push_back(TestMount::bind(tmp / "precious", tmp / "root/whole"));
+  ASSERT_TRUE(mounts.back().made()) << mounts.back().failure();
+
+  const std::pair<const char*, const char*> rows[] = {
+      {"bound", "bound/mnt"}, {"tmpfs", "tmpfs/mnt"}, {"whole", "whole"}};
+  for (const auto& [item, mountPoint] : rows)
+    EXPECT_EQ(platform::removeTree(tmp / "root", item),
+              "Could not delete " + (tmp / "root/") + mountPoint + ": another file system is mounted there");
+  EXPECT_FALSE(present(tmp / "root/bound/beside"));  // the rest of the item still goes
+  EXPECT_EQ(readText(tmp / "precious/file"), "keep\n");
+  EXPECT_EQ(readText(tmp / "root/tmpfs/mnt/file"), "keep\n");
 }

@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,19 @@ TEST(MountPoints, LongestMountPointAboveTheFolder) {
   EXPECT_EQ(platform::mountPointIn(table, "/dev/shmx"), "/");
   EXPECT_EQ(platform::mountPointIn(table, "/media/my disk/photos"), "/media/my disk");
   EXPECT_EQ(platform::mountPointIn("", "/home"), "/");
+}
+
+TEST(MountPoints, EveryMountPointAtOrBelowTheFolder) {
+  const std::string table =
+      "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+      "41 27 254:0 /home/u/keep /home/u/w/cache rw - ext4 /dev/vda rw\n"
+      "42 27 0:41 / /home/u/w2/x rw - tmpfs tmpfs rw\n"
+      "43 27 0:42 / /home/u/w\\040x rw - tmpfs tmpfs rw\n"
+      "44 27 0:43 / /home/u/w rw - tmpfs tmpfs rw\n";
+  EXPECT_EQ(platform::mountPointsWithin(table, "/home/u/w"),
+            (std::vector<std::string>{"/home/u/w/cache", "/home/u/w"}));
+  EXPECT_EQ(platform::mountPointsWithin(table, "/home/u/w x"), std::vector<std::string>{"/home/u/w x"});
+  EXPECT_TRUE(platform::mountPointsWithin(table, "/home/u/w3").empty());
 }
 
 TEST_F(Trash, HomeTrashGetsInfoFirstThenTheFolder) {

@@ -1,0 +1,98 @@
+// The real binary's "--disk" and "--remove" as a throwaway user, against traps that once made a
+// removal reach past its item: a link among the agent worktrees, another file system mounted
+// inside a scratch folder, and a home folder of "/".
+#include "cli_fixture.h"
+
+#include "discovery/shell.h"
+#include "support/file_checks.h"
+#include "support/git_sandbox.h"
+#include "support/test_mount.h"
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kClosedSession = "5c4a7c1e-0000-4000-8000-00000000f00d";
+
+// A repository of the user's with one clean agent worktree, and a session folder closed for two
+// hours under the user's own scratch root.
+class RemovalTrapsE2E : public CliE2E {
+ protected:
+  std::string worktrees, sessionFolder;
+
+  static void SetUpTestSuite() { isolateGit(); }
+
+  void SetUp() override {
+    CliE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    worktrees = makeRepository({"clean"}) + "/.claude/worktrees/";
+    ASSERT_FALSE(HasFailure());
+    writeFile(user->home() + "/precious/file", "keep\n");
+    user->own(user->home());
+
+    ASSERT_EQ(user->makeScratchRoot(), std::nullopt);
+    sessionFolder = user->scratchRoot() + "/-repo/" + kClosedSession;
+    writeFile(sessionFolder + "/tasks/1.output", "done\n");
+    user->own(user->scratchRoot());
+  }
+
+  void backdateSession() {
+    backdate(sessionFolder + "/tasks", std::chrono::hours(2));
+    backdate(sessionFolder, std::chrono::hours(2));
+  }
+};
+
+}  // namespace
+
+TEST_F(RemovalTrapsE2E, ALinkAmongTheWorktreesIsNoWorktree) {
+  const std::string link = worktrees + "to-clean";
+  fs::create_directory_symlink(worktrees + "clean", link);
+  ::lchown(link.c_str(), user->uid(), user->gid());
+
+  const ThrowawayUser::Finished listed = tavlin({"--disk"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.output.find("\t" + worktrees + "clean\n"), std::string::npos) << listed.output;
+  EXPECT_EQ(listed.output.find(link), std::string::npos) << listed.output;
+
+  const ThrowawayUser::Finished removed = tavlin({"--remove", link});
+  EXPECT_EQ(removed.output, "not a worktree or scratch item of --disk: " + link + "\n");
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readText(worktrees + "clean/README"), "hello\n");
+}
+
+TEST_F(RemovalTrapsE2E, AMountInsideAScratchFolderStaysWhole) {
+  fs::create_directories(sessionFolder + "/mnt");
+  // Same file system, so only the mount itself tells the two apart.
+  TestMount mount = TestMount::bind(user->home() + "/precious", sessionFolder + "/mnt");
+  if (!mount.made()) GTEST_SKIP() << mount.failure();
+  backdateSession();
+
+  const ThrowawayUser::Finished removed = tavlin({"--remove", "scratch:rest"});
+  EXPECT_EQ(removed.output,
+            "not removed: Could not delete " + sessionFolder + "/mnt: another file system is mounted there\n");
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_EQ(readText(user->home() + "/precious/file"), "keep\n");
+  EXPECT_FALSE(present(sessionFolder + "/tasks"));  // the rest of the item still goes
+}
+
+TEST_F(RemovalTrapsE2E, AHomeOfRootDeletesNothingAndSaysSo) {
+  backdateSession();
+  std::optional<std::string> failed;
+  for (int attempt = 0; attempt < 50; ++attempt) {  // another test may hold the password file's lock
+    failed = Shell::failure("/usr/sbin/usermod", {"-d", "/", user->name()});
+    if (!failed) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(failed, std::nullopt);
+
+  const ThrowawayUser::Finished removed =
+      user->run({"/usr/bin/env", "HOME=/", binary, "--remove", "scratch:rest"});
+  EXPECT_EQ(removed.output, "not removed: Could not delete " + sessionFolder +
+                                ": nothing is deleted while the home folder is unknown or \"/\"\n");
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_EQ(readText(sessionFolder + "/tasks/1.output"), "done\n");
+}
