@@ -140,7 +140,7 @@ Reading readUntil(int fd, Clock::time_point deadline, std::size_t limit, std::st
     // One byte past the room left tells a stream that ends exactly at the limit from one that
     // goes on.
     const std::size_t room = limit - output.size();
-    const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, room + 1));
+    const ssize_t count = ::read(fd, buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
     if (count > 0 && static_cast<std::size_t>(count) > room) {
       output.append(buffer, room);
       return Reading::overflowed;

@@ -4,11 +4,19 @@
 #include "cli_fixture.h"
 #include "support/stuck_mount.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// The leak checker stops every thread at exit, and a probe stuck in the kernel never stops: the
+// binary would never end. Its leaks are checked by the other tests.
+std::vector<std::string> withoutLeakCheck() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0"};
+}
 
 TEST_F(CliE2E, AWorkingFolderThatStoppedAnsweringDoesNotStopTheScan) {
   const std::string stuck = user->home() + "/stuck";
@@ -20,7 +28,7 @@ TEST_F(CliE2E, AWorkingFolderThatStoppedAnsweringDoesNotStopTheScan) {
   mount.stopReading();
   claude.end();
 
-  const ThrowawayUser::Finished listed = user->run({binary, "--list"}, {}, 30s);
+  const ThrowawayUser::Finished listed = user->run({binary, "--list"}, withoutLeakCheck(), 30s);
   EXPECT_EQ(listed.status, 0) << listed.errors;
   bool found = false;
   for (const std::string& line : lines(listed.output))
@@ -29,7 +37,7 @@ TEST_F(CliE2E, AWorkingFolderThatStoppedAnsweringDoesNotStopTheScan) {
   EXPECT_TRUE(listed.output.starts_with("orphans: 1, ")) << listed.output;
 
   // The disk scan walks the same working folder up to its repository.
-  const ThrowawayUser::Finished disk = user->run({binary, "--disk"}, {}, 30s);
+  const ThrowawayUser::Finished disk = user->run({binary, "--disk"}, withoutLeakCheck(), 30s);
   EXPECT_EQ(disk.status, 0) << disk.errors;
 }
 
