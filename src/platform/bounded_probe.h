@@ -16,7 +16,7 @@ namespace platform {
 
 inline constexpr std::chrono::milliseconds kProbeDeadline{3000};
 // Past this many abandoned probes still stuck, every probe is refused until one of them ends.
-inline constexpr std::size_t kStuckProbeLimit = 32;
+inline constexpr std::size_t kStuckProbeLimit = 64;
 
 namespace detail {
 // True when work ended within deadline. Refused (false, work never run) while an abandoned probe

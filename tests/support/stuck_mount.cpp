@@ -1,6 +1,8 @@
 #include "support/stuck_mount.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fuse.h>
