@@ -2,6 +2,7 @@
 // folded into the records shown, and measured.
 #include "discovery/command_watch.h"
 #include "discovery/scan_tables.h"
+#include "platform/bounded_probe.h"
 #include "platform/proc_fs.h"
 #include "platform/programs.h"
 #include "platform/user.h"
@@ -62,6 +63,13 @@ std::optional<Scanner::WatchedGroup> watchedGroup(std::int32_t group) {
   return Scanner::WatchedGroup{command->second.session, command->second.claude};
 }
 
+// A working folder on a mount that stopped answering must not stop the scan: a process whose
+// folder does not answer in time has no worktree.
+std::optional<Worktree> boundedWorktree(const std::string& folder) {
+  return platform::boundedProbe("worktree " + folder, [folder] { return Worktree::containing(folder); })
+      .value_or(std::nullopt);
+}
+
 Scanner::Services makeRealServices() {
   Scanner::Services services;
   services.run = Shell::run;
@@ -70,7 +78,7 @@ Scanner::Services makeRealServices() {
   services.footprint = platform::footprint;
   services.startTicks = platform::startTicks;
   services.state = platform::processState;
-  services.worktree = Worktree::containing;
+  services.worktree = boundedWorktree;
   services.lookup = SessionInfo::lookup;
   services.settle = [](const auto& groups, const auto& ages) { CommandWatch::shared().settle(groups, ages); };
   services.watch = [](const auto& sessions) { CommandWatch::shared().watch(sessions); };

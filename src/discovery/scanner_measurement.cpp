@@ -18,7 +18,8 @@ void addWorkingFolders(std::vector<Proc>& procs, const Scanner::Services& servic
   for (Proc& proc : procs) proc.cwd = services.workingFolder(proc.pid);
 }
 
-// One lsof run for the ports of every record and helper.
+// One lsof run for the ports of every record and helper. "-b" keeps lsof from stat-ing mount
+// points and files, which waits for ever on a mount that stopped answering; sockets need none of it.
 void addPorts(std::vector<Proc>& procs, const Scanner::Services& services) {
   if (services.lsof.empty()) return;
   std::vector<std::int32_t> pids;
@@ -27,7 +28,7 @@ void addPorts(std::vector<Proc>& procs, const Scanner::Services& services) {
     for (const Proc::Helper& helper : proc.helpers) pids.push_back(helper.pid);
   }
   std::string output = services.run(
-      services.lsof, {"-nP", "-iTCP", "-sTCP:LISTEN", "-a", "-p", joinedPids(pids), "-Fpn"}, {});
+      services.lsof, {"-nP", "-iTCP", "-sTCP:LISTEN", "-a", "-p", joinedPids(pids), "-Fpn", "-b"}, {});
   readPorts(output, indexWithHelpers(procs), procs);
 }
 

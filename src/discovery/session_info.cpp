@@ -3,6 +3,7 @@
 
 #include "common/json.h"
 #include "common/utf8.h"
+#include "platform/bounded_probe.h"
 #include "platform/files.h"
 #include "platform/user.h"
 
@@ -110,7 +111,11 @@ Cache::Cache(std::string home) : m_home(std::move(home)) {}
 Info Cache::lookup(const std::string& sessionID) {
   std::lock_guard guard(m_lock);
   if (auto cached = m_entries.find(sessionID); cached != m_entries.end()) return cached->second;
-  Info info = read(m_home, sessionID);
+  // Transcripts may lie on a mount that stopped answering: without an answer in time the session
+  // stays unknown for now, and unknown sessions are looked up again next time.
+  Info info = platform::boundedProbe("session " + m_home + "\n" + sessionID,
+                                     [home = m_home, sessionID] { return read(home, sessionID); })
+                  .value_or(Info{});
   if (info.project != kUnknownProject) m_entries.emplace(sessionID, info);
   return info;
 }

@@ -8,6 +8,7 @@ namespace Shell {
 std::string run(const std::string& program, const std::vector<std::string>& arguments,
                 const Environment& environment) {
   platform::SpawnResult result = platform::spawn({program, arguments, environment, platform::PipedStream::output});
+  if (result.overflowed) return {};  // a cut answer is no answer
   return repairUtf8(result.output);
 }
 
@@ -16,7 +17,8 @@ std::optional<std::string> failure(const std::string& program, const std::vector
   if (result.launchError) return result.launchError;
   // A child ended by a signal (or by our time limit) has no exit status and counts as failed.
   if (result.exitStatus == 0) return std::nullopt;
-  const std::string reason(trimWhitespace(repairUtf8(result.output)));
+  // What a child that flooded its error stream printed is no reason anyone could read.
+  const std::string reason = result.overflowed ? "" : std::string(trimWhitespace(repairUtf8(result.output)));
   if (!reason.empty()) return reason;
   return program.substr(program.rfind('/') + 1) + " failed";
 }

@@ -11,12 +11,14 @@ using Environment = std::map<std::string, std::string>;
 
 // The program's standard output (standard error discarded), decoded as UTF-8 with repair. Entries
 // of environment are merged over our own. A program that cannot start gives "". A program still
-// running after the time limit is killed and what it printed is returned.
+// running after the time limit is killed and what it printed is returned. One that prints more
+// than the output limit is killed and gives "", like a run that failed.
 std::string run(const std::string& program, const std::vector<std::string>& arguments,
                 const Environment& environment = {});
 
 // Absent when the program ran and exited with status 0; else the reason it failed (standard
-// error trimmed, or "<name> failed"; a launch error's text when it could not start).
+// error trimmed, or "<name> failed", also when standard error passed the output limit; a launch
+// error's text when it could not start).
 std::optional<std::string> failure(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace Shell

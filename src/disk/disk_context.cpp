@@ -2,6 +2,7 @@
 
 #include "discovery/scanner.h"
 #include "discovery/session_info.h"
+#include "platform/bounded_probe.h"
 #include "platform/private_folder.h"
 #include "platform/proc_fs.h"
 #include "platform/user.h"
@@ -41,10 +42,16 @@ void addFoldersOfUnnamed(const std::vector<RunningSession>& sessions, const Cont
 
 bool Context::uses(const std::string& path) const {
   if (anyWithin(folders, path)) return true;
-  // Working folders come from the kernel fully resolved; the path may not be.
-  std::error_code error;
-  std::filesystem::path real = std::filesystem::canonical(path, error);
-  return !error && real.native() != path && anyWithin(folders, real.native());
+  // Working folders come from the kernel fully resolved; the path may not be. Resolving it may reach
+  // a mount that stopped answering: a path that does not resolve in time is never taken as free.
+  auto real = platform::boundedProbe("canonical " + path, [path]() -> std::optional<std::string> {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    if (error) return std::nullopt;
+    return resolved.native();
+  });
+  if (!real) return true;
+  return *real && **real != path && anyWithin(folders, **real);
 }
 
 Context context() {

@@ -5,6 +5,7 @@
 #include "disk/disk_context.h"
 #include "disk/folder_names.h"
 #include "disk/transcript_cwd.h"
+#include "platform/bounded_probe.h"
 #include "platform/file_start.h"
 #include "platform/files.h"
 
@@ -52,7 +53,11 @@ void addProjectFolders(const std::string& home, ProjectFolders& known, std::vect
       candidates.push_back(*folder);
       continue;
     }
-    auto folder = readProjectFolder(projects + "/" + name);
+    // A transcript may lie on a mount that stopped answering: then the project is tried again next
+    // time.
+    auto folder = platform::boundedProbe("project folder " + projects + "/" + name,
+                                         [project = projects + "/" + name] { return readProjectFolder(project); })
+                      .value_or(std::nullopt);
     if (!folder) continue;
     {
       std::lock_guard lock(known.reading);
@@ -107,7 +112,10 @@ std::vector<std::string> repositories(const std::vector<std::string>& extra, con
   std::set<std::string> found;
   for (const std::string& candidate : std::set<std::string>(candidates.begin(), candidates.end())) {
     if (!isPlainFolder(candidate)) continue;
-    if (auto repository = repositoryOf(candidate)) found.insert(*repository);
+    // Working folders may lie on a mount that stopped answering: such a folder gives no repository.
+    auto repository = platform::boundedProbe("repository " + candidate, [candidate] { return repositoryOf(candidate); })
+                          .value_or(std::nullopt);
+    if (repository) found.insert(*repository);
   }
   return {found.begin(), found.end()};
 }

@@ -7,6 +7,7 @@
 #include "disk/folder_names.h"
 #include "disk/git.h"
 #include "disk/repositories.h"
+#include "platform/bounded_probe.h"
 #include "platform/cores.h"
 #include "platform/files.h"
 #include "platform/programs.h"
@@ -84,22 +85,53 @@ bool isClean(const std::string& git, const std::string& path) {
   return status.exitStatus == 0 && status.output.empty();
 }
 
-DiskItem::State stateOf(const std::string& path, const std::optional<Worktree>& worktree, const Context& context,
+// The text of git's lock file in the worktree's record folder; absent when there is none.
+std::optional<std::string> lockText(const std::optional<std::string>& records) {
+  if (!records) return std::nullopt;
+  auto text = platform::readSmallFile(*records + "/locked", kLockCap);
+  if (!text || repairUtf8(*text) != *text) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> busyReason(const std::optional<std::string>& lockText) {
+  if (!lockText) return std::nullopt;
+  auto pid = lockingPid(*lockText);
+  if (!pid) return "Locked in git";
+  if (runsClaude(*pid)) return "An agent is working in it";
+  return std::nullopt;  // a stale agent lock does not make the worktree busy
+}
+
+// What the files of a worktree folder and of its git record say.
+struct Files {
+  std::optional<Worktree> worktree;
+  std::optional<std::string> lockText;
+  std::optional<TimeStamp> touched;
+};
+
+Files readFiles(const std::string& path) {
+  Files files;
+  files.worktree = Worktree::read(path);
+  auto records = files.worktree ? files.worktree->records() : std::nullopt;
+  files.lockText = lockText(records);
+  files.touched = lastTouched(path, records);
+  return files;
+}
+
+DiskItem::State stateOf(const std::string& path, const Files& files, const Context& context,
                         const std::optional<std::string>& git) {
   if (context.uses(path)) return DiskItem::State::busy("A session or a process is running in it");
-  if (auto reason = lock(worktree)) return DiskItem::State::busy(*reason);
-  if (!worktree || !git) return DiskItem::State::uncommitted();
+  if (auto reason = busyReason(files.lockText)) return DiskItem::State::busy(*reason);
+  if (!files.worktree || !git) return DiskItem::State::uncommitted();
   return isClean(*git, path) ? DiskItem::State::removable() : DiskItem::State::uncommitted();
 }
 
-std::string detailOf(const std::string& path, const std::string& repository, const std::string& title,
-                     const std::optional<Worktree>& worktree) {
+std::string detailOf(const std::string& repository, const std::string& title, const Files& files) {
   std::string detail = lastPathComponent(repository);
+  const std::optional<Worktree>& worktree = files.worktree;
   if (worktree && worktree->branch && *worktree->branch != title && *worktree->branch != "worktree-" + title)
     detail.append(kSeparator).append(*worktree->branch);
-  auto records = worktree ? worktree->records() : std::nullopt;
-  if (auto touched = lastTouched(path, records)) {
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - *touched);
+  if (files.touched) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - *files.touched);
     detail.append(kSeparator).append("untouched for ").append(humanAge(std::max<std::int64_t>(seconds.count(), 0)));
   }
   return detail;
@@ -136,12 +168,15 @@ DiskItem worktree(const std::string& path, const std::string& repository, const 
 DiskItem worktree(const std::string& path, const std::string& repository, const Context& context,
                   const std::optional<std::string>& git) {
   std::string title = lastPathComponent(path);
-  std::optional<Worktree> found = Worktree::read(path);
+  // The folder may lie on a mount that stopped answering: files that do not answer in time count
+  // as unreadable.
+  const Files files = platform::boundedProbe("worktree files " + path, [path] { return readFiles(path); })
+                          .value_or(Files{});
   DiskItem item;
   item.id = path;
   item.kind = DiskItem::Kind::worktree;
-  item.state = stateOf(path, found, context, git);
-  item.detail = detailOf(path, repository, title, found);
+  item.state = stateOf(path, files, context, git);
+  item.detail = detailOf(repository, title, files);
   item.title = std::move(title);
   item.paths = {path};
   item.repository = repository;
@@ -149,14 +184,7 @@ DiskItem worktree(const std::string& path, const std::string& repository, const 
 }
 
 std::optional<std::string> lock(const std::optional<Worktree>& worktree) {
-  auto records = worktree ? worktree->records() : std::nullopt;
-  if (!records) return std::nullopt;
-  auto reason = platform::readSmallFile(*records + "/locked", kLockCap);
-  if (!reason || repairUtf8(*reason) != *reason) return std::nullopt;
-  auto pid = lockingPid(*reason);
-  if (!pid) return "Locked in git";
-  if (runsClaude(*pid)) return "An agent is working in it";
-  return std::nullopt;  // a stale agent lock does not make the worktree busy
+  return busyReason(lockText(worktree ? worktree->records() : std::nullopt));
 }
 
 std::optional<TimeStamp> lastTouched(const std::string& folder, const std::optional<std::string>& records) {

@@ -1,5 +1,6 @@
 #include "platform/proc_fs.h"
 
+#include "platform/bounded_probe.h"
 #include "platform/files.h"
 #include "platform/proc_stat.h"
 
@@ -65,6 +66,18 @@ std::vector<std::int32_t> parseChildren(std::string_view text) {
   return pids;
 }
 
+// The kernel marks a removed folder with the suffix; a removed folder has no links left, which
+// tells it apart from a folder that really is named "... (deleted)". Asking means reaching the
+// folder's file system, which may have stopped answering: no answer in time counts as not removed.
+bool isRemoved(const std::string& link, const std::string& folder) {
+  auto links = boundedProbe("links " + folder, [link]() -> std::optional<nlink_t> {
+    struct stat info {};
+    if (::stat(link.c_str(), &info) != 0) return std::nullopt;
+    return info.st_nlink;
+  });
+  return links.value_or(std::nullopt) == nlink_t{0};
+}
+
 }  // namespace
 
 std::uint64_t footprint(std::int32_t pid) {
@@ -82,11 +95,7 @@ std::string workingFolder(std::int32_t pid) {
   if (pid <= 0) return {};
   const std::string link = procPath(pid, "cwd");
   std::string folder = readLink(link);
-  // The kernel marks a removed folder with the suffix; a removed folder has no links left, which
-  // tells it apart from a folder that really is named "... (deleted)".
-  struct stat info {};
-  if (folder.size() > kDeletedSuffix.size() && folder.ends_with(kDeletedSuffix) &&
-      ::stat(link.c_str(), &info) == 0 && info.st_nlink == 0)
+  if (folder.size() > kDeletedSuffix.size() && folder.ends_with(kDeletedSuffix) && isRemoved(link, folder))
     folder.resize(folder.size() - kDeletedSuffix.size());
   return folder;
 }

@@ -19,6 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a killed child may take to end before it is left behind.
+constexpr std::chrono::milliseconds kReapWait{2000};
+
 struct Launch {
   pid_t pid = -1;
   int readEnd = -1;
@@ -120,21 +123,30 @@ int millisecondsUntil(Clock::time_point deadline) {
   return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
 }
 
-// Reads to the end of the stream or until the deadline; poll keeps the deadline even while the
-// child writes nothing. False when the deadline passed first.
-bool readUntil(int fd, Clock::time_point deadline, std::string& output) {
+enum class Reading { ended, timedOut, overflowed };
+
+// Reads to the end of the stream, until the deadline, or until more than limit bytes came; poll
+// keeps the deadline even while the child writes nothing. At most limit bytes are kept.
+Reading readUntil(int fd, Clock::time_point deadline, std::size_t limit, std::string& output) {
   char buffer[16384];
   for (;;) {
     const int wait = millisecondsUntil(deadline);
-    if (wait == 0) return false;
+    if (wait == 0) return Reading::timedOut;
     pollfd ready{fd, POLLIN, 0};
     const int polled = ::poll(&ready, 1, wait);
     if (polled < 0 && errno == EINTR) continue;
-    if (polled < 0) return true;
+    if (polled < 0) return Reading::ended;
     if (polled == 0) continue;
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    // One byte past the room left tells a stream that ends exactly at the limit from one that
+    // goes on.
+    const std::size_t room = limit - output.size();
+    const ssize_t count = ::read(fd, buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
+    if (count > 0 && static_cast<std::size_t>(count) > room) {
+      output.append(buffer, room);
+      return Reading::overflowed;
+    }
     if (count > 0) output.append(buffer, static_cast<std::size_t>(count));
-    else if (count == 0 || (errno != EINTR && errno != EAGAIN)) return true;
+    else if (count == 0 || (errno != EINTR && errno != EAGAIN)) return Reading::ended;
   }
 }
 
@@ -152,13 +164,23 @@ bool waitUntil(pid_t pid, Clock::time_point deadline, int& status) {
   }
 }
 
+// The wait is bounded: a child stuck in the kernel on a mount that stopped answering outlives even
+// SIGKILL. Such a child is left to a thread of its own that reaps it whenever it ends; its status
+// is then unknown (-1).
 int killAndReap(pid_t pid) {
   // The child is not reaped yet, so its pid cannot have been reused.
   ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int status = -1;
+  if (waitUntil(pid, Clock::now() + kReapWait, status)) return status;
+  try {
+    std::thread([pid] {
+      int ignored = 0;
+      while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {  // no thread to be had: it stays a zombie until we exit
   }
-  return status;
+  return -1;
 }
 
 }  // namespace
@@ -171,11 +193,12 @@ SpawnResult spawn(const SpawnRequest& request) {
     result.launchError = child.error;
     return result;
   }
-  const bool finished = readUntil(child.readEnd, deadline, result.output);
+  const Reading reading = readUntil(child.readEnd, deadline, request.outputLimit, result.output);
   ::close(child.readEnd);
   int status = -1;
-  if (!finished || !waitUntil(child.pid, deadline, status)) {
-    result.timedOut = true;
+  if (reading != Reading::ended || !waitUntil(child.pid, deadline, status)) {
+    result.overflowed = reading == Reading::overflowed;
+    result.timedOut = !result.overflowed;
     status = killAndReap(child.pid);
   }
   if (status != -1 && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

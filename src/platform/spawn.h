@@ -2,6 +2,7 @@
 // Starts a system program by absolute path (no shell, no search path) and collects one of its
 // output streams. Blocking; safe to call from many threads at once.
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@ namespace platform {
 
 // A hung program must not stop every later scan: past this the child is killed.
 inline constexpr std::chrono::milliseconds kSpawnTimeLimit{60'000};
+// Far above any real listing; a child that prints more is killed rather than filling our memory.
+inline constexpr std::size_t kSpawnOutputLimit = 64 * 1024 * 1024;
 
 enum class PipedStream { output, error };
 
@@ -20,6 +23,7 @@ struct SpawnRequest {
   std::map<std::string, std::string> environment{};  // merged over ours; empty: ours unchanged
   PipedStream piped = PipedStream::output;      // the other stream goes to /dev/null
   std::chrono::milliseconds timeLimit = kSpawnTimeLimit;
+  std::size_t outputLimit = kSpawnOutputLimit;  // bytes of the piped stream kept at most
 };
 
 struct SpawnResult {
@@ -28,6 +32,7 @@ struct SpawnResult {
   std::optional<int> exitStatus;           // set when the child exited normally
   std::optional<int> signal;               // set when a signal ended the child
   bool timedOut = false;                   // the time limit passed and the child was killed
+  bool overflowed = false;                 // it printed past the output limit and was killed
 };
 
 SpawnResult spawn(const SpawnRequest& request);

@@ -156,7 +156,7 @@ TEST_F(AttributionTest, RunsEachListingOnceAndLsofOnce) {
       {"/bin/ps", "eww", "-U", "501", "-o", "pid=,ppid=,etime=,command="},
       {"/bin/ps", "-p", "200,205,220", "-o", "pid=,lstart="},
       {"/fake/lsof", "-nP", "-iTCP", "-sTCP:LISTEN", "-a", "-p",
-       "210,211,212,213,231,240,250,251,260,261,262,230,229,221,223,242", "-Fpn"},
+       "210,211,212,213,231,240,250,251,260,261,262,230,229,221,223,242", "-Fpn", "-b"},
   };
   EXPECT_EQ(fake.runs, expected);
 }

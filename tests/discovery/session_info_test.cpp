@@ -1,10 +1,12 @@
 // Project names and titles from transcripts, and the cache in front of them.
 #include "discovery/session_info.h"
 
+#include "support/stuck_mount.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -103,6 +105,24 @@ TEST_F(TranscriptTest, CacheKeepsFoundAnswersAndRetriesUnknownOnes) {
   EXPECT_EQ(cache.lookup("s1"), (SessionInfo::Info{"x-shop", std::nullopt}));
   writeFile(path, titleLine("Later"));
   EXPECT_EQ(cache.lookup("s1"), (SessionInfo::Info{"x-shop", std::nullopt}));
+}
+
+// Transcripts on a mount that stopped answering: the session stays unknown, in time, and asking
+// again while the first look still hangs answers at once.
+TEST_F(TranscriptTest, ProjectsThatStopAnsweringLeaveTheSessionUnknown) {
+  const std::string stuck = home / ".claude/projects/-stuck";
+  std::filesystem::create_directories(stuck);
+  StuckMount mount(stuck);
+  if (!mount.failure().empty()) GTEST_SKIP() << mount.failure();
+  mount.stopReading();
+  SessionInfo::Cache cache(home.path());
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(cache.lookup("s1"), SessionInfo::Info{});
+  const Clock::time_point again = Clock::now();
+  EXPECT_LT(again - start, std::chrono::seconds(10));
+  EXPECT_EQ(cache.lookup("s1"), SessionInfo::Info{});
+  EXPECT_LT(Clock::now() - again, std::chrono::seconds(1));
 }
 
 }  // namespace

@@ -91,3 +91,10 @@ TEST(ShellFailure, ProgramThatCannotStartGivesAReadableReason) {
   EXPECT_EQ(Shell::failure("/nonexistent/git", {"status"}), "/nonexistent/git: No such file or directory");
   EXPECT_EQ(Shell::failure("git", {"status"}), "\"git\" is not an absolute path");
 }
+
+// A child that floods its piped stream would grow our memory without end; past the output limit
+// the run counts as failed.
+TEST(Shell, AFloodingChildGivesNoAnswer) {
+  EXPECT_EQ(Shell::run("/usr/bin/yes", {}), "");
+  EXPECT_EQ(failureOf("yes >&2"), "sh failed");
+}

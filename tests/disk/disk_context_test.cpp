@@ -1,10 +1,12 @@
 #include "disk/disk_context.h"
 
 #include "platform/user.h"
+#include "support/stuck_mount.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -95,6 +97,20 @@ TEST(DiskContext, UsesSeesThroughSymbolicLinks) {
   context.folders = {tmp / "real/wt/src"};  // the kernel reports working folders resolved
   EXPECT_TRUE(context.uses(tmp / "link/wt"));
   EXPECT_FALSE(context.uses(tmp / "link/other"));
+}
+
+// A path that cannot be resolved in time may still be where something works: never taken as free.
+TEST(DiskContext, APathThatStoppedAnsweringCountsAsUsed) {
+  TempFolder tmp;
+  std::filesystem::create_directory(tmp / "stuck");
+  StuckMount mount(tmp / "stuck");
+  if (!mount.failure().empty()) GTEST_SKIP() << mount.failure();
+  mount.stopReading();
+  Disk::Context context;
+  context.folders = {tmp / "elsewhere"};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(context.uses(tmp / "stuck/wt"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(DiskContext, FixedFolders) {

@@ -2,10 +2,12 @@
 
 #include "disk/transcript_cwd.h"
 #include "support/git_sandbox.h"
+#include "support/stuck_mount.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 TEST(TranscriptCwd, FindsTheFirstCompleteLiteral) {
@@ -127,4 +129,19 @@ TEST_F(Repositories, UnreadableTranscriptsContributeNothing) {
   writeFile(home + "/.claude/projects/stray.jsonl", line(repo));  // not a project folder
   EXPECT_EQ(found({}), std::vector<std::string>{});
   EXPECT_EQ(Disk::repositories({}, "", known), std::vector<std::string>{});
+}
+
+// A working folder and a project folder on a mount that stopped answering give nothing, in time,
+// and the other folders still give their repositories.
+TEST_F(Repositories, FoldersThatStoppedAnsweringGiveNoRepository) {
+  const std::string stuck = home + "/.claude/projects/-stuck";
+  std::filesystem::create_directories(stuck);
+  StuckMount mount(stuck);
+  if (!mount.failure().empty()) GTEST_SKIP() << mount.failure();
+  mount.stopReading();
+  transcript("-p", "a.jsonl", line(agent));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(found({stuck + "/src", tmp / "plain/deep"}), std::vector<std::string>{repo});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_FALSE(known.byName.count("-stuck"));
 }

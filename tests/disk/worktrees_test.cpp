@@ -2,6 +2,7 @@
 
 #include "support/child_process.h"
 #include "support/git_sandbox.h"
+#include "support/stuck_mount.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,23 @@ TEST_F(Worktrees, DetailNamesRepositoryBranchAndAge) {
   EXPECT_EQ(decide(repo + "/.claude/worktrees/hot").detail, "repo  \u00B7  untouched for 3h");
   setTime(repo + "/.claude/worktrees/hot", std::chrono::hours(5));
   EXPECT_EQ(decide(repo + "/.claude/worktrees/hot").detail, "repo  \u00B7  untouched for 0s");
+}
+
+// git's record of this worktree lies on a mount that stopped answering: the decision still comes,
+// as for a worktree whose record cannot be read.
+TEST_F(Worktrees, RecordsThatStopAnsweringCountAsUnreadable) {
+  const std::string stuck = tmp / "stuck";
+  fs::create_directory(stuck);
+  StuckMount mount(stuck);
+  if (!mount.failure().empty()) GTEST_SKIP() << mount.failure();
+  mount.stopReading();
+  const std::string path = repo + "/.claude/worktrees/far";
+  writeFile(path + "/.git", "gitdir: " + stuck + "/.git/worktrees/far\n");
+  const auto start = std::chrono::steady_clock::now();
+  const DiskItem item = decide(path);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(item.state, State::uncommitted());
+  EXPECT_EQ(item.detail, "repo");
 }
 
 TEST(LastTouched, LatestOfFolderHeadAndIndex) {

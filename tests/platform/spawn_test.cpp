@@ -1,5 +1,6 @@
 #include "platform/spawn.h"
 
+#include "support/stuck_mount.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -122,4 +124,39 @@ TEST(Spawn, ChildInheritsNoDescriptorBeyondTheStandardThree) {
   const SpawnResult seen = spawn({"/usr/bin/readlink", {"/proc/self/fd/" + std::to_string(fd)}});
   ::close(fd);
   EXPECT_EQ(seen.output.find(marker), std::string::npos) << seen.output;
+}
+
+TEST(Spawn, AFloodingChildIsKilledAtTheOutputLimit) {
+  constexpr std::size_t kLimit = 1 << 20;
+  SpawnResult flood, exact;
+  const double seconds = secondsOf([&] {
+    flood = spawn({"/usr/bin/yes", {}, {}, PipedStream::output, platform::kSpawnTimeLimit, kLimit});
+    exact = spawn({"/usr/bin/head", {"-c", std::to_string(kLimit), "/dev/zero"}, {}, PipedStream::output,
+                   platform::kSpawnTimeLimit, kLimit});
+  });
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_TRUE(flood.overflowed);
+  EXPECT_FALSE(flood.timedOut);
+  EXPECT_EQ(flood.exitStatus, std::nullopt);
+  EXPECT_EQ(flood.output.size(), kLimit);
+  // Exactly the limit is not past it.
+  EXPECT_FALSE(exact.overflowed);
+  EXPECT_EQ(exact.exitStatus, 0);
+  EXPECT_EQ(exact.output.size(), kLimit);
+}
+
+// A child stuck in the kernel on a mount that stopped answering cannot be killed: the call still
+// returns soon after the time limit, and the child is reaped once the mount lets it go.
+TEST(Spawn, AChildThatCannotBeKilledIsLeftBehind) {
+  TempFolder folder;
+  std::optional<StuckMount> mount(std::in_place, folder.path());
+  if (!mount->failure().empty()) GTEST_SKIP() << mount->failure();
+  mount->stopAnswering();
+  SpawnResult stuck;
+  const double seconds =
+      secondsOf([&] { stuck = spawn({"/usr/bin/stat", {folder / "x"}, {}, PipedStream::output, 300ms}); });
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_TRUE(stuck.timedOut);
+  EXPECT_EQ(stuck.exitStatus, std::nullopt);
+  mount.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "discovery/shell.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -175,8 +176,11 @@ std::optional<std::string> ThrowawayUser::makeScratchRoot() {
 
 std::vector<std::string> ThrowawayUser::environment(const std::vector<std::string>& extra) const {
   std::vector<std::string> entries = {"HOME=" + m_home, "PATH=/usr/bin:/bin"};
+  auto given = [&](const std::string& name) {
+    return std::any_of(extra.begin(), extra.end(), [&](const std::string& entry) { return entry.starts_with(name + "="); });
+  };
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    if (const char* value = std::getenv(name)) entries.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name); value && !given(name)) entries.push_back(std::string(name) + "=" + value);
   entries.insert(entries.end(), extra.begin(), extra.end());
   return entries;
 }

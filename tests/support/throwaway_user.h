@@ -38,7 +38,8 @@ class ThrowawayUser {
   std::optional<std::string> makeScratchRoot();
   std::string scratchRoot() const { return "/tmp/claude-" + std::to_string(m_uid); }
 
-  // The whole environment of what runs as the user: HOME, PATH, the sanitizers' options, extra.
+  // The whole environment of what runs as the user: HOME, PATH, the sanitizers' options (unless
+  // extra sets them), extra.
   std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const;
 
   struct Finished {

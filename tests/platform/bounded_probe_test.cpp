@@ -1,0 +1,99 @@
+#include "platform/bounded_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+using platform::boundedProbe;
+
+namespace {
+
+// Holds the probes that wait on it until it opens.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+
+  void wait() {
+    std::unique_lock guard(lock);
+    opened.wait(guard, [this] { return open; });
+  }
+  void release() {
+    {
+      std::lock_guard guard(lock);
+      open = true;
+    }
+    opened.notify_all();
+  }
+};
+
+double secondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool stuckComesBackTo(std::size_t count) {
+  for (int i = 0; i < 500 && platform::stuckProbes() != count; ++i) std::this_thread::sleep_for(10ms);
+  return platform::stuckProbes() == count;
+}
+
+}  // namespace
+
+TEST(BoundedProbe, AnswersThatComeInTimeAreReturned) {
+  EXPECT_EQ(boundedProbe("answer", [] { return std::string("yes"); }), "yes");
+  const std::optional<std::optional<int>> none = boundedProbe("absent answer", [] { return std::optional<int>(); });
+  ASSERT_TRUE(none);  // an answer that is itself empty still came
+  EXPECT_FALSE(*none);
+  EXPECT_FALSE(boundedProbe("throws", []() -> int { throw std::runtime_error("no"); }));
+}
+
+TEST(BoundedProbe, AStuckProbeIsAbandonedAndItsKeyRefusedUntilItEnds) {
+  const std::size_t before = platform::stuckProbes();
+  auto gate = std::make_shared<Gate>();
+  std::optional<std::string> late;
+  const double waited = secondsOf([&] {
+    // Its answer, written after the caller gave up, lands in memory the probe itself owns.
+    late = boundedProbe("stuck", [gate] { gate->wait(); return std::string(4096, 'x'); }, 100ms);
+  });
+  EXPECT_FALSE(late);
+  EXPECT_GE(waited, 0.09);
+  EXPECT_LT(waited, 2.0);
+  EXPECT_EQ(platform::stuckProbes(), before + 1);
+
+  // The same question is not asked again while the first still hangs: no second stuck thread.
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  const double refused = secondsOf([&] { EXPECT_FALSE(boundedProbe("stuck", [ran] { return *ran = true; }, 10s)); });
+  EXPECT_LT(refused, 1.0);
+  EXPECT_FALSE(*ran);
+  EXPECT_EQ(boundedProbe("another question", [] { return 2; }), 2);
+
+  gate->release();
+  ASSERT_TRUE(stuckComesBackTo(before));
+  EXPECT_EQ(boundedProbe("stuck", [] { return 3; }), 3);
+}
+
+TEST(BoundedProbe, TooManyStuckProbesRefuseEveryProbe) {
+  const std::size_t before = platform::stuckProbes();
+  auto gate = std::make_shared<Gate>();
+  for (std::size_t i = before; i < platform::kStuckProbeLimit; ++i)
+    EXPECT_FALSE(boundedProbe("stuck " + std::to_string(i), [gate] { gate->wait(); return 0; }, 10ms));
+  EXPECT_EQ(platform::stuckProbes(), platform::kStuckProbeLimit);
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  EXPECT_FALSE(boundedProbe("fresh", [ran] { return *ran = true; }));
+  EXPECT_FALSE(*ran);
+
+  gate->release();
+  ASSERT_TRUE(stuckComesBackTo(before));
+  EXPECT_EQ(boundedProbe("fresh", [] { return 1; }), 1);
+}
