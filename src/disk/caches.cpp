@@ -48,7 +48,8 @@ std::vector<DiskItem> cachesFound(const std::string& home) {
     DiskItem item;
     for (const std::string& relative : cache.paths) {
       std::string path = home + "/" + relative;
-      if (!platform::exists(path)) continue;
+      // A link is never an item: removing it would take the link and leave what it holds.
+      if (!platform::isRealFolder(path)) continue;
       item.detail.append(item.paths.empty() ? "~/" : ", ~/").append(relative);
       item.paths.push_back(std::move(path));
     }

@@ -4,6 +4,7 @@
 #include "disk/caches.h"
 #include "disk/git.h"
 #include "disk/worktree_removal.h"
+#include "platform/files.h"
 
 #include <string_view>
 
@@ -66,10 +67,14 @@ std::optional<std::string> removeCache(const DiskItem& item, const RemovalServic
   std::optional<std::string> first;
   std::vector<std::string> folders;
   for (const std::string& path : item.paths) {
-    if (isCacheFolder(path, item, services.deletion.home))
+    if (!isCacheFolder(path, item, services.deletion.home)) {
+      if (!first) first = refused(path, services.deletion, "it is not a folder of that cache");
+    } else if (!platform::isRealFolder(path)) {
+      // Gone since the listing is fine; a link in its place is not the folder that was listed.
+      if (platform::exists(path) && !first) first = refusal(path, "it is no longer a folder");
+    } else {
       folders.push_back(path);
-    else if (!first)
-      first = refused(path, services.deletion, "it is not a folder of that cache");
+    }
   }
   auto failure = deletePaths(folders, services.deletion);
   return first ? first : failure;

@@ -10,6 +10,7 @@
 #include "platform/bounded_probe.h"
 #include "platform/cores.h"
 #include "platform/files.h"
+#include "platform/proc_fs.h"
 #include "platform/programs.h"
 #include "platform/spawn.h"
 
@@ -74,7 +75,10 @@ std::string decimal(std::int64_t number) {
 
 bool runsClaude(std::int32_t pid) {
   std::string comm = Shell::run(platform::kPsPath, {"-p", decimal(pid), "-o", "comm="}, {});
-  return lastPathComponent(trimWhitespace(comm)) == "claude";
+  if (lastPathComponent(trimWhitespace(comm)) != "claude") return false;
+  // An ended claude that its parent has not reaped yet still has its name in the table.
+  auto state = platform::processState(pid);
+  return !state || !state->zombie();
 }
 
 // Clean only when git ran to a normal end and listed nothing: a git that failed, never started or

@@ -53,14 +53,17 @@ TEST_F(Caches, ItemsComeInTableOrderNamedUnchanged) {
                                            "cache:Go build cache"}));
 }
 
-TEST_F(Caches, MissingFoldersAndDanglingLinksGiveNothing) {
+TEST_F(Caches, MissingFoldersAndLinksGiveNothing) {
   EXPECT_TRUE(found().empty());
   make({".npm", ".cache/unrelated"});
   fs::create_directory_symlink(home / "gone", home / ".cache/uv");
   EXPECT_TRUE(found().empty());
-  make({"gone"});  // a link counts once its target exists
+  make({"gone"});  // a link is no cache folder, even once its target exists
+  EXPECT_TRUE(found().empty());
+  make({".cache/pip", "Library/Caches"});
+  fs::create_directory_symlink(home / "gone", home / "Library/Caches/pip");
   ASSERT_EQ(found().size(), 1u);
-  EXPECT_EQ(found()[0].paths, std::vector<std::string>{home / ".cache/uv"});
+  EXPECT_EQ(found()[0].paths, std::vector<std::string>{home / ".cache/pip"});
 }
 
 TEST_F(Caches, NoUsableHomeGivesNothing) {

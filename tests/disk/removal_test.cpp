@@ -442,6 +442,17 @@ TEST_F(CacheRemoval, OnlyTheCandidateFoldersOfTheNamedCache) {
   EXPECT_TRUE(present(home + "/Library/Caches"));
 }
 
+TEST_F(CacheRemoval, ALinkInPlaceOfAFolderIsLeftAsItIs) {
+  writeFile(home + "/Documents/pnpm/keep", "x\n");
+  fs::remove_all(home + "/.cache/pnpm");
+  fs::create_directory_symlink(home + "/Documents/pnpm", home + "/.cache/pnpm");
+  EXPECT_EQ(remove(item("cache:pnpm store", {"Library/Caches/pnpm", ".cache/pnpm"})),
+            "Could not delete " + home + "/.cache/pnpm: it is no longer a folder");
+  EXPECT_FALSE(present(home + "/Library/Caches/pnpm"));
+  EXPECT_TRUE(fs::is_symlink(home + "/.cache/pnpm"));
+  EXPECT_TRUE(present(home + "/Documents/pnpm/keep"));
+}
+
 TEST_F(CacheRemoval, OneUndeletableFolderIsReportedAndTheOthersGo) {
   services.deletion.deleter = [](const std::string& root, const std::string& relative) -> std::optional<std::string> {
     if (relative == "Library/Caches/pnpm") return "Could not delete " + root + "/" + relative + ": Permission denied";

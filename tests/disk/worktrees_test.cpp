@@ -1,5 +1,7 @@
 #include "disk/worktrees.h"
 
+#include "platform/proc_fs.h"
+
 #include "support/child_process.h"
 #include "support/git_sandbox.h"
 #include "support/stuck_mount.h"
@@ -9,6 +11,9 @@
 
 #include <filesystem>
 #include <map>
+#include <thread>
+
+#include <csignal>
 
 namespace {
 
@@ -152,6 +157,16 @@ TEST_F(Worktrees, AgentLocksCountWhileTheAgentRuns) {
   ChildProcess ended({"/bin/true"});
   ASSERT_TRUE(ended.waitForEnd(std::chrono::seconds(5)));
   EXPECT_EQ(lockedBy("agent (pid " + std::to_string(ended.pid()) + ")"), State::removable());
+
+  // An agent that ended but was not reaped yet still has its name in the process table.
+  ChildProcess unreaped({tmp / "claude", "60"}, /*reapOnRelease=*/true);
+  ::kill(unreaped.pid(), SIGKILL);
+  for (int tries = 0; tries < 500; ++tries) {
+    auto state = platform::processState(unreaped.pid());
+    if (state && state->zombie()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(lockedBy("agent (pid " + std::to_string(unreaped.pid()) + ")"), State::removable());
 }
 
 TEST_F(Worktrees, UncheckableWorktreesAreUncommitted) {
