@@ -1,5 +1,6 @@
 #include "app/login_item.h"
 
+#include "common/text.h"
 #include "common/utf8.h"
 #include "platform/files.h"
 #include "platform/own_process.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr std::size_t kEntryCap = 64 * 1024;
+// Around keys and values; a carriage return is the end of a line written with CR LF.
+constexpr std::string_view kBlanks = " \t\r";
 
 // One argument inside double quotes, as the desktop entry rules want it: ", `, $ and \ get a
 // backslash, "%" is doubled (field codes), and then every backslash is doubled once more, because
@@ -28,26 +31,20 @@ std::string quotedArgument(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
-
 // Whether the [Desktop Entry] group says Hidden=true.
 bool hidden(std::string_view text) {
   bool inEntry = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = trimmed(text.substr(0, end));
+    const std::string_view line = trimmed(text.substr(0, end), kBlanks);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.front() == '[') {
       inEntry = line == "[Desktop Entry]";
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (inEntry && equals != std::string_view::npos && trimmed(line.substr(0, equals)) == "Hidden" &&
-        trimmed(line.substr(equals + 1)) == "true")
+    if (inEntry && equals != std::string_view::npos && trimmed(line.substr(0, equals), kBlanks) == "Hidden" &&
+        trimmed(line.substr(equals + 1), kBlanks) == "true")
       return true;
   }
   return false;

@@ -8,6 +8,12 @@ std::string lastPathComponent(std::string_view path) {
   return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
 }
 
+std::string parentFolder(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 std::string withTilde(std::string_view path, std::string_view home) {
   if (home.empty() || home == "/" || !path.starts_with(home)) return std::string(path);
   const std::string_view rest = path.substr(home.size());

@@ -1,11 +1,11 @@
 #include "discovery/killer.h"
 
+#include "common/text.h"
 #include "common/utf8.h"
 #include "discovery/shell.h"
 #include "platform/programs.h"
 #include "platform/signals.h"
 
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <string_view>
@@ -30,19 +30,11 @@ struct Target {
   ProcessHandle handle;
 };
 
-std::string decimal(std::int32_t number) {
-  char text[16];
-  const auto result = std::to_chars(text, text + sizeof text, number);
-  return std::string(text, result.ptr);
-}
-
 // The command in ps's one-line answer, trimmed as the scan trims the command column it records:
 // the two must compare equal whatever blanks, Unicode's included, end the command line.
 std::string_view commandIn(std::string_view output) {
   constexpr std::string_view kLineBreaks = "\r\n";
-  const auto first = output.find_first_not_of(kLineBreaks);
-  if (first == std::string_view::npos) return {};
-  return trimHorizontalSpace(output.substr(first, output.find_last_not_of(kLineBreaks) - first + 1));
+  return trimHorizontalSpace(trimmed(output, kLineBreaks));
 }
 
 bool anyAlive(const std::vector<const ProcessHandle*>& handles) {

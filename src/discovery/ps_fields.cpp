@@ -1,27 +1,14 @@
 // Readers of the text that ps prints: fields of a line, IDs and elapsed times.
 #include "discovery/scanner.h"
 
+#include "common/text.h"
 #include "common/utf8.h"
 
-#include <charconv>
 #include <limits>
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Whole-text integer with an optional sign; absent on anything else, including overflow.
-std::optional<std::int64_t> integer(std::string_view text) {
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-')) return std::nullopt;
-  }
-  if (text.empty() || text[0] == '+') return std::nullopt;
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // Saturating a * b + c, so that absurd elapsed times cannot overflow.
 std::int64_t mulAdd(std::int64_t a, std::int64_t b, std::int64_t c) {
@@ -54,26 +41,20 @@ std::optional<std::vector<std::string>> fields(std::string_view line, std::size_
   return result;
 }
 
-std::optional<std::int32_t> processID(std::string_view text) {
-  std::optional<std::int64_t> value = integer(text);
-  if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-      *value > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
-  return static_cast<std::int32_t>(*value);
-}
+std::optional<std::int32_t> processID(std::string_view text) { return readNumber<std::int32_t>(text); }
 
 std::int64_t seconds(std::string_view elapsed) {
   std::int64_t days = 0;
   std::string_view rest = elapsed;
   if (std::size_t dash = elapsed.find('-'); dash != std::string_view::npos) {
-    days = integer(elapsed.substr(0, dash)).value_or(0);
+    days = readNumber<std::int64_t>(elapsed.substr(0, dash)).value_or(0);
     rest = elapsed.substr(dash + 1);
   }
   std::vector<std::int64_t> values;
   while (!rest.empty()) {
     std::size_t colon = rest.find(':');
     std::string_view piece = rest.substr(0, colon);
-    if (!piece.empty()) values.push_back(integer(piece).value_or(0));
+    if (!piece.empty()) values.push_back(readNumber<std::int64_t>(piece).value_or(0));
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
   }
   while (values.size() < 3) values.insert(values.begin(), 0);

@@ -1,17 +1,11 @@
 // The process table as ps lists it, and the walks up its parent links.
 #include "common/path_text.h"
+#include "common/text.h"
 #include "discovery/scan_tables.h"
 
-#include <charconv>
 #include <unordered_set>
 
 namespace scanning {
-
-std::string decimal(std::int64_t value) {
-  char buffer[24];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, end);
-}
 
 std::string joinedPids(const std::vector<std::int32_t>& pids) {
   std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 // The working tables of one scan, shared by its attribution, folding and measurement steps.
 // Nothing here outlives the call that made it.
+#include "common/text.h"
 #include "discovery/proc.h"
 #include "discovery/scanner.h"
 
@@ -14,8 +15,6 @@
 
 namespace scanning {
 
-// Decimal text of a number, never through the locale.
-std::string decimal(std::int64_t value);
 // The pids in decimal, joined by "," (one argument for ps -p and lsof -p).
 std::string joinedPids(const std::vector<std::int32_t>& pids);
 // The non-empty lines of a child program's output.

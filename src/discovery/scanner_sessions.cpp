@@ -152,7 +152,7 @@ std::vector<RunningSession> sessions(const std::vector<Proc>& procs) {
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services) {
   const std::vector<ClaudeRow> rows = topLevel(running(
       claudeRows(services.run(services.ps,
-                              {"-U", scanning::decimal(services.userId), "-o", "pid=,ppid=,etime=,comm="}, {})),
+                              {"-U", decimal(services.userId), "-o", "pid=,ppid=,etime=,comm="}, {})),
       services));
   if (rows.empty()) return {};
 

@@ -2,6 +2,7 @@
 #include "discovery/session_info.h"
 
 #include "common/json.h"
+#include "common/text.h"
 #include "common/utf8.h"
 #include "platform/bounded_probe.h"
 #include "platform/files.h"
@@ -67,10 +68,8 @@ std::string folderName(std::string_view path) {
 std::string projectName(std::string_view folder, std::string_view home) {
   std::string homeName = folderName(home);
   if (folder.starts_with(homeName)) folder.remove_prefix(homeName.size());
-  std::size_t first = folder.find_first_not_of('-');
-  if (first == std::string_view::npos) return "~";
-  std::size_t last = folder.find_last_not_of('-');
-  return std::string(folder.substr(first, last - first + 1));
+  const std::string_view name = trimmed(folder, "-");
+  return name.empty() ? "~" : std::string(name);
 }
 
 std::string projectName(std::string_view folder) { return projectName(folder, platform::homeFolder()); }

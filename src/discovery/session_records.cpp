@@ -4,19 +4,12 @@
 #include "discovery/scan_tables.h"
 #include "platform/files.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
 namespace {
 
 constexpr std::size_t kRecordCap = 1 << 20;
-
-std::string ticksText(std::uint64_t ticks) {
-  char buffer[24];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, ticks);
-  return std::string(buffer, end);
-}
 
 // The record's object with a text "procStart", absent for anything less.
 std::optional<json::Value> readRecord(const std::string& path) {
@@ -68,14 +61,14 @@ std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pid
                                     {{"TZ", "UTC"}, {"LC_ALL", "C"}});
   std::map<std::int32_t, std::string> started = records::startTimes(output);
   for (std::int32_t pid : pids) {
-    auto record = readRecord(services.home + "/.claude/sessions/" + scanning::decimal(pid) + ".json");
+    auto record = readRecord(services.home + "/.claude/sessions/" + decimal(pid) + ".json");
     if (!record) continue;
     std::string claimed = records::collapseSpaces((*record)["procStart"].get<std::string>());
     auto printed = started.find(pid);
     bool matches = printed != started.end() && printed->second == claimed;
     if (!matches && services.startTicks) {
       auto ticks = services.startTicks(pid);
-      matches = ticks && ticksText(*ticks) == claimed;
+      matches = ticks && decimal(*ticks) == claimed;
     }
     if (matches) result.emplace(pid, std::move(*record));
   }
@@ -90,15 +83,8 @@ std::optional<double> milliseconds(const json::Value* value) {
   if (!value) return std::nullopt;
   if (value->is_number()) return value->get<double>();
   if (!value->is_string()) return std::nullopt;
-  std::string_view text = value->get_ref<const std::string&>();
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-')) return std::nullopt;
-  }
-  double number = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
-    return std::nullopt;
+  const std::optional<double> number = readNumber<double>(value->get_ref<const std::string&>());
+  if (!number || !std::isfinite(*number)) return std::nullopt;
   return number;
 }
 

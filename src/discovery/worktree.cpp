@@ -2,6 +2,7 @@
 
 #include "common/hash.h"
 #include "common/path_text.h"
+#include "common/text.h"
 #include "common/utf8.h"
 #include "platform/files.h"
 
@@ -21,19 +22,13 @@ std::optional<std::string> readText(const std::string& path) {
   return content;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-  std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 // The value of the first "gitdir:" line; git writes exactly one.
 std::optional<std::string> gitdirValue(std::string_view text) {
   static constexpr std::string_view kKey = "gitdir:";
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (line.substr(0, kKey.size()) == kKey) return std::string(trimBlanks(line.substr(kKey.size())));
+    if (line.substr(0, kKey.size()) == kKey) return std::string(trimmed(line.substr(kKey.size()), " \t"));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -58,7 +53,7 @@ std::optional<std::string> branchOf(const std::string& administrative) {
 }
 
 // The folder above path, as text; "/" above a top-level folder.
-std::string parentFolder(std::string_view path) {
+std::string folderAbove(std::string_view path) {
   std::size_t end = path.find_last_not_of('/');
   if (end == std::string_view::npos) return "/";
   std::size_t slash = path.rfind('/', end);
@@ -103,7 +98,7 @@ std::optional<Worktree> Worktree::containing(const std::string& path) {
   if (path.empty() || path.front() != '/') return std::nullopt;
   // The file-system root itself is never tested, however many slashes name it.
   for (std::string candidate = path; candidate.find_first_not_of('/') != std::string::npos;
-       candidate = parentFolder(candidate)) {
+       candidate = folderAbove(candidate)) {
     std::string git = candidate + "/.git";
     if (platform::isFolder(git)) return std::nullopt;
     if (platform::exists(git)) return read(candidate);

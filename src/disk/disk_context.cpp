@@ -1,5 +1,6 @@
 #include "disk/disk_context.h"
 
+#include "common/text.h"
 #include "discovery/scanner.h"
 #include "discovery/session_info.h"
 #include "platform/bounded_probe.h"
@@ -7,7 +8,6 @@
 #include "platform/proc_fs.h"
 #include "platform/user.h"
 
-#include <charconv>
 #include <filesystem>
 
 namespace Disk {
@@ -84,11 +84,7 @@ const std::string& home() {
 }
 
 const std::string& scratchRoot() {
-  static const std::string root = [] {
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, platform::userId()).ptr;
-    return "/tmp/claude-" + std::string(digits, end);
-  }();
+  static const std::string root = "/tmp/claude-" + decimal(platform::userId());
   return root;
 }
 

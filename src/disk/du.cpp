@@ -1,9 +1,9 @@
 #include "disk/du.h"
 
+#include "common/text.h"
 #include "discovery/shell.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 namespace Disk {
@@ -13,27 +13,18 @@ namespace {
 constexpr std::size_t kBatch = 200;  // keeps each command line well below the kernel's limit
 constexpr std::uint64_t kUnit = 1024;
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// A whole unsigned decimal number, "+" allowed in front; absent for anything else or on overflow.
+// A whole unsigned decimal number, "+" allowed in front; absent for anything else or when its
+// bytes overflow.
 std::optional<std::uint64_t> kibibytes(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value > UINT64_MAX / kUnit) return std::nullopt;
+  const std::optional<std::uint64_t> value = readNumber<std::uint64_t>(text);
+  if (!value || *value > UINT64_MAX / kUnit) return std::nullopt;
   return value;
 }
 
 void readLine(std::string_view line, Sizes& sizes) {
   const auto tab = line.find('\t');
   if (tab == std::string_view::npos) return;
-  auto number = kibibytes(trimmed(line.substr(0, tab)));
+  auto number = kibibytes(trimmed(line.substr(0, tab), " \t"));
   if (!number) return;
   sizes.insert_or_assign(std::string(line.substr(tab + 1)), *number * kUnit);
 }

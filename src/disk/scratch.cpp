@@ -1,12 +1,12 @@
 #include "disk/scratch.h"
 
 #include "common/plain_path.h"
+#include "common/text.h"
 #include "discovery/session_info.h"
 #include "platform/dir_listing.h"
 #include "platform/files.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <map>
 
@@ -29,11 +29,6 @@ struct Group {
 };
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::string decimal(std::size_t value) {
-  char digits[24];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
 
 std::string counted(std::size_t count, const std::string& noun) {
   return decimal(count) + " " + noun + (count == 1 ? "" : "s");

@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/path_text.h"
+#include "common/text.h"
 #include "common/utf8.h"
 #include "discovery/shell.h"
 #include "disk/folder_names.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <filesystem>
 #include <string_view>
 #include <thread>
@@ -60,17 +60,9 @@ std::optional<std::int32_t> lockingPid(std::string_view reason) {
     std::size_t digits = 0;
     while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
     if (digits == 0) continue;
-    std::int32_t pid = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + digits, pid);
-    if (error != std::errc() || end != rest.data() + digits) return std::nullopt;
-    return pid;
+    return readNumber<std::int32_t>(rest.substr(0, digits));
   }
   return std::nullopt;
-}
-
-std::string decimal(std::int64_t number) {
-  char digits[24];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
 bool runsClaude(std::int32_t pid) {

@@ -19,12 +19,6 @@ std::string errorText(int error) {
   return std::generic_category().message(error);
 }
 
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::optional<std::string> writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t count = ::write(fd, text.data(), text.size());
@@ -68,7 +62,7 @@ std::optional<std::string> linkedFile(const std::string& path) {
     if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
     const std::string target = readLink(current);
     if (target.empty()) return current;
-    current = target.front() == '/' ? target : folderOf(current) + "/" + target;
+    current = target.front() == '/' ? target : parentFolder(current) + "/" + target;
   }
   return std::nullopt;
 }
@@ -77,7 +71,7 @@ std::optional<std::string> writeFileAtomically(const std::string& path, std::str
   const std::optional<std::string> target = linkedFile(path);
   if (!target) return "Could not write " + path + ": " + errorText(ELOOP);
   // A name of its own per write: writers that share one temporary name overwrite each other.
-  std::string temporary = folderOf(*target) + "/." + lastPathComponent(*target) + ".tmp-XXXXXX";
+  std::string temporary = parentFolder(*target) + "/." + lastPathComponent(*target) + ".tmp-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return "Could not write " + *target + ": " + errorText(errno);
   std::optional<std::string> error = fill(fd, content, modeFor(*target, newFileMode));
@@ -87,7 +81,7 @@ std::optional<std::string> writeFileAtomically(const std::string& path, std::str
     ::unlink(temporary.c_str());
     return "Could not write " + *target + ": " + *error;
   }
-  syncFolder(folderOf(*target));
+  syncFolder(parentFolder(*target));
   return std::nullopt;
 }
 

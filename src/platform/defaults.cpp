@@ -1,11 +1,12 @@
 #include "platform/defaults.h"
 
+#include "common/path_text.h"
+#include "common/text.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/user.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,16 +33,6 @@ std::string failed(std::string_view what, const std::string& path, int error) {
   return std::string(what) + " " + path + ": " + std::generic_category().message(error);
 }
 
-std::string decimal(std::int64_t value) {
-  char text[24];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-std::string parentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Exclusive flock on "<path>.lock" while the value lives: the lock between processes. The lock
 // file stays; removing it would let two processes lock two different files.

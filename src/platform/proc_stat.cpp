@@ -1,9 +1,9 @@
 #include "platform/proc_stat.h"
 
+#include "common/text.h"
 #include "platform/files.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -13,15 +13,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kStatCap = 4096;
-
-template <typename Number>
-std::optional<Number> decimal(std::string_view text) {
-  Number value{};
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -44,7 +35,7 @@ std::optional<std::string_view> statField(std::string_view stat, int field) {
 
 std::optional<std::uint64_t> statNumber(std::string_view stat, int field) {
   const auto text = statField(stat, field);
-  return text ? decimal<std::uint64_t>(*text) : std::nullopt;
+  return text ? readNumber<std::uint64_t>(*text) : std::nullopt;
 }
 
 std::vector<std::int32_t> childPidsByParent(std::int32_t pid, std::size_t limit) {
@@ -54,7 +45,7 @@ std::vector<std::int32_t> childPidsByParent(std::int32_t pid, std::size_t limit)
   for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
        entry.increment(error)) {
     const std::string name = entry->path().filename().string();
-    const auto candidate = decimal<std::int32_t>(name);
+    const auto candidate = readNumber<std::int32_t>(name);
     if (!candidate) continue;
     // A process that exits while we look is simply not counted.
     const auto stat = readSmallFile("/proc/" + name + "/stat", kStatCap);

@@ -1,12 +1,12 @@
 #include "platform/trash.h"
 
 #include "common/plain_path.h"
+#include "common/text.h"
 #include "platform/mount_points.h"
 #include "platform/private_folder.h"
 #include "platform/user.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -40,11 +40,6 @@ struct Attempt {
 };
 
 std::string errorText(int error) { return std::generic_category().message(error); }
-
-std::string decimal(std::uint64_t number) {
-  char digits[24];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-}
 
 std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 

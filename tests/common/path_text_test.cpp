@@ -27,3 +27,13 @@ TEST(WithTilde, ReplacesOnlyTheWholeHomeFolder) {
   };
   for (const TildeCase& c : cases) EXPECT_EQ(withTilde(c.path, c.home), c.shown) << c.path << " under " << c.home;
 }
+
+TEST(ParentFolder, TextBeforeTheLastSlash) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"/home/me/.config/tavlin/defaults.json", "/home/me/.config/tavlin"},
+      {"/defaults.json", "/"},
+      {"defaults.json", "."},
+      {"a/b", "a"},
+  };
+  for (const auto& [path, parent] : rows) EXPECT_EQ(parentFolder(path), parent) << path;
+}

@@ -1,4 +1,5 @@
 // Readers of ps output and of the marks in environment text and task output paths.
+#include "common/text.h"
 #include "discovery/environment_markers.h"
 #include "discovery/output.h"
 #include "discovery/scan_tables.h"
@@ -162,7 +163,7 @@ TEST(PsListings, ReadCapturedOutput) {
 TEST(PsListings, ReadThisMachinesPs) {
   scanning::Tables tables;
   EXPECT_GT(scanning::readProcessTable(Shell::run("/bin/ps", {"-A", "-o", "pid=,ppid=,pgid=,comm="}), tables), 0u);
-  std::string user = scanning::decimal(platform::userId());
+  std::string user = decimal(platform::userId());
   EXPECT_GT(scanning::readUserProcesses(
                 Shell::run("/bin/ps", {"ww", "-U", user, "-o", "pid=,etime=,command="}), tables),
             0u);

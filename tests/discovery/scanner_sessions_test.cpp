@@ -1,5 +1,6 @@
 #include "discovery/scanner.h"
 
+#include "common/text.h"
 #include "discovery/scan_tables.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,6 @@ struct Row {
 };
 
 constexpr const char* kStart = "Mon Mar  4 09:15:02 2024";
-
-using scanning::decimal;
 
 // A fake machine: answers the three ps runs from its tables and remembers every run.
 struct FakeSystem {
