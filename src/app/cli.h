@@ -2,7 +2,10 @@
 // The command-line mode: six words that list, kill, measure or remove what Claude Code sessions
 // left behind, then end the program, without a store, a status item or a window. Everything is
 // written to the given stream, one whole line at a time; nothing goes to standard error.
-#include "discovery/proc.h"
+#include "discovery/process.h"
+#include "discovery/running_session.h"
+#include "discovery/session_group.h"
+#include "discovery/time_stamp.h"
 #include "disk/disk_context.h"
 #include "disk/disk_item.h"
 

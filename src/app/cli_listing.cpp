@@ -10,19 +10,6 @@ namespace {
 constexpr std::size_t kCommandCharacters = 60;
 constexpr std::size_t kSessionCharacters = 8;
 
-std::size_t processCount(const std::vector<SessionGroup>& groups) {
-  std::size_t count = 0;
-  for (const SessionGroup& group : groups) count += group.procs.size();
-  return count;
-}
-
-std::uint64_t memory(const std::vector<SessionGroup>& groups) {
-  std::uint64_t bytes = 0;
-  for (const SessionGroup& group : groups)
-    for (const Proc& proc : group.procs) bytes += proc.memory;
-  return bytes;
-}
-
 // Names, titles and commands come from outside; controlsAsSpaces keeps each on its one line.
 std::string groupLine(const SessionGroup& group) {
   std::string text = "  " + controlsAsSpaces(group.project) + " \u00b7 " +
@@ -80,7 +67,7 @@ int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services&
   const std::vector<SessionGroup> leftoverGroups = services.group(leftover);
   const std::vector<SessionGroup> liveGroups = services.group(live);
 
-  line(out, "orphans: " + std::to_string(processCount(leftoverGroups)) + ", " + formatBytes(memory(leftoverGroups)));
+  line(out, "orphans: " + std::to_string(processCount(leftoverGroups)) + ", " + formatBytes(processMemory(leftoverGroups)));
   dump(leftoverGroups, out);
   line(out, "live: " + std::to_string(processCount(liveGroups)));
   dump(liveGroups, out);

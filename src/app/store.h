@@ -4,7 +4,10 @@
 // Every member is read and written on the main queue only; blocking work runs detached on copies
 // and hands its result back to the main queue.
 #include "app/store_services.h"
-#include "discovery/proc.h"
+#include "discovery/process.h"
+#include "discovery/running_session.h"
+#include "discovery/session_group.h"
+#include "discovery/time_stamp.h"
 #include "disk/disk_item.h"
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 #pragma once
 // Everything the store waits on, handed in so that its cycles run the same under a test that
 // drains the queues by hand as under the application's worker pool, event loop and timers.
-#include "discovery/proc.h"
+#include "discovery/process.h"
+#include "discovery/running_session.h"
+#include "discovery/session_group.h"
+#include "discovery/time_stamp.h"
 #include "disk/disk_context.h"
 #include "disk/disk_item.h"
 #include "platform/defaults.h"

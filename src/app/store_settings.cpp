@@ -155,18 +155,9 @@ void Store::startTimer() {
   });
 }
 
-std::int64_t Store::orphanCount() const {
-  std::int64_t count = 0;
-  for (const SessionGroup& group : m_orphans) count += static_cast<std::int64_t>(group.procs.size());
-  return count;
-}
+std::int64_t Store::orphanCount() const { return static_cast<std::int64_t>(processCount(m_orphans)); }
 
-std::uint64_t Store::orphanMemory() const {
-  std::uint64_t bytes = 0;
-  for (const SessionGroup& group : m_orphans)
-    for (const Proc& proc : group.procs) bytes += proc.memory;
-  return bytes;
-}
+std::uint64_t Store::orphanMemory() const { return processMemory(m_orphans); }
 
 std::vector<Proc> Store::killableOrphans() const {
   std::vector<Proc> procs;

@@ -2,7 +2,7 @@
 // Ends processes that a scan found: SIGTERM, a grace period, SIGKILL for the survivors, then the
 // helpers folded into the ended ones. A process is signalled only through a handle opened before
 // checking that it still runs the command the scan saw, so a reused pid is never hit.
-#include "discovery/proc.h"
+#include "discovery/process.h"
 
 #include <cstdint>
 #include <string>

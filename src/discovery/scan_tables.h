@@ -2,7 +2,7 @@
 // The working tables of one scan, shared by its attribution, folding and measurement steps.
 // Nothing here outlives the call that made it.
 #include "common/text.h"
-#include "discovery/proc.h"
+#include "discovery/process.h"
 #include "discovery/scanner.h"
 
 #include <cstdint>

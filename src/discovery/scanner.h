@@ -2,7 +2,9 @@
 // The process scan: which of the user's processes a Claude Code session started, whether that
 // session is still open, and what each process costs. Blocking; never call on the GUI thread.
 #include "common/json.h"
-#include "discovery/proc.h"
+#include "discovery/process.h"
+#include "discovery/running_session.h"
+#include "discovery/session_group.h"
 #include "discovery/session_info.h"
 #include "discovery/shell.h"
 #include "platform/proc_fs.h"

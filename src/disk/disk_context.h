@@ -1,7 +1,8 @@
 #pragma once
 // What live processes and open sessions are using right now, taken once before the disk cleanup
 // calls anything busy or closed, and the two folders the cleanup works under.
-#include "discovery/proc.h"
+#include "discovery/process.h"
+#include "discovery/running_session.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 // Agent worktrees that Claude Code left under <repository>/.claude/worktrees, and whether each can
 // go: busy while something works in it or an agent holds git's lock, removable when git reports
 // it clean, uncommitted otherwise.
-#include "discovery/proc.h"
+#include "discovery/time_stamp.h"
 #include "discovery/worktree.h"
 #include "disk/disk_context.h"
 #include "disk/disk_item.h"

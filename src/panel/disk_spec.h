@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/proc.h"
+#include "discovery/time_stamp.h"
 #include "disk/disk_item.h"
 #include "look/theme.h"
 

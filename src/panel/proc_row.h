@@ -4,7 +4,7 @@
 // the card that holds it hands it the process again on every refresh.
 #include <QWidget>
 
-#include "discovery/proc.h"
+#include "discovery/process.h"
 #include "panel/proc_row_spec.h"
 
 class ProcDetails;

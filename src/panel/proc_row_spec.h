@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/proc.h"
+#include "discovery/process.h"
 
 // 500 MiB: a process at or above it shows its memory semibold and orange.
 inline constexpr std::uint64_t kHeavyProcessBytes = 524288000;

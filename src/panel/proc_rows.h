@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/proc.h"
+#include "discovery/process.h"
 #include "panel/reconcile.h"
 
 class ProcRow;

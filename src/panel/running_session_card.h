@@ -3,7 +3,7 @@
 // first unless the session is idle), then the rows of its background processes.
 #include <QWidget>
 
-#include "discovery/proc.h"
+#include "discovery/running_session.h"
 #include "look/card.h"
 #include "panel/sessions_spec.h"
 

@@ -4,7 +4,7 @@
 // and one row per process found again by pid on every refresh.
 #include <QWidget>
 
-#include "discovery/proc.h"
+#include "discovery/session_group.h"
 #include "look/card.h"
 #include "panel/reconcile.h"
 #include "panel/session_card_spec.h"

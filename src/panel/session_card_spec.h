@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "discovery/proc.h"
+#include "discovery/process.h"
+#include "discovery/session_group.h"
 
 struct SessionCardSpec {
   std::string title;        // the group's title, else its project

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/proc.h"
+#include "discovery/session_group.h"
 #include "panel/reconcile.h"
 
 class CleanView;

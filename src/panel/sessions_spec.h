@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "discovery/proc.h"
+#include "discovery/running_session.h"
+#include "discovery/time_stamp.h"
 #include "look/theme.h"
 
 inline constexpr std::array<std::int64_t, 5> kIdlePresets{30, 60, 120, 240, 480};

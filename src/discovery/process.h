@@ -1,15 +1,12 @@
 #pragma once
-// The value records passed around for processes and sessions.
+// One process as a scan sees it, identified by its pid.
 #include "discovery/worktree.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-using TimeStamp = std::chrono::system_clock::time_point;
 
 struct Proc {
   // A process folded into its owner; killed and measured with it.
@@ -41,41 +38,6 @@ struct Proc {
 
  private:
   std::optional<std::string> arguments() const;
-};
-
-struct RunningSession {
-  struct Status {
-    enum class Kind { other, busy, idle, unknown };
-    Kind kind = Kind::unknown;
-    std::string text;  // only for other
-
-    static Status busy() { return {Kind::busy, {}}; }
-    static Status idle() { return {Kind::idle, {}}; }
-    static Status unknown() { return {Kind::unknown, {}}; }
-    static Status other(std::string text) { return {Kind::other, std::move(text)}; }
-    bool operator==(const Status&) const = default;
-  };
-
-  Proc process;  // the session's own claude process; identity is process.pid
-  std::optional<std::string> sessionID;
-  std::string project;
-  std::optional<std::string> title;
-  Status status;
-  std::optional<TimeStamp> statusSince;
-  std::vector<Proc> procs;  // its live processes at least 60 s old
-
-  std::uint64_t memory() const;
-  // Whole seconds idle, present only while idle with a known time; never negative.
-  std::optional<std::int64_t> idleSeconds(TimeStamp now) const;
-};
-
-struct SessionGroup {
-  std::string id;  // sessionID + "\n" + worktree root (or nothing)
-  std::string sessionID;
-  std::string project;
-  std::optional<std::string> title;
-  std::optional<Worktree> worktree;
-  std::vector<Proc> procs;  // oldest first
 };
 
 template <>
