@@ -11,16 +11,16 @@ namespace CLI {
 int run(const std::vector<std::string>& arguments, std::ostream& out, const Services& services) {
   if (arguments.empty()) return 0;
   const std::string& word = arguments.front();
-  if (word == "--disk") return cli::disk(out, services);
-  if (word == "--remove") return cli::remove(arguments, out, services);
+  if (word == "--disk") return detail::disk(out, services);
+  if (word == "--remove") return detail::remove(arguments, out, services);
   if (word == "--list-after") {
     services.scan();
-    cli::wait(cli::waitSeconds(arguments), services.sleep);
+    detail::wait(detail::waitSeconds(arguments), services.sleep);
   }
   const std::vector<Proc> procs = services.scan();
-  if (word == "--list" || word == "--list-after") return cli::list(procs, out, services);
-  if (word == "--kill") return cli::kill(arguments, procs, out, services);
-  if (word == "--kill-session") return cli::killSession(arguments, procs, out, services);
+  if (word == "--list" || word == "--list-after") return detail::list(procs, out, services);
+  if (word == "--kill") return detail::kill(arguments, procs, out, services);
+  if (word == "--kill-session") return detail::killSession(arguments, procs, out, services);
   return 0;
 }
 
@@ -28,7 +28,7 @@ int run(const std::vector<std::string>& arguments) { return run(arguments, std::
 
 }  // namespace CLI
 
-namespace cli {
+namespace CLI::detail {
 
 std::optional<std::string> soleOperand(const std::vector<std::string>& arguments) {
   if (arguments.size() != 2) return std::nullopt;
@@ -48,4 +48,4 @@ void line(std::ostream& out, std::string_view text) {
   out.flush();
 }
 
-}  // namespace cli
+}  // namespace CLI::detail

@@ -45,7 +45,7 @@ std::optional<DiskItem> findIn(std::vector<DiskItem> items, const std::string& i
 
 }  // namespace
 
-namespace cli {
+namespace CLI::detail {
 
 int disk(std::ostream& out, const CLI::Services& services) {
   const Disk::Context context = services.context();
@@ -80,4 +80,4 @@ int remove(const std::vector<std::string>& arguments, std::ostream& out, const C
   return 0;
 }
 
-}  // namespace cli
+}  // namespace CLI::detail

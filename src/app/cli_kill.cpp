@@ -13,14 +13,14 @@ constexpr double kGrace = 2.0;
 
 // The operand as a process ID: exactly one argument, a 32-bit decimal with an optional sign.
 std::optional<std::int32_t> operandPid(const std::vector<std::string>& arguments) {
-  const std::optional<std::string> operand = cli::soleOperand(arguments);
+  const std::optional<std::string> operand = CLI::detail::soleOperand(arguments);
   if (!operand) return std::nullopt;
   return Scanner::processID(*operand);
 }
 
 }  // namespace
 
-namespace cli {
+namespace CLI::detail {
 
 int kill(const std::vector<std::string>& arguments, const std::vector<Proc>& procs, std::ostream& out,
          const CLI::Services& services) {
@@ -63,4 +63,4 @@ int killSession(const std::vector<std::string>& arguments, const std::vector<Pro
   return 0;
 }
 
-}  // namespace cli
+}  // namespace CLI::detail

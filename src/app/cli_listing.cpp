@@ -34,8 +34,8 @@ std::string processLine(const Proc& proc) {
 
 void dump(const std::vector<SessionGroup>& groups, std::ostream& out) {
   for (const SessionGroup& group : groups) {
-    cli::line(out, groupLine(group));
-    for (const Proc& proc : group.procs) cli::line(out, processLine(proc));
+    CLI::detail::line(out, groupLine(group));
+    for (const Proc& proc : group.procs) CLI::detail::line(out, processLine(proc));
   }
 }
 
@@ -59,7 +59,7 @@ std::string sessionLine(const RunningSession& session, TimeStamp now) {
 
 }  // namespace
 
-namespace cli {
+namespace CLI::detail {
 
 int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services& services) {
   std::vector<Proc> leftover, live;
@@ -79,4 +79,4 @@ int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services&
   return 0;
 }
 
-}  // namespace cli
+}  // namespace CLI::detail

@@ -44,7 +44,7 @@ std::optional<double> number(std::string_view text) {
 
 }  // namespace
 
-namespace cli {
+namespace CLI::detail {
 
 double waitSeconds(const std::vector<std::string>& arguments) {
   const std::optional<std::string> operand = soleOperand(arguments);
@@ -61,4 +61,4 @@ void wait(double seconds, const std::function<void(double)>& sleep) {
   }
 }
 
-}  // namespace cli
+}  // namespace CLI::detail

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace CLI::detail {
 
 // The one operand after the word; absent when there is none or more than one.
 std::optional<std::string> soleOperand(const std::vector<std::string>& arguments);
@@ -32,4 +32,4 @@ int killSession(const std::vector<std::string>& arguments, const std::vector<Pro
 int disk(std::ostream& out, const CLI::Services& services);
 int remove(const std::vector<std::string>& arguments, std::ostream& out, const CLI::Services& services);
 
-}  // namespace cli
+}  // namespace CLI::detail

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace disk {
+namespace Disk::detail {
 
 std::optional<std::vector<std::string>> sortedNames(const std::string& folder) {
   std::error_code error;
@@ -18,4 +18,4 @@ std::optional<std::vector<std::string>> sortedNames(const std::string& folder) {
   return names;
 }
 
-}  // namespace disk
+}  // namespace Disk::detail

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace disk {
+namespace Disk::detail {
 
 // The names in folder (a symbolic link to a folder is followed), sorted by bytes, never "." or
 // ".."; absent when it cannot be listed.
 std::optional<std::vector<std::string>> sortedNames(const std::string& folder);
 
-}  // namespace disk
+}  // namespace Disk::detail

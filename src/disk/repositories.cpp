@@ -33,12 +33,12 @@ std::optional<std::string> lookUp(ProjectFolders& known, const std::string& name
 
 // The working folder recorded in the project's first transcript; only that one is ever tried.
 std::optional<std::string> readProjectFolder(const std::string& project) {
-  auto names = disk::sortedNames(project);
+  auto names = detail::sortedNames(project);
   if (!names) return std::nullopt;
   for (const std::string& name : *names) {
     if (!endsWith(name, ".jsonl")) continue;
     auto start = platform::readFileStart(project + "/" + name, kTranscriptStart);
-    return start ? disk::transcriptCwd(*start) : std::nullopt;
+    return start ? detail::transcriptCwd(*start) : std::nullopt;
   }
   return std::nullopt;
 }
@@ -46,7 +46,7 @@ std::optional<std::string> readProjectFolder(const std::string& project) {
 void addProjectFolders(const std::string& home, ProjectFolders& known, std::vector<std::string>& candidates) {
   if (home.empty()) return;  // never read /.claude of the whole machine
   const std::string projects = home + "/.claude/projects";
-  auto names = disk::sortedNames(projects);
+  auto names = detail::sortedNames(projects);
   if (!names) return;
   for (const std::string& name : *names) {
     if (auto folder = lookUp(known, name)) {

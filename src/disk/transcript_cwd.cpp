@@ -3,7 +3,7 @@
 #include "common/json.h"
 #include "common/utf8.h"
 
-namespace disk {
+namespace Disk::detail {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::optional<std::string> transcriptCwd(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace disk
+}  // namespace Disk::detail

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace disk {
+namespace Disk::detail {
 
 // The first "cwd": key directly followed by a complete JSON string literal, decoded (escapes
 // resolved, ill-formed UTF-8 replaced). Absent when there is none or the literal does not decode.
 std::optional<std::string> transcriptCwd(std::string_view text);
 
-}  // namespace disk
+}  // namespace Disk::detail

@@ -39,7 +39,7 @@ std::vector<Candidate> candidates(const std::vector<std::string>& repositories) 
   std::vector<Candidate> found;
   for (const std::string& repository : repositories) {
     const std::string folder = repository + "/.claude/worktrees";
-    auto names = disk::sortedNames(folder);
+    auto names = detail::sortedNames(folder);
     if (!names) continue;
     for (const std::string& name : *names) {
       if (name.front() == '.') continue;

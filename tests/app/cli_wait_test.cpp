@@ -46,15 +46,15 @@ TEST(ListAfter, WaitsWhatTheOperandSaysThenScansAgainAndLists) {
 }
 
 TEST(ListAfter, HugeWaitsReadInFullAndGoInBoundedSteps) {
-  EXPECT_EQ(cli::waitSeconds({"--list-after", "1e999"}), HUGE_VAL);
-  EXPECT_EQ(cli::waitSeconds({"--list-after", "inf"}), HUGE_VAL);
-  EXPECT_EQ(cli::waitSeconds({"--list-after", "1e308"}), 1e308);
+  EXPECT_EQ(CLI::detail::waitSeconds({"--list-after", "1e999"}), HUGE_VAL);
+  EXPECT_EQ(CLI::detail::waitSeconds({"--list-after", "inf"}), HUGE_VAL);
+  EXPECT_EQ(CLI::detail::waitSeconds({"--list-after", "1e308"}), 1e308);
   // After "0x" strtod reads only the "0": the rest is trailing text and the default holds.
-  EXPECT_EQ(cli::waitSeconds({"--list-after", "0xinf"}), 10.0);
-  EXPECT_EQ(cli::waitSeconds({"--list-after", "0xInfinity"}), 10.0);
+  EXPECT_EQ(CLI::detail::waitSeconds({"--list-after", "0xinf"}), 10.0);
+  EXPECT_EQ(CLI::detail::waitSeconds({"--list-after", "0xInfinity"}), 10.0);
 
   std::vector<double> steps;
-  cli::wait(1e7, [&](double seconds) { steps.push_back(seconds); });
+  CLI::detail::wait(1e7, [&](double seconds) { steps.push_back(seconds); });
   ASSERT_EQ(steps.size(), 2778u);
   EXPECT_EQ(*std::max_element(steps.begin(), steps.end()), 3600.0);
   EXPECT_DOUBLE_EQ(std::accumulate(steps.begin(), steps.end(), 0.0), 1e7);

@@ -29,13 +29,13 @@ TEST(TranscriptCwd, FindsTheFirstCompleteLiteral) {
       {"{\"cwd\":\"/bad\xFF\"}", "/bad\xEF\xBF\xBD"},  // ill-formed UTF-8 is replaced
       {"", std::nullopt},
   };
-  for (const auto& row : rows) EXPECT_EQ(disk::transcriptCwd(row.text), row.cwd) << row.text;
+  for (const auto& row : rows) EXPECT_EQ(Disk::detail::transcriptCwd(row.text), row.cwd) << row.text;
 }
 
 TEST(TranscriptCwd, LongLinesNeedNoStack) {
   std::string text = R"({"cwd":")" + std::string(1 << 20, 'a') + R"(\"b"})";
-  EXPECT_EQ(disk::transcriptCwd(text)->size(), (1u << 20) + 2);
-  EXPECT_FALSE(disk::transcriptCwd(R"({"cwd":")" + std::string(1 << 20, 'a')));
+  EXPECT_EQ(Disk::detail::transcriptCwd(text)->size(), (1u << 20) + 2);
+  EXPECT_FALSE(Disk::detail::transcriptCwd(R"({"cwd":")" + std::string(1 << 20, 'a')));
 }
 
 namespace {
