@@ -70,26 +70,33 @@ CommandWatch::~CommandWatch() {
   m_thread.join();
 }
 
+std::optional<CommandWatch::Command> CommandWatch::command(std::int32_t group) const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const auto found = m_commands.find(group);
+  if (found == m_commands.end()) return std::nullopt;
+  return found->second;
+}
+
 void CommandWatch::settle(const Groups& groups, const Ages& ages) {
   const double now = m_services.now();
   const auto lowest = lowestMembers(groups, ages);
   std::optional<json::Value> stored;
   {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     for (const auto& [group, record] : m_unchecked) {
-      if (!commands.count(group) && stillWitnessed(group, record, groups, ages, now)) commands[group] = record;
+      if (!m_commands.count(group) && stillWitnessed(group, record, groups, ages, now)) m_commands[group] = record;
     }
     m_unchecked.clear();
-    std::erase_if(commands, [&](const auto& entry) {
+    std::erase_if(m_commands, [&](const auto& entry) {
       return !lowest.count(entry.first) && !(now - entry.second.noted < kKeepWithoutMembers);
     });
-    for (auto& [group, record] : commands) {
+    for (auto& [group, record] : m_commands) {
       const auto member = lowest.find(group);
       if (member == lowest.end() || record.witness == member->second) continue;
       record.witness = member->second;
       record.witnessStarted = now - static_cast<double>(ages.at(member->second));
     }
-    if (keeps.load()) stored = commandGroups::encode(commands);
+    if (keeps.load()) stored = commandGroups::encode(m_commands);
   }
   if (stored && m_services.defaults) m_services.defaults->set(commandGroups::kKey, std::move(*stored));
 }
@@ -97,7 +104,7 @@ void CommandWatch::settle(const Groups& groups, const Ages& ages) {
 void CommandWatch::watch(const Sessions& sessions) {
   std::vector<std::int32_t> fresh;
   {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     m_sessions = sessions;
     std::erase_if(m_sources, [&](std::int32_t pid) { return !sessions.count(pid); });
     for (const auto& entry : sessions) {
@@ -124,7 +131,7 @@ void CommandWatch::runQueued() {
 void CommandWatch::noteAll() {
   std::vector<std::int32_t> watched;
   {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     watched.assign(m_sources.begin(), m_sources.end());
   }
   for (const std::int32_t pid : watched) note(pid);
@@ -139,12 +146,12 @@ void CommandWatch::note(std::int32_t startedBy) {
     if (child > 0 && m_services.processGroup(child) == child) leaders.push_back(child);
   }
   const double now = m_services.now();
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<std::mutex> guard(m_lock);
   const auto session = m_sessions.find(startedBy);
   if (session == m_sessions.end()) return;
   for (const std::int32_t leader : leaders) {
     // The first session to claim a group keeps it.
-    commands.try_emplace(leader, Command{session->second, startedBy, 0, 0, now});
+    m_commands.try_emplace(leader, Command{session->second, startedBy, 0, 0, now});
   }
 }
 

@@ -54,9 +54,8 @@ class CommandWatch {
   // Save the records after each settle (the application sets it; the command line never does).
   std::atomic<bool> keeps{false};
 
-  // The command groups in force; read them only while holding lock, and take no other lock then.
-  std::mutex lock;
-  Commands commands;
+  // The record of a command group in force, by its process-group ID; absent when none is.
+  std::optional<Command> command(std::int32_t group) const;
 
   // Once per scan, before watch: stored records are decided, groups without members for 60 s go,
   // and each group's witness follows its lowest live member.
@@ -74,11 +73,14 @@ class CommandWatch {
   void poll();
 
   Services m_services;
+  // Guards the four members below; never held together with m_queueLock.
+  mutable std::mutex m_lock;
+  Commands m_commands;                  // the command groups in force
   Commands m_unchecked;                 // stored records waiting for the first settle
   Sessions m_sessions;                  // the claude processes being watched
   std::set<std::int32_t> m_sources;     // the pids that the thread looks at each second
 
-  std::mutex m_queueLock;               // guards the two members below; never held with lock
+  std::mutex m_queueLock;               // guards the two members below; never held with m_lock
   std::condition_variable m_wake;
   std::vector<std::int32_t> m_queued;   // newly watched pids to note at once
   bool m_stopping = false;

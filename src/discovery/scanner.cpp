@@ -56,11 +56,9 @@ Attribution attribute(Listings& listings, const Scanner::Services& services) {
 }
 
 std::optional<Scanner::WatchedGroup> watchedGroup(std::int32_t group) {
-  CommandWatch& watcher = CommandWatch::shared();
-  std::lock_guard guard(watcher.lock);
-  auto command = watcher.commands.find(group);
-  if (command == watcher.commands.end()) return std::nullopt;
-  return Scanner::WatchedGroup{command->second.session, command->second.claude};
+  const std::optional<CommandWatch::Command> command = CommandWatch::shared().command(group);
+  if (!command) return std::nullopt;
+  return Scanner::WatchedGroup{command->session, command->claude};
 }
 
 // A working folder on a mount that stopped answering must not stop the scan: a process whose

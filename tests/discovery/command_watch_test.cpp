@@ -54,12 +54,7 @@ class CommandWatchTest : public testing::Test {
     return watch;
   }
 
-  static std::optional<Command> commandOf(CommandWatch& watch, std::int32_t group) {
-    std::lock_guard<std::mutex> guard(watch.lock);
-    const auto found = watch.commands.find(group);
-    if (found == watch.commands.end()) return std::nullopt;
-    return found->second;
-  }
+  static std::optional<Command> commandOf(CommandWatch& watch, std::int32_t group) { return watch.command(group); }
 
   void store(const CommandWatch::Commands& commands) {
     ASSERT_FALSE(defaults.set(commandGroups::kKey, *commandGroups::encode(commands)));
