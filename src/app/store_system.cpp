@@ -1,7 +1,7 @@
 // The store's real collaborators: the process scan, the killer, the disk cleanup, the user
 // defaults, the autostart entry and the clocks. The executor and the scheduler come from the
 // application, which owns the worker pool, the event loop and the timers.
-#include "app/login_item.h"
+#include "platform/login_item.h"
 #include "app/store_services.h"
 #include "discovery/command_watch.h"
 #include "discovery/killer.h"
@@ -32,7 +32,7 @@ StoreServices systemStoreServices(Executor executor, Scheduler scheduler) {
 
   services.defaults = &platform::Defaults::standard();
   services.keepCommandGroups = [] { CommandWatch::shared().keeps = true; };
-  services.setLoginItem = [](bool on) { return LoginItem::standard().set(on); };
+  services.setLoginItem = [](bool on) { return platform::LoginItem::standard().set(on); };
   services.sleepClock = [] { return platform::sinceBoot(); };
   services.home = Disk::home();
   services.now = [] { return std::chrono::system_clock::now(); };

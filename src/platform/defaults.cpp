@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -137,14 +136,8 @@ Loaded loadForWrite(const std::string& file) {
 }
 
 std::string standardPath() {
-  const char* configured = std::getenv("XDG_CONFIG_HOME");
-  std::string folder = configured && configured[0] == '/' ? configured : "";
-  if (folder.empty()) {
-    const std::string home = homeFolder();
-    if (home.empty()) return {};
-    folder = home + "/.config";
-  }
-  return folder + "/tavlin/defaults.json";
+  const std::string folder = configFolder();
+  return folder.empty() ? std::string() : folder + "/tavlin/defaults.json";
 }
 
 }  // namespace

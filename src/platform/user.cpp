@@ -35,6 +35,13 @@ std::string homeFolder() {
   return usableFolder(passwordDatabaseHome());
 }
 
+std::string configFolder() {
+  const char* configured = std::getenv("XDG_CONFIG_HOME");
+  if (configured && configured[0] == '/') return configured;
+  const std::string home = homeFolder();
+  return home.empty() ? std::string() : home + "/.config";
+}
+
 std::uint32_t userId() { return ::getuid(); }
 
 std::int32_t ownPid() { return ::getpid(); }

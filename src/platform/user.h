@@ -8,6 +8,8 @@ namespace platform {
 // $HOME when absolute and not "/", else the password database; never a trailing "/".
 // Empty when neither gives a usable folder.
 std::string homeFolder();
+// $XDG_CONFIG_HOME when absolute, else .config in the home folder; empty when neither is known.
+std::string configFolder();
 std::uint32_t userId();
 std::int32_t ownPid();
 

@@ -1,5 +1,5 @@
 // The autostart entry, in a temporary configuration folder.
-#include "app/login_item.h"
+#include "platform/login_item.h"
 
 #include "platform/files.h"
 #include "support/temp_folder.h"
@@ -12,6 +12,9 @@
 #include <string>
 
 namespace {
+
+using platform::desktopEntry;
+using platform::LoginItem;
 
 // Points XDG_CONFIG_HOME at a temporary folder for the life of the value.
 class TemporaryConfig {
@@ -63,6 +66,27 @@ TEST(LoginItem, RegistersOurOwnEntryAndRemovesOnlyIt) {
   EXPECT_FALSE(std::filesystem::exists(item.file));
   EXPECT_TRUE(std::filesystem::exists(autostart + "/other.desktop"));
   EXPECT_EQ(item.disable(), std::nullopt) << "an entry already gone is no failure";
+}
+
+// The entry is replaced in one step through a temporary file of its own, so nothing left at some
+// temporary name stands in the way, and a link at the entry's name (a dotfiles checkout, say)
+// stays a link to the new entry.
+TEST(LoginItem, ReplacesTheEntryWholeThroughALink) {
+  TemporaryConfig config;
+  const LoginItem item = LoginItem::standard();
+  const std::string kept = config.folder() / "dotfiles/tavlin.desktop";
+  writeFile(kept, "[Desktop Entry]\nExec=old\nHidden=true\n");
+  std::filesystem::create_directories(config.folder() / "config/autostart");
+  std::filesystem::create_symlink(kept, item.file);
+  std::filesystem::create_directories(item.file + ".tmp/left");
+
+  EXPECT_EQ(item.enable(), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(item.file));
+  EXPECT_TRUE(item.enabled());
+  EXPECT_EQ(platform::readSmallFile(kept, 4096), desktopEntry(item.executable));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config.folder() / "config/autostart"),
+                          std::filesystem::directory_iterator()),
+            2) << "only the link and what was left there";
 }
 
 TEST(LoginItem, HiddenEntryCountsAsOff) {

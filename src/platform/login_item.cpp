@@ -1,16 +1,18 @@
-#include "app/login_item.h"
+#include "platform/login_item.h"
 
+#include "common/path_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/own_process.h"
 #include "platform/user.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <system_error>
+
+namespace platform {
 
 namespace {
 
@@ -50,39 +52,6 @@ bool hidden(std::string_view text) {
   return false;
 }
 
-std::string configFolder() {
-  const char* configured = std::getenv("XDG_CONFIG_HOME");
-  if (configured && configured[0] == '/') return configured;
-  const std::string home = platform::homeFolder();
-  return home.empty() ? std::string() : home + "/.config";
-}
-
-std::optional<std::string> writeReplacing(const std::string& path, const std::string& text) {
-  const std::filesystem::path target(path);
-  std::error_code error;
-  std::filesystem::create_directories(target.parent_path(), error);
-  if (error) return "Could not create " + target.parent_path().string() + ": " + error.message();
-  const std::string temporary = path + ".tmp";
-  // Removed first, so that a link left at the temporary name is replaced rather than followed.
-  std::filesystem::remove(temporary, error);
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-      std::filesystem::remove(temporary, error);
-      return "Could not write " + temporary;
-    }
-  }
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    const std::string reason = "Could not write " + path + ": " + error.message();
-    std::filesystem::remove(temporary, error);
-    return reason;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> desktopEntry(const std::string& executable) {
@@ -98,14 +67,19 @@ std::optional<std::string> desktopEntry(const std::string& executable) {
 
 LoginItem LoginItem::standard() {
   const std::string folder = configFolder();
-  return {folder.empty() ? std::string() : folder + "/autostart/tavlin.desktop", platform::ownExecutable()};
+  return {folder.empty() ? std::string() : folder + "/autostart/tavlin.desktop", ownExecutable()};
 }
 
 std::optional<std::string> LoginItem::enable() const {
   if (file.empty()) return "No folder for the login item: the home folder is unknown";
   const std::optional<std::string> entry = desktopEntry(executable);
   if (!entry) return "Cannot start \"" + repairUtf8(executable) + "\" at login: its path cannot be written in an autostart entry";
-  return writeReplacing(file, *entry);
+  std::error_code error;
+  const std::string folder = parentFolder(file);
+  std::filesystem::create_directories(folder, error);
+  if (error) return "Could not create " + folder + ": " + error.message();
+  // Readable by all, as desktop entries are: it names nothing but our executable.
+  return writeFileAtomically(file, *entry, 0644);
 }
 
 std::optional<std::string> LoginItem::disable() const {
@@ -120,6 +94,8 @@ std::optional<std::string> LoginItem::disable() const {
 
 bool LoginItem::enabled() const {
   if (file.empty()) return false;
-  const std::optional<std::string> text = platform::readSmallFile(file, kEntryCap);
+  const std::optional<std::string> text = readSmallFile(file, kEntryCap);
   return text && !hidden(*text);
 }
+
+}  // namespace platform

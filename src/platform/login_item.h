@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+
 struct LoginItem {
   std::string file;        // the entry; empty when no configuration folder is known
   std::string executable;  // what the entry starts
@@ -12,7 +14,8 @@ struct LoginItem {
   // Our own entry, starting the executable we run from.
   static LoginItem standard();
 
-  // Writes the entry atomically (temporary file, then rename). Absent on success, else the reason.
+  // Writes the entry whole or not at all, and durably (see atomic_file.h); a link at the entry's
+  // name stays a link to the entry. Absent on success, else the reason.
   std::optional<std::string> enable() const;
   // Removes our entry and nothing else; an entry already gone is success.
   std::optional<std::string> disable() const;
@@ -23,3 +26,5 @@ struct LoginItem {
 // The entry's text with the executable as one quoted Exec= argument; absent for a path that an
 // entry cannot hold (not UTF-8, or with control characters).
 std::optional<std::string> desktopEntry(const std::string& executable);
+
+}  // namespace platform
