@@ -20,6 +20,7 @@
 
 #include "app/store.h"
 #include "app/updater.h"
+#include "discovery/scanner.h"
 #include "look/animation.h"
 #include "panel/store_bridge.h"
 #include "panel/tab_pages.h"
@@ -57,30 +58,26 @@ struct World {
 
   StoreServices services() {
     StoreServices s;
-    s.scan = [this] { return procs; };
-    s.group = [](const std::vector<Proc>& list) {
-      std::vector<SessionGroup> groups;
-      for (const Proc& proc : list) {
-        if (groups.empty() || groups.back().sessionID != proc.sessionID)
-          groups.push_back({proc.sessionID + "\n", proc.sessionID, "project", std::nullopt, std::nullopt, {}});
-        groups.back().procs.push_back(proc);
-      }
-      return groups;
+    s.core.scan = [this] { return procs; };
+    s.core.group = [](const std::vector<Proc>& list) {
+      Scanner::Services lookups;
+      lookups.lookup = [](const std::string&) { return SessionInfo::Info{"project", std::nullopt}; };
+      return Scanner::group(list, lookups);
     };
-    s.sessions = [](const std::vector<Proc>&) { return std::vector<RunningSession>{}; };
-    s.terminate = [](const std::vector<Proc>&, double) {};
-    s.alive = [](std::int32_t) { return true; };
-    s.context = [] { return Disk::Context{}; };
-    s.worktrees = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
-    s.caches = [] { return std::vector<DiskItem>{}; };
-    s.scratch = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
-    s.remove = [](const DiskItem&, const Disk::Context&) { return std::optional<std::string>(); };
-    s.measure = [](const std::vector<std::string>&) { return std::uint64_t{0}; };
+    s.core.sessions = [](const std::vector<Proc>&) { return std::vector<RunningSession>{}; };
+    s.core.terminate = [](const std::vector<Proc>&, double) { return std::vector<std::int32_t>{}; };
+    s.core.alive = [](std::int32_t) { return true; };
+    s.core.now = [] { return std::chrono::system_clock::now(); };
+    s.core.context = [] { return Disk::Context{}; };
+    s.core.worktrees = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
+    s.core.caches = [] { return std::vector<DiskItem>{}; };
+    s.core.scratch = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
+    s.core.measure = [](const std::vector<std::string>&) { return std::uint64_t{0}; };
+    s.core.remove = [](const DiskItem&, const Disk::Context&) { return std::optional<std::string>(); };
     s.defaults = defaults.get();
     s.keepCommandGroups = [] {};
     s.setLoginItem = [](bool) { return std::optional<std::string>(); };
     s.sleepClock = [] { return std::chrono::nanoseconds(0); };
-    s.now = [] { return std::chrono::system_clock::now(); };
     s.home = "/home/me";
     s.executor = {[](Priority, std::function<void()> work) { work(); },
                   [this](std::function<void()> work) { main.push_back(std::move(work)); }};

@@ -14,10 +14,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, const Serv
   if (word == "--disk") return detail::disk(out, services);
   if (word == "--remove") return detail::remove(arguments, out, services);
   if (word == "--list-after") {
-    services.scan();
+    services.core.scan();
     detail::wait(detail::waitSeconds(arguments), services.sleep);
   }
-  const std::vector<Proc> procs = services.scan();
+  const std::vector<Proc> procs = services.core.scan();
   if (word == "--list" || word == "--list-after") return detail::list(procs, out, services);
   if (word == "--kill") return detail::kill(arguments, procs, out, services);
   if (word == "--kill-session") return detail::killSession(arguments, procs, out, services);

@@ -4,10 +4,9 @@
 
 #include "common/format.h"
 #include "common/utf8.h"
+#include "disk/disk_listing.h"
 
 namespace {
-
-constexpr std::uint64_t kCacheFloor = 104857600;  // 100 MiB: smaller caches are not worth listing
 
 std::string kindName(DiskItem::Kind kind) {
   switch (kind) {
@@ -27,10 +26,6 @@ std::string stateText(const DiskItem::State& state) {
   return "?";
 }
 
-bool listed(const DiskItem& item) {
-  return item.kind != DiskItem::Kind::cache || (item.bytes && *item.bytes >= kCacheFloor);
-}
-
 // Titles, paths and reasons come from outside; controlsAsSpaces keeps each on its one line.
 std::string itemLine(const DiskItem& item) {
   return kindName(item.kind) + "\t" + formatBytes(item.bytes.value_or(0)) + "\t" + controlsAsSpaces(item.title) +
@@ -48,34 +43,34 @@ std::optional<DiskItem> findIn(std::vector<DiskItem> items, const std::string& i
 namespace CLI::detail {
 
 int disk(std::ostream& out, const CLI::Services& services) {
-  const Disk::Context context = services.context();
-  std::vector<DiskItem> items = services.worktrees(context);
-  std::vector<DiskItem> caches = services.caches();
-  items.insert(items.end(), caches.begin(), caches.end());
+  const CoreServices& core = services.core;
+  const Disk::Context context = core.context();
+  std::vector<DiskItem> items = worktreesAndCaches(core, context);
   // One at a time, in list order: the command line has nothing else to do meanwhile.
-  for (DiskItem& item : items) item.bytes = services.measure(item.paths);
-  std::vector<DiskItem> scratch = services.scratch(context);
+  for (DiskItem& item : items) item.bytes = core.measure(item.paths);
+  std::vector<DiskItem> scratch = core.scratch(context);
   items.insert(items.end(), scratch.begin(), scratch.end());
 
   for (const DiskItem& item : items)
-    if (listed(item)) line(out, itemLine(item));
+    if (Disk::listed(item)) line(out, itemLine(item));
   return 0;
 }
 
 int remove(const std::vector<std::string>& arguments, std::ostream& out, const CLI::Services& services) {
-  const Disk::Context context = services.context();
+  const CoreServices& core = services.core;
+  const Disk::Context context = core.context();
   std::optional<DiskItem> item;
   if (const std::optional<std::string> id = soleOperand(arguments)) {
     // Worktrees are searched before scratch items; the scratch search (which runs du) only when
     // no worktree has the identifier.
-    item = findIn(services.worktrees(context), *id);
-    if (!item) item = findIn(services.scratch(context), *id);
+    item = findIn(core.worktrees(context), *id);
+    if (!item) item = findIn(core.scratch(context), *id);
   }
   if (!item) {
     line(out, "not a worktree or scratch item of --disk: " + operands(arguments));
     return 1;
   }
-  const std::optional<std::string> reason = services.remove(*item, context);
+  const std::optional<std::string> reason = core.remove(*item, context);
   line(out, controlsAsSpaces(reason ? "not removed: " + *reason : "removed " + item->title));
   return 0;
 }

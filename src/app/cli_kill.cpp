@@ -31,8 +31,8 @@ int kill(const std::vector<std::string>& arguments, const std::vector<Proc>& pro
     return 1;
   }
   const Proc proc = *found;
-  const bool neededKill = !services.terminate({proc}, kGrace).empty();
-  const bool alive = services.alive(proc.pid);
+  const bool neededKill = !services.core.terminate({proc}, kGrace).empty();
+  const bool alive = services.core.alive(proc.pid);
   line(out, "pid " + std::to_string(proc.pid) + ": " +
                 (alive ? std::string("STILL RUNNING") : "gone, freed " + formatBytes(proc.memory)) + " (" +
                 (neededKill ? "needed SIGKILL" : "exited on SIGTERM") + ")");
@@ -44,7 +44,7 @@ int killSession(const std::vector<std::string>& arguments, const std::vector<Pro
   const std::optional<std::int32_t> pid = operandPid(arguments);
   std::optional<RunningSession> session;
   if (pid) {
-    for (RunningSession& candidate : services.sessions(procs))
+    for (RunningSession& candidate : services.core.sessions(procs))
       if (candidate.process.pid == *pid) {
         session = std::move(candidate);
         break;
@@ -57,8 +57,8 @@ int killSession(const std::vector<std::string>& arguments, const std::vector<Pro
   const std::uint64_t memory = session->memory();
   std::vector<Proc> targets = {session->process};
   targets.insert(targets.end(), session->procs.begin(), session->procs.end());
-  services.terminate(targets, kGrace);
-  const bool alive = services.alive(session->process.pid);
+  services.core.terminate(targets, kGrace);
+  const bool alive = services.core.alive(session->process.pid);
   line(out, "session " + std::to_string(*pid) + ": " + (alive ? "STILL RUNNING" : "ended, freed " + formatBytes(memory)));
   return 0;
 }

@@ -64,17 +64,17 @@ namespace CLI::detail {
 int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services& services) {
   std::vector<Proc> leftover, live;
   for (const Proc& proc : procs) (proc.sessionAlive ? live : leftover).push_back(proc);
-  const std::vector<SessionGroup> leftoverGroups = services.group(leftover);
-  const std::vector<SessionGroup> liveGroups = services.group(live);
+  const std::vector<SessionGroup> leftoverGroups = services.core.group(leftover);
+  const std::vector<SessionGroup> liveGroups = services.core.group(live);
 
   line(out, "orphans: " + std::to_string(processCount(leftoverGroups)) + ", " + formatBytes(processMemory(leftoverGroups)));
   dump(leftoverGroups, out);
   line(out, "live: " + std::to_string(processCount(liveGroups)));
   dump(liveGroups, out);
 
-  const std::vector<RunningSession> sessions = services.sessions(procs);
+  const std::vector<RunningSession> sessions = services.core.sessions(procs);
   line(out, "sessions: " + std::to_string(sessions.size()));
-  const TimeStamp now = services.now();
+  const TimeStamp now = services.core.now();
   for (const RunningSession& session : sessions) line(out, sessionLine(session, now));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "discovery/session_group.h"
 #include "discovery/time_stamp.h"
 #include "disk/disk_item.h"
+#include "disk/disk_listing.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ class Store {
 
   static constexpr std::int64_t kMinLiveAge = 60;          // seconds
   static constexpr double kListAnimationSeconds = 0.6;     // ease-in-out, for every list change
-  static constexpr std::uint64_t kCacheFloor = 104857600;  // 100 MiB: smaller caches are not shown
+  static constexpr std::uint64_t kCacheFloor = Disk::kCacheFloor;  // smaller caches are not shown
 
   explicit Store(StoreServices services);
   ~Store();
@@ -70,7 +71,7 @@ class Store {
   // The user's home folder, for showing paths with "~"; empty when unknown.
   const std::string& home() const { return m_services.home; }
   // The store's wall clock: views that test ages against the store's limits read the same time.
-  TimeStamp now() const { return m_services.now(); }
+  TimeStamp now() const { return m_services.core.now(); }
 
   // The settings: each assignment writes the defaults at once.
   const std::vector<std::string>& protectedPatterns() const { return m_protectedPatterns; }

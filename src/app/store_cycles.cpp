@@ -60,27 +60,25 @@ void Store::refresh() {
     return;
   }
   publish(m_scanning, true);
-  m_services.executor.detached(
-      Priority::utility, [scan = m_services.scan, group = m_services.group, sessions = m_services.sessions,
-                          now = m_services.now, minLiveAge = kMinLiveAge, back = back()] {
-        const std::vector<Proc> procs = scan();
-        Scan result;
-        std::vector<Proc> closed;
-        std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed),
-                     [](const Proc& proc) { return !proc.sessionAlive; });
-        result.orphans = group(closed);
-        result.sessions = sortSessions(sessions(procs), now());
+  m_services.executor.detached(Priority::utility, [core = m_services.core, minLiveAge = kMinLiveAge, back = back()] {
+    const std::vector<Proc> procs = core.scan();
+    Scan result;
+    std::vector<Proc> closed;
+    std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed),
+                 [](const Proc& proc) { return !proc.sessionAlive; });
+    result.orphans = core.group(closed);
+    result.sessions = sortSessions(core.sessions(procs), core.now());
 
-        std::unordered_set<std::string> listed;
-        for (const RunningSession& session : result.sessions)
-          if (session.sessionID) listed.insert(*session.sessionID);
-        std::vector<Proc> open;
-        std::copy_if(procs.begin(), procs.end(), std::back_inserter(open), [&](const Proc& proc) {
-          return proc.sessionAlive && proc.age >= minLiveAge && listed.count(proc.sessionID) == 0;
-        });
-        result.live = group(open);
-        back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
-      });
+    std::unordered_set<std::string> listed;
+    for (const RunningSession& session : result.sessions)
+      if (session.sessionID) listed.insert(*session.sessionID);
+    std::vector<Proc> open;
+    std::copy_if(procs.begin(), procs.end(), std::back_inserter(open), [&](const Proc& proc) {
+      return proc.sessionAlive && proc.age >= minLiveAge && listed.count(proc.sessionID) == 0;
+    });
+    result.live = core.group(open);
+    back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
+  });
 }
 
 void Store::scanned(Scan scan) {
@@ -89,7 +87,7 @@ void Store::scanned(Scan scan) {
     publish(m_live, std::move(scan.live));
     publish(m_sessions, std::move(scan.sessions));
   });
-  publish(m_lastScan, std::optional<TimeStamp>(m_services.now()));
+  publish(m_lastScan, std::optional<TimeStamp>(m_services.core.now()));
   publish(m_scanning, false);
   if (m_endsIdleSessions) endIdleAutomatically();
   if (m_rescanWhenDone) {
@@ -112,7 +110,7 @@ void Store::endIdleAutomatically() {
     return m_killing.count(session.process.pid) == 0;
   });
   if (count == 0) return;
-  publish(m_lastAutoEnd, std::optional<AutoEnd>(AutoEnd{static_cast<std::int64_t>(count), m_services.now()}));
+  publish(m_lastAutoEnd, std::optional<AutoEnd>(AutoEnd{static_cast<std::int64_t>(count), m_services.core.now()}));
   kill(endingList(idle), true);
 }
 
@@ -150,12 +148,11 @@ void Store::kill(const std::vector<Proc>& procs, bool automatic) {
   if (done.kept.empty()) return;
   publish(m_killing, std::move(killing));
 
-  m_services.executor.detached(Priority::userInitiated, [terminate = m_services.terminate,
-                                                         alive = m_services.alive, done = std::move(done),
+  m_services.executor.detached(Priority::userInitiated, [core = m_services.core, done = std::move(done),
                                                          back = back()]() mutable {
-    terminate(done.kept, kGrace);
+    core.terminate(done.kept, kGrace);
     for (const Proc& proc : done.kept)
-      if (!alive(proc.pid)) done.gone.push_back(proc);
+      if (!core.alive(proc.pid)) done.gone.push_back(proc);
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
 }
@@ -191,7 +188,7 @@ void Store::killed(KillDone done) {
 
 void Store::announceFreed(std::uint64_t bytes, std::int64_t count) {
   const Freed banner{(m_freed ? m_freed->bytes : 0) + bytes, (m_freed ? m_freed->count : 0) + count,
-                     m_services.now()};
+                     m_services.core.now()};
   publish(m_freed, std::optional<Freed>(banner));
   m_services.scheduler.at(m_services.sleepClock() + kBannerTime, [banner, back = back()] {
     back.run([&banner](Store& store) {

@@ -3,6 +3,8 @@
 // scan is coordinated from the main queue, so no worker ever waits for another.
 #include "app/store.h"
 
+#include "disk/disk_listing.h"
+
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
@@ -41,13 +43,10 @@ void Store::refreshDisk() {
   }
   publish(m_diskScanning, true);
   m_removedDuringScan.clear();
-  m_services.executor.detached(Priority::utility, [context = m_services.context, worktrees = m_services.worktrees,
-                                                   caches = m_services.caches, back = back()] {
+  m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
     auto scan = std::make_shared<DiskScan>();
-    scan->context = context();
-    scan->items = worktrees(scan->context);
-    std::vector<DiskItem> found = caches();
-    scan->items.insert(scan->items.end(), found.begin(), found.end());
+    scan->context = core.context();
+    scan->items = worktreesAndCaches(core, scan->context);
     back.post([scan](Store& store) { store.diskListed(scan); });
   });
 }
@@ -67,7 +66,7 @@ void Store::diskListed(std::shared_ptr<DiskScan> scan) {
   show(scan->all());
 
   ++scan->running;
-  m_services.executor.detached(Priority::utility, [search = m_services.scratch, context = scan->context,
+  m_services.executor.detached(Priority::utility, [search = m_services.core.scratch, context = scan->context,
                                                    back = back()] {
     std::vector<DiskItem> found = search(context);
     back.post([found = std::move(found)](Store& store) mutable { store.scratchFound(std::move(found)); });
@@ -80,7 +79,7 @@ void Store::startNext() {
   if (scan.next >= scan.items.size()) return;
   const DiskItem& item = scan.items[scan.next++];
   ++scan.running;
-  m_services.executor.detached(Priority::utility, [measure = m_services.measure, id = item.id, paths = item.paths,
+  m_services.executor.detached(Priority::utility, [measure = m_services.core.measure, id = item.id, paths = item.paths,
                                                    back = back()] {
     const std::uint64_t bytes = measure(paths);
     back.post([id, bytes](Store& store) { store.measured(id, bytes); });
@@ -110,7 +109,7 @@ void Store::scratchFound(std::vector<DiskItem> scratch) {
 void Store::diskScanEnded() {
   m_diskScan.reset();
   publish(m_diskScanning, false);
-  publish(m_diskRead, std::optional<TimeStamp>(m_services.now()));
+  publish(m_diskRead, std::optional<TimeStamp>(m_services.core.now()));
   if (m_services.defaults) {
     // A list that cannot be stored exactly goes rather than come back with changed paths.
     if (std::optional<json::Value> list = encodeDiskItems(m_disk))
@@ -124,15 +123,11 @@ void Store::diskScanEnded() {
   }
 }
 
-// Worktrees, scratch, caches; within a kind the largest first (unknown as 0), then as given.
 void Store::show(const std::vector<DiskItem>& items) {
   std::vector<DiskItem> sorted;
   for (const DiskItem& item : items)
     if (m_removedDuringScan.count(item.id) == 0) sorted.push_back(item);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const DiskItem& a, const DiskItem& b) {
-    if (a.kind != b.kind) return static_cast<int>(a.kind) < static_cast<int>(b.kind);
-    return a.bytes.value_or(0) > b.bytes.value_or(0);
-  });
+  Disk::sortForDisplay(sorted);
   animated([&] { publish(m_disk, std::move(sorted)); });
 }
 
@@ -142,12 +137,11 @@ void Store::remove(const DiskItem& item) {
   removing.insert(item.id);
   publish(m_removing, std::move(removing));
   publish(m_diskFailure, std::optional<DiskFailure>());
-  m_services.executor.detached(Priority::userInitiated, [context = m_services.context, remove = m_services.remove,
-                                                        measure = m_services.measure, item, back = back()] {
-    Removed result{item, std::nullopt, measure(item.paths), 0};
+  m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item, back = back()] {
+    Removed result{item, std::nullopt, core.measure(item.paths), 0};
     // The context is made after the first measurement, so that the check sees this moment.
-    result.reason = remove(item, context());
-    result.left = measure(item.paths);
+    result.reason = core.remove(item, core.context());
+    result.left = core.measure(item.paths);
     back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
   });
 }

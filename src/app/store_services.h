@@ -1,12 +1,7 @@
 #pragma once
 // Everything the store waits on, handed in so that its cycles run the same under a test that
 // drains the queues by hand as under the application's worker pool, event loop and timers.
-#include "discovery/process.h"
-#include "discovery/running_session.h"
-#include "discovery/session_group.h"
-#include "discovery/time_stamp.h"
-#include "disk/disk_context.h"
-#include "disk/disk_item.h"
+#include "app/core_services.h"
 #include "platform/defaults.h"
 
 #include <chrono>
@@ -40,21 +35,8 @@ struct Scheduler {
 };
 
 struct StoreServices {
-  // The process side; called on worker threads.
-  std::function<std::vector<Proc>()> scan;
-  std::function<std::vector<SessionGroup>(const std::vector<Proc>& procs)> group;
-  std::function<std::vector<RunningSession>(const std::vector<Proc>& procs)> sessions;
-  std::function<void(const std::vector<Proc>& procs, double grace)> terminate;
-  // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone.
-  std::function<bool(std::int32_t pid)> alive;
-
-  // The disk side; called on worker threads.
-  std::function<Disk::Context()> context;
-  std::function<std::vector<DiskItem>(const Disk::Context& context)> worktrees;
-  std::function<std::vector<DiskItem>()> caches;
-  std::function<std::vector<DiskItem>(const Disk::Context& context)> scratch;
-  std::function<std::optional<std::string>(const DiskItem& item, const Disk::Context& context)> remove;
-  std::function<std::uint64_t(const std::vector<std::string>& paths)> measure;
+  // Called on worker threads, apart from the clock, which any thread reads.
+  CoreServices core;
 
   // Main thread only.
   platform::Defaults* defaults = nullptr;      // where the settings and "diskItems" live
@@ -66,7 +48,6 @@ struct StoreServices {
   // below it with "~".
   std::string home;
 
-  std::function<TimeStamp()> now;  // the wall clock; any thread
   Executor executor;
   Scheduler scheduler;
 };

@@ -1,6 +1,8 @@
 // The store's start, its observers, the four settings, the scan timer and the derived values.
 #include "app/store.h"
 
+#include "disk/disk_listing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -170,7 +172,7 @@ std::vector<Proc> Store::killableOrphans() const {
 std::vector<RunningSession> Store::idleSessions() const {
   // Saturated, so that no assigned limit can overflow the product.
   const std::int64_t limit = std::min(m_idleLimitMinutes, INT64_MAX / 60) * 60;
-  const TimeStamp now = m_services.now();
+  const TimeStamp now = m_services.core.now();
   std::vector<RunningSession> idle;
   for (const RunningSession& session : m_sessions)
     if (const std::optional<std::int64_t> seconds = session.idleSeconds(now); seconds && *seconds >= limit)
@@ -204,9 +206,7 @@ void Store::unprotect(const Proc& proc) {
 std::vector<DiskItem> Store::disk(DiskItem::Kind kind) const {
   std::vector<DiskItem> items;
   for (const DiskItem& item : m_disk) {
-    if (item.kind != kind) continue;
-    if (kind == DiskItem::Kind::cache && (!item.bytes || *item.bytes < kCacheFloor)) continue;
-    items.push_back(item);
+    if (item.kind == kind && Disk::listed(item)) items.push_back(item);
   }
   return items;
 }

@@ -52,11 +52,8 @@ TEST_F(DiskWords, ListsMeasuredItemsAndCachesFromOneHundredMebibytes) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(world.contexts, 1);
   // Worktrees and caches measured in list order; scratch items arrive measured.
-  EXPECT_EQ(world.measured, (std::vector<std::vector<std::string>>{{"/r/.claude/worktrees/a"},
-                                                                   {"/r/.claude/worktrees/b"},
-                                                                   {"/r/.claude/worktrees/c"},
-                                                                   {"/h/.npm"},
-                                                                   {"/h/.cache/pip"}}));
+  EXPECT_EQ(world.measured, (std::vector<std::string>{"/r/.claude/worktrees/a", "/r/.claude/worktrees/b",
+                                                       "/r/.claude/worktrees/c", "/h/.npm", "/h/.cache/pip"}));
 }
 
 // Folder names and reasons from outside print their control characters as spaces: one line each.
@@ -85,7 +82,9 @@ TEST_F(DiskWords, RemovesOneWorktreeOrScratchItemAndReportsFailures) {
   result = world.run({"--remove", "scratch:shop"});
   EXPECT_EQ(result.out, "removed shop\n");
 
-  world.removalFailure = "the worktree changed since it was listed\n\x1b[2J";
+  world.removal = [](const DiskItem&) -> std::optional<std::string> {
+    return "the worktree changed since it was listed\n\x1b[2J";
+  };
   result = world.run({"--remove", "/r/.claude/worktrees/c"});
   EXPECT_EQ(result.out, "not removed: the worktree changed since it was listed  [2J\n");
   EXPECT_EQ(result.status, 0);

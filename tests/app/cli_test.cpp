@@ -27,7 +27,7 @@ Proc inWorktree(Proc proc, std::string name, std::optional<std::string> branch, 
 RunningSession session(std::int32_t pid, RunningSession::Status status, std::optional<std::string> title,
                        std::vector<Proc> procs = {}) {
   RunningSession running;
-  running.process = process(pid, kShop, true, "claude", 7200, 100 * MiB);
+  running.process = makeProc(pid, kShop, true, 7200, 100 * MiB, "claude");
   running.sessionID = kShop;
   running.project = "shop";
   running.title = std::move(title);
@@ -48,7 +48,7 @@ class Listing : public ::testing::TestWithParam<ListingCase> {};
 TEST_P(Listing, PrintsExactly) {
   CliWorld world;
   world.procs = GetParam().procs;
-  world.sessions = GetParam().sessions;
+  world.running = GetParam().sessions;
   world.looks = {{kShop, {"shop", "Fix the cart"}},
                  {kApi, {"api", std::nullopt}},
                  {kOdd, {"sh\nop", "Fix\x1b]0;owned\x07 \u0085it\x7f"}}};
@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListingCase{"ZeroScan", {}, {}, "orphans: 0, \u2013\nlive: 0\nsessions: 0\n"},
         ListingCase{"LeftoversWithTitlePortsAndHelpers",
-                    {withHelpers(withPorts(process(201, kShop, false, "node vite --port 5173", 3700, 5 * MiB),
+                    {withHelpers(withPorts(makeProc(201, kShop, false, 3700, 5 * MiB, "node vite --port 5173"),
                                            {"3000", "5173"}),
                                  2),
-                     withHelpers(process(202, kShop, false, "/bin/sleep 600", 30, 0), 1)},
+                     withHelpers(makeProc(202, kShop, false, 30, 0, "/bin/sleep 600"), 1)},
                     {},
                     "orphans: 2, 5 MB\n"
                     "  shop \u00b7 abcdef12 \u00b7 Fix the cart\n"
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "    202\t30s\t\u2013\t\tsleep 600 (+1 helpers)\n"
                     "live: 0\nsessions: 0\n"},
         ListingCase{"WorktreesWithoutTitleOneOfThemGone",
-                    {inWorktree(process(301, kApi, false, "make watch", 90000, 2 * MiB), "fix", "feature/x", true),
-                     inWorktree(process(302, kApi, false, "npm test", 61, 512 * 1024), "lint", "worktree-lint", false)},
+                    {inWorktree(makeProc(301, kApi, false, 90000, 2 * MiB, "make watch"), "fix", "feature/x", true),
+                     inWorktree(makeProc(302, kApi, false, 61, 512 * 1024, "npm test"), "lint", "worktree-lint", false)},
                     {},
                     "orphans: 2, 2 MB\n"
                     "  api \u00b7 5150f00d \u00b7 - \u00b7 worktree fix on feature/x (folder gone)\n"
@@ -93,16 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "    302\t1m\t<1 MB\t\tnpm test\n"
                     "live: 0\nsessions: 0\n"},
         ListingCase{"ShortSessionIDAndCommandCutAtTheSixtiethCharacter",
-                    {process(401, "12345", false, kLong, 5, 0)},
+                    {makeProc(401, "12345", false, 5, 0, kLong)},
                     {},
                     "orphans: 1, \u2013\n"
                     "  unknown project \u00b7 12345 \u00b7 -\n"
                     "    401\t5s\t\u2013\t\techo " + std::string(54, 'a') + "\u65e5\n"
                     "live: 0\nsessions: 0\n"},
         ListingCase{"LiveProcessesAndEverySessionStatus",
-                    {process(210, kShop, true, "vite", 600, 3 * MiB)},
+                    {makeProc(210, kShop, true, 600, 3 * MiB, "vite")},
                     {session(300, RunningSession::Status::busy(), "Fix the cart",
-                             {process(210, kShop, true, "vite", 600, 3 * MiB)}),
+                             {makeProc(210, kShop, true, 600, 3 * MiB, "vite")}),
                      idleFor(300), session(303, RunningSession::Status::idle(), std::nullopt),
                      session(304, RunningSession::Status::unknown(), "Tidy up"),
                      session(305, RunningSession::Status::other("shell"), std::nullopt)},
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  305\tshell\topen 2h\t100 MB\t0 bg\tshop\n"},
         // C0, DEL and C1 characters (a lone 0x9B too) from outside print as spaces: one line each.
         ListingCase{"ControlCharactersPrintAsSpaces",
-                    {withPorts(process(501, kOdd, false, "node\tdev\r\n\x1b[2J\xc2\x9b\x9b", 5, 0), {"80\n"})},
+                    {withPorts(makeProc(501, kOdd, false, 5, 0, "node\tdev\r\n\x1b[2J\xc2\x9b\x9b"), {"80\n"})},
                     {session(502, RunningSession::Status::other("shell\n"), "T\x1bitle")},
                     "orphans: 1, \u2013\n"
                     "  sh op \u00b7 0dd 0dd0 \u00b7 Fix ]0;owned   it \n"
@@ -131,9 +131,9 @@ class Kill : public ::testing::Test {
  protected:
   CliWorld world;
   void SetUp() override {
-    world.procs = {process(201, kShop, false, "node a", 100, 5 * MiB), process(300, kShop, true, "claude", 100, 0)};
-    world.sessions = {session(300, RunningSession::Status::busy(), "Fix the cart",
-                              {process(211, kShop, true, "x", 100, 2 * MiB), process(212, kShop, true, "y", 100, 0)})};
+    world.procs = {makeProc(201, kShop, false, 100, 5 * MiB, "node a"), makeProc(300, kShop, true, 100, 0, "claude")};
+    world.running = {session(300, RunningSession::Status::busy(), "Fix the cart",
+                              {makeProc(211, kShop, true, 100, 2 * MiB, "x"), makeProc(212, kShop, true, 100, 0, "y")})};
   }
 };
 
@@ -153,20 +153,21 @@ TEST_F(Kill, SaysHowTheProcessWent) {
     const CliWorld::Result result = one.run({"--kill", c.operand});
     EXPECT_EQ(result.out, c.expected) << c.operand;
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(one.terminated, (std::vector<std::vector<std::int32_t>>{{201}}));
+    EXPECT_EQ(one.signalled, (std::vector<std::vector<std::int32_t>>{{201}}));
     EXPECT_EQ(one.graces, std::vector<double>{2.0});
   }
 }
 
 TEST_F(Kill, EndsASessionWithAllOfItsProcesses) {
+  CliWorld survived = world;  // the session ends in world
   CliWorld::Result result = world.run({"--kill-session", "300"});
   EXPECT_EQ(result.out, "session 300: ended, freed 102 MB\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(world.terminated, (std::vector<std::vector<std::int32_t>>{{300, 211, 212}}));
+  EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{300, 211, 212}}));
   EXPECT_EQ(world.graces, std::vector<double>{2.0});
 
-  world.survivors = {300};
-  result = world.run({"--kill-session", "300"});
+  survived.survivors = {300};
+  result = survived.run({"--kill-session", "300"});
   EXPECT_EQ(result.out, "session 300: STILL RUNNING\n");
   EXPECT_EQ(result.status, 0);
 }
@@ -190,7 +191,7 @@ TEST_F(Kill, BadOperandsPrintTheErrorLineUnchangedAndExitWithOne) {
     const CliWorld::Result result = one.run(c.arguments);
     EXPECT_EQ(result.out, c.expected);
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(one.terminated.empty());
+    EXPECT_TRUE(one.signalled.empty());
     EXPECT_EQ(one.scans, 1);  // the scan comes before the check
   }
 }

@@ -9,12 +9,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::int32_t> pids(const std::vector<Proc>& procs) {
-  std::vector<std::int32_t> list;
-  for (const Proc& proc : procs) list.push_back(proc.pid);
-  return list;
-}
-
 std::vector<std::int32_t> ownPids(const std::vector<RunningSession>& sessions) {
   std::vector<std::int32_t> list;
   for (const RunningSession& session : sessions) list.push_back(session.process.pid);
@@ -57,9 +51,9 @@ TEST(StoreRefresh, LeftoversAndLiveProcessesOfUnlistedSessions) {
   Store& store = world.start();
   world.executor.drain();
   ASSERT_EQ(store.orphans().size(), 1u);
-  EXPECT_EQ(pids(store.orphans().front().procs), std::vector<std::int32_t>{10});
+  EXPECT_EQ(pidsOf(store.orphans().front().procs), std::vector<std::int32_t>{10});
   ASSERT_EQ(store.live().size(), 1u);
-  EXPECT_EQ(pids(store.live().front().procs), std::vector<std::int32_t>{21}) << "59 s is too young, 60 s is not";
+  EXPECT_EQ(pidsOf(store.live().front().procs), std::vector<std::int32_t>{21}) << "59 s is too young, 60 s is not";
 }
 
 TEST(StoreRefresh, ListsChangeInOneAnimatedStep) {
@@ -112,9 +106,9 @@ TEST(StoreKill, GoneProcessesLeaveTheListsAtOnce) {
   ASSERT_EQ(world.executor.detached().size(), 1u);
   world.executor.runDetached(0);  // the kill returns; the refresh it asks for stays queued
   ASSERT_EQ(store.orphans().size(), 1u);
-  EXPECT_EQ(pids(store.orphans().front().procs), std::vector<std::int32_t>{11});
+  EXPECT_EQ(pidsOf(store.orphans().front().procs), std::vector<std::int32_t>{11});
   EXPECT_EQ(ownPids(store.sessions()), std::vector<std::int32_t>{4});
-  EXPECT_EQ(pids(store.sessions().front().procs), std::vector<std::int32_t>{41});
+  EXPECT_EQ(pidsOf(store.sessions().front().procs), std::vector<std::int32_t>{41});
   EXPECT_TRUE(store.scanning());
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// A store wired to a made-up world: a manual executor the test drains task by task, fake wall and
-// sleep clocks with timers that fire only when the test advances them, a real defaults file in a
-// temporary folder, and a process table, disk and killer that the test sets up and inspects.
+// A store wired to the made-up world: a manual executor the test drains task by task, the world's
+// wall and sleep clocks with timers that fire only when the test advances them, a real defaults
+// file in a temporary folder, and the world's process table, disk and killer.
 #include "app/store.h"
+#include "fakes/fake_world.h"
 #include "support/temp_folder.h"
 
 #include <chrono>
@@ -40,47 +41,8 @@ class ManualExecutor {
   std::deque<std::function<void()>> m_main;
 };
 
-// The wall clock and the sleep clock move together, and only when the test says so.
-class FakeTime {
+class StoreHarness : public FakeWorld {
  public:
-  Scheduler scheduler();
-  TimeStamp now() const { return m_wall; }
-  std::chrono::nanoseconds sleep() const { return m_sleep; }
-  // Moves both clocks forward, firing every timer and delayed task that falls due on the way, at
-  // its own time.
-  void advance(std::chrono::nanoseconds by);
-  // Periods of the timers running now.
-  std::vector<std::chrono::seconds> runningTimers() const;
-
- private:
-  struct Timer {
-    std::chrono::seconds period{};
-    std::chrono::nanoseconds next{};
-    std::function<void()> tick;
-    bool running = true;
-  };
-  struct Delayed {
-    std::chrono::nanoseconds deadline{};
-    std::function<void()> work;
-  };
-  void moveTo(std::chrono::nanoseconds sleep);
-
-  TimeStamp m_wall = TimeStamp(std::chrono::seconds(1'700'000'000));
-  std::chrono::nanoseconds m_sleep = std::chrono::hours(1);
-  std::vector<std::shared_ptr<Timer>> m_timers;
-  std::vector<Delayed> m_delayed;
-};
-
-Proc makeProc(std::int32_t pid, std::string session, bool alive, std::int64_t age = 600,
-              std::uint64_t memory = 0, std::string command = "node server.js");
-RunningSession makeSession(std::int32_t pid, std::string session, std::optional<std::int64_t> idleFor,
-                           TimeStamp now, std::int64_t age = 3600);
-DiskItem makeItem(std::string id, DiskItem::Kind kind, std::optional<std::uint64_t> bytes = std::nullopt);
-
-class StoreHarness {
- public:
-  StoreHarness();
-
   // The store over this world; the test drains its first refresh itself.
   Store& start();
   void stop() { m_store.reset(); }
@@ -90,30 +52,8 @@ class StoreHarness {
   TempFolder folder;
   platform::Defaults defaults{folder / "config/tavlin/defaults.json"};
   ManualExecutor executor;
-  FakeTime time;
 
-  // The process side.
-  std::vector<Proc> procs;
-  std::vector<RunningSession> running;
-  // How the scan's processes are grouped; one group per session when not set.
-  std::function<std::vector<SessionGroup>(const std::vector<Proc>&)> grouping;
-  std::set<std::int32_t> survivors;                 // pids that outlive every kill; the rest leave
-  // the table when signalled
-  std::vector<std::vector<std::int32_t>> signalled;  // pids of each terminate call
-  int scans = 0;
   bool keptCommandGroups = false;
-
-  // The disk side.
-  std::vector<DiskItem> worktrees;
-  std::vector<DiskItem> caches;
-  std::vector<DiskItem> scratch;
-  std::map<std::string, std::uint64_t> sizes;  // by path; what measure adds up
-  std::vector<std::string> measured;           // first path of each measurement, in order
-  int contexts = 0;
-  // What a removal does; by default it empties the item's paths and succeeds.
-  std::function<std::optional<std::string>(const DiskItem&)> removal;
-  std::vector<std::string> removed;
-
   std::string home = "/home/me";  // what the store hands the panel for "~"
 
   // The login item.

@@ -1,0 +1,43 @@
+#pragma once
+// The core's collaborators, one bag for the command line and the store: the process scan, its
+// grouping, the open sessions, the killer, the wall clock and the disk cleanup. Every call may
+// block; the store makes them on worker threads, the command line on its only thread. Tests hand
+// in a made-up world instead.
+#include "discovery/process.h"
+#include "discovery/running_session.h"
+#include "discovery/session_group.h"
+#include "discovery/time_stamp.h"
+#include "disk/disk_context.h"
+#include "disk/disk_item.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CoreServices {
+  std::function<std::vector<Proc>()> scan;
+  std::function<std::vector<SessionGroup>(const std::vector<Proc>& procs)> group;
+  std::function<std::vector<RunningSession>(const std::vector<Proc>& procs)> sessions;
+  // Returns the pids that outlived the grace and were sent SIGKILL.
+  std::function<std::vector<std::int32_t>(const std::vector<Proc>& procs, double grace)> terminate;
+  // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone.
+  std::function<bool(std::int32_t pid)> alive;
+  std::function<TimeStamp()> now;  // the wall clock
+
+  std::function<Disk::Context()> context;
+  std::function<std::vector<DiskItem>(const Disk::Context& context)> worktrees;
+  std::function<std::vector<DiskItem>()> caches;
+  std::function<std::vector<DiskItem>(const Disk::Context& context)> scratch;
+  std::function<std::uint64_t(const std::vector<std::string>& paths)> measure;
+  // Absent on success, else the reason.
+  std::function<std::optional<std::string>(const DiskItem& item, const Disk::Context& context)> remove;
+};
+
+// The real scan, grouping, killer, clock and disk cleanup.
+CoreServices systemCoreServices();
+
+// What a disk scan lists and then measures: the context's worktrees, then the caches. Scratch
+// items come from their own search, already measured, and are listed after these.
+std::vector<DiskItem> worktreesAndCaches(const CoreServices& core, const Disk::Context& context);

@@ -1,0 +1,126 @@
+#include "fake_world.h"
+
+#include "discovery/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// What a terminate call leaves: the pids it signalled that are not survivors leave the table and
+// the sessions; those in needsKill are reported as sent SIGKILL.
+std::vector<std::int32_t> terminateIn(FakeWorld& world, const std::vector<Proc>& procs) {
+  std::set<std::int32_t> ended;
+  std::vector<std::int32_t> killed;
+  for (const Proc& proc : procs) {
+    if (!world.survivors.contains(proc.pid)) ended.insert(proc.pid);
+    if (world.needsKill.contains(proc.pid)) killed.push_back(proc.pid);
+  }
+  const auto isEnded = [&ended](const Proc& proc) { return ended.contains(proc.pid); };
+  std::erase_if(world.procs, isEnded);
+  std::erase_if(world.running, [&](const RunningSession& session) { return isEnded(session.process); });
+  for (RunningSession& session : world.running) std::erase_if(session.procs, isEnded);
+  return killed;
+}
+
+}  // namespace
+
+CoreServices FakeWorld::core() {
+  CoreServices core;
+  core.scan = [this] {
+    ++scans;
+    return procs;
+  };
+  core.group = [this](const std::vector<Proc>& list) {
+    if (grouping) return grouping(list);
+    Scanner::Services lookups;
+    lookups.lookup = [this](const std::string& session) {
+      const auto look = looks.find(session);
+      return look == looks.end() ? SessionInfo::Info{} : look->second;
+    };
+    return Scanner::group(list, lookups);
+  };
+  core.sessions = [this](const std::vector<Proc>&) { return running; };
+  core.terminate = [this](const std::vector<Proc>& list, double grace) {
+    EXPECT_EQ(grace, 2.0) << "every kill waits 2 s between SIGTERM and SIGKILL";
+    signalled.push_back(pidsOf(list));
+    graces.push_back(grace);
+    return terminateIn(*this, list);
+  };
+  core.alive = [this](std::int32_t pid) {
+    return survivors.contains(pid) ||
+           std::any_of(procs.begin(), procs.end(), [pid](const Proc& proc) { return proc.pid == pid; });
+  };
+  core.now = [this] { return time.now(); };
+
+  core.context = [this] {
+    ++contexts;
+    return context;
+  };
+  core.worktrees = [this](const Disk::Context&) { return worktrees; };
+  core.caches = [this] { return caches; };
+  core.scratch = [this](const Disk::Context&) {
+    ++scratchSearches;
+    return scratch;
+  };
+  core.measure = [this](const std::vector<std::string>& paths) {
+    measured.push_back(paths.empty() ? std::string() : paths.front());
+    std::uint64_t total = 0;
+    for (const std::string& path : paths)
+      if (const auto size = sizes.find(path); size != sizes.end()) total += size->second;
+    return total;
+  };
+  core.remove = [this](const DiskItem& item, const Disk::Context&) -> std::optional<std::string> {
+    removed.push_back(item.id);
+    if (removal) return removal(item);
+    for (const std::string& path : item.paths) sizes[path] = 0;
+    return std::nullopt;
+  };
+  return core;
+}
+
+std::vector<std::int32_t> pidsOf(const std::vector<Proc>& procs) {
+  std::vector<std::int32_t> pids;
+  for (const Proc& proc : procs) pids.push_back(proc.pid);
+  return pids;
+}
+
+Proc makeProc(std::int32_t pid, std::string session, bool alive, std::int64_t age, std::uint64_t memory,
+              std::string command) {
+  Proc proc;
+  proc.pid = pid;
+  proc.ppid = 1;
+  proc.sessionID = std::move(session);
+  proc.sessionAlive = alive;
+  proc.age = age;
+  proc.memory = memory;
+  proc.command = std::move(command);
+  proc.group = pid;
+  return proc;
+}
+
+RunningSession makeSession(std::int32_t pid, std::string session, std::optional<std::int64_t> idleFor,
+                           TimeStamp now, std::int64_t age) {
+  RunningSession running;
+  running.process = makeProc(pid, session, true, age, 0, "claude");
+  running.sessionID = std::move(session);
+  running.project = "project";
+  if (idleFor) {
+    running.status = RunningSession::Status::idle();
+    running.statusSince = now - std::chrono::seconds(*idleFor);
+  } else {
+    running.status = RunningSession::Status::busy();
+  }
+  return running;
+}
+
+DiskItem makeItem(std::string id, DiskItem::Kind kind, std::optional<std::uint64_t> bytes) {
+  DiskItem item;
+  item.paths = {"/made-up/" + id};
+  item.id = std::move(id);
+  item.kind = kind;
+  item.title = item.id;
+  item.bytes = bytes;
+  return item;
+}
