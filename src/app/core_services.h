@@ -1,8 +1,8 @@
 #pragma once
 // The core's collaborators, one bag for the command line and the store: the process scan, its
-// grouping, the open sessions, the killer, the wall clock and the disk cleanup. Every call may
-// block; the store makes them on worker threads, the command line on its only thread. Tests hand
-// in a made-up world instead.
+// grouping, the open sessions, the killer, the wall clock and the disk cleanup. The scans, kills
+// and disk calls block: the store makes them on worker threads, the command line on its only
+// thread. Tests hand in a made-up world instead.
 #include "discovery/process.h"
 #include "discovery/running_session.h"
 #include "discovery/session_group.h"
