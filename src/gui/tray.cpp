@@ -12,19 +12,19 @@
 
 namespace {
 
-// Trays ask for sizes from 16 to 48 pixels, twice that on dense screens.
-constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 96};
+// Trays ask for 16 to 48 pixels; one picture large enough for a dense screen is scaled down for
+// the rest, which keeps the redraw on a change of the count short.
+constexpr int kPixels = 64;
 
 QIcon iconFor(std::int64_t leftovers) {
-  QIcon icon;
-  for (int pixels : kSizes) icon.addPixmap(QPixmap::fromImage(trayImage(leftovers, pixels)));
-  return icon;
+  return QIcon(QPixmap::fromImage(trayImage(leftovers, kPixels)));
 }
 
 }  // namespace
 
 Tray::Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent)
     : QObject(parent), m_bridge(bridge), m_popup(popup) {
+  prepareTrayImages(kPixels);
   connect(m_menu.addAction("Open"), &QAction::triggered, this, [this] { m_popup.open(itemGeometry()); });
   connect(m_menu.addAction("Quit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });
   m_icon.setContextMenu(&m_menu);

@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <map>
+#include <utility>
 
 #include "app/store.h"
 #include "look/fonts.h"
@@ -31,9 +33,25 @@ void paintDoll(QPainter& painter, const QImage& mask, int pixels) {
   painter.drawImage(QRectF(0, 0, pixels, pixels), tinted(mask, kDoll));
 }
 
-void paintBadge(QPainter& painter, const QString& text, int pixels) {
+// The doll's template image at a size, read from its document once (the tray redraws on every
+// change of the count).
+const QImage& dollMask(bool open, int pixels) {
+  static std::map<std::pair<bool, int>, QImage> masks;
+  QImage& mask = masks[{open, pixels}];
+  if (mask.isNull())
+    mask = Icon::render(open ? Icon::openDocument() : Icon::closedDocument(),
+                        static_cast<double>(pixels) / Icon::kPoints);
+  return mask;
+}
+
+QFont badgeFont(int pixels) {
   QFont font = systemFont(1, Weight::Bold);
   font.setPixelSize(std::max(1, static_cast<int>(pixels * kBadgeText)));
+  return font;
+}
+
+void paintBadge(QPainter& painter, const QString& text, int pixels) {
+  const QFont font = badgeFont(pixels);
   const double height = pixels * kBadgeHeight;
   const double width = std::max(height, QFontMetricsF(font).horizontalAdvance(text) + height * 0.45);
   const QRectF badge(pixels - std::min<double>(width, pixels), pixels - height, std::min<double>(width, pixels), height);
@@ -54,8 +72,7 @@ QImage trayImage(std::int64_t leftovers, int pixels) {
   QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   const bool open = leftovers > 0;
-  const QImage mask = Icon::render(open ? Icon::openDocument() : Icon::closedDocument(),
-                                   static_cast<double>(pixels) / Icon::kPoints);
+  const QImage& mask = dollMask(open, pixels);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -63,6 +80,12 @@ QImage trayImage(std::int64_t leftovers, int pixels) {
   paintDoll(painter, mask, pixels);
   if (open) paintBadge(painter, trayBadge(leftovers), pixels);
   return image;
+}
+
+void prepareTrayImages(int pixels) {
+  dollMask(false, pixels);
+  dollMask(true, pixels);
+  QFontMetricsF(badgeFont(pixels)).horizontalAdvance(trayBadge(0));
 }
 
 QString trayToolTip(const Store& store) {

@@ -11,6 +11,9 @@ class Store;
 
 // A square image of `pixels` on a side (after the application object exists: the badge has text).
 QImage trayImage(std::int64_t leftovers, int pixels);
+// Reads the dolls and loads the badge's font now, at start, so that the first count to show does
+// not hold up the event loop in the middle of a refresh.
+void prepareTrayImages(int pixels);
 // The badge's text: the count, or "99+" past two digits.
 QString trayBadge(std::int64_t leftovers);
 // "tavlin" over the header's summary line.
