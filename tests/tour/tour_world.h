@@ -4,13 +4,14 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/store_harness.h"
 #include "app/updater.h"
 #include "look/gui_app.h"
 #include "panel/store_bridge.h"
 
-class QWidget;
+#include <QWidget>
 
 struct ScriptedFramework : UpdateFramework {
   bool checks = false;     // a check can start now
@@ -46,6 +47,16 @@ class TourWorld {
 // Writes the widget's picture at scale 2 as NAME.png into the folder named by TAVLIN_PICTURES;
 // nothing when it is unset.
 void writePicture(QWidget& widget, const QString& name);
+// The widget's descendants of one type, in creation order. (Our widgets carry no meta-object of
+// their own, so findChildren cannot tell them apart.)
+template <class W>
+std::vector<W*> descendants(const QWidget& widget) {
+  std::vector<W*> found;
+  for (QWidget* child : widget.findChildren<QWidget*>())
+    if (auto* match = dynamic_cast<W*>(child)) found.push_back(match);
+  return found;
+}
+
 // Every text inside the widget shows whole: as wide and as tall as its lines.
 void expectNothingCut(QWidget& widget);
 // Lays a widget out at its size (its size hint when none was set), shown off screen, as a
