@@ -5,6 +5,7 @@
 
 #include "look/theme.h"
 #include "tour/about_view.h"
+#include "tour/pointer_view.h"
 #include "tour/settings_view.h"
 #include "tour/text_block.h"
 #include "tour/welcome_view.h"
@@ -52,6 +53,18 @@ TEST(Pictures, TourPages) {
     expectNothingCut(view);
     writePicture(view, "welcome-" + QString::number(page + 1));
   }
+}
+
+TEST(Pictures, Pointer) {
+  ensureGuiApp();
+  PointerView pointer;
+  pointer.setPalette(paletteFor(Appearance::Dark));
+  layOut(pointer);
+  const QRectF badge = pointer.badge();
+  EXPECT_GE(badge.left(), 0);
+  EXPECT_LE(badge.right(), PointerView::kWidth);
+  EXPECT_LE(badge.bottom() + 8, PointerView::kHeight);  // room to bob
+  writePicture(pointer, "pointer");
 }
 
 }  // namespace
