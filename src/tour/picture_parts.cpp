@@ -1,11 +1,6 @@
 #include "tour/picture_parts.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <cmath>
-
 #include "look/fonts.h"
-#include "look/shapes.h"
 #include "look/theme.h"
 #include "tour/palette.h"
 #include "tour/text_block.h"
@@ -35,23 +30,6 @@ QVBoxLayout* titled(const QString& title, const QString& detail) {
   return titled(title, detail, systemFont(12.5, Weight::Semibold));
 }
 
-PortTag::PortTag(const QString& port, QWidget* parent) : QWidget(parent), m_text(":" + port) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize PortTag::sizeHint() const {
-  const QFontMetricsF metrics(portFont());
-  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text) + 2 * kPortInsetX)),
-          static_cast<int>(std::ceil(metrics.ascent() + metrics.descent() + 2 * kPortInsetY))};
-}
-
-void PortTag::paintEvent(QPaintEvent*) {
-  const QRectF bounds(rect());
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillPath(capsule(bounds), withOpacity(theme(Appearance::Dark).blue, kPortFill));
-  painter.setPen(QColor::fromRgbF(0.45f, 0.68f, 1.0f));
-  painter.setFont(portFont());
-  painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, m_text);
-}
+PortTag::PortTag(const QString& port, QWidget* parent)
+    : Tag(":" + port, portFont(), {kPortInsetX, kPortInsetY},
+          {QColor::fromRgbF(0.45f, 0.68f, 1.0f), withOpacity(theme(Appearance::Dark).blue, kPortFill)}, parent) {}

@@ -1,11 +1,8 @@
 #include "tour/pill.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
-#include <cmath>
 
 #include "look/fonts.h"
-#include "look/shapes.h"
 #include "look/theme.h"
 #include "tour/palette.h"
 
@@ -16,35 +13,27 @@ constexpr double kInsetX = 9;
 constexpr double kInsetY = 4;
 constexpr double kFaintFill = 0.18;
 
-QFont pillFont() {
-  return systemFont(kPoints, Weight::Medium);
-}
-
 }  // namespace
 
-PillColours pillColours(bool filled) {
-  if (filled) return {Qt::white, Palette::red()};
-  return {Palette::red(), withOpacity(Palette::red(), kFaintFill)};
-}
-
-Pill::Pill(QString text, bool filled, QWidget* parent) : QWidget(parent), m_text(std::move(text)), m_filled(filled) {
+Tag::Tag(QString text, QFont font, QSizeF insets, CapsuleLabel look, QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_insets(insets), m_look(std::move(look)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize Pill::sizeHint() const {
-  const QFontMetricsF metrics(pillFont());
-  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text) + 2 * kInsetX)),
-          static_cast<int>(std::ceil(metrics.ascent() + metrics.descent() + 2 * kInsetY))};
+QSize Tag::sizeHint() const {
+  return capsuleLabelSize(m_text, m_font, m_insets);
 }
 
-void Pill::paintEvent(QPaintEvent*) {
-  const PillColours colours = pillColours(m_filled);
-  const QRectF bounds(rect());
+void Tag::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillPath(capsule(bounds), colours.fill);
-  painter.setPen(colours.text);
-  painter.setFont(pillFont());
-  painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, m_text);
+  paintCapsuleLabel(painter, QRectF(rect()), m_text, m_font, m_look);
 }
+
+CapsuleLabel pillColours(bool filled) {
+  if (filled) return {Qt::white, Palette::red()};
+  return {Palette::red(), withOpacity(Palette::red(), kFaintFill)};
+}
+
+Pill::Pill(QString text, bool filled, QWidget* parent)
+    : Tag(std::move(text), systemFont(kPoints, Weight::Medium), {kInsetX, kInsetY}, pillColours(filled), parent) {}

@@ -1,22 +1,19 @@
 #pragma once
-// A small red capsule with a word on it: how a button looks inside a tour picture. It does
-// nothing; it is a drawing.
+// Words on capsules that do nothing: drawings inside the tour's pictures. A `Pill` is how a button
+// looks there, small and red.
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
-struct PillColours {
-  QColor text, fill;
-};
+#include "look/capsule_label.h"
 
-PillColours pillColours(bool filled);
-
-class Pill : public QWidget {
+class Tag : public QWidget {
  public:
-  Pill(QString text, bool filled = false, QWidget* parent = nullptr);
+  Tag(QString text, QFont font, QSizeF insets, CapsuleLabel look, QWidget* parent = nullptr);
 
   QString text() const { return m_text; }
-  bool filled() const { return m_filled; }
+  const CapsuleLabel& look() const { return m_look; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -25,5 +22,15 @@ class Pill : public QWidget {
 
  private:
   QString m_text;
-  bool m_filled;
+  QFont m_font;
+  QSizeF m_insets;
+  CapsuleLabel m_look;
+};
+
+// White on solid red when filled; red on faint red otherwise (as in every tour picture).
+CapsuleLabel pillColours(bool filled);
+
+class Pill : public Tag {
+ public:
+  explicit Pill(QString text, bool filled = false, QWidget* parent = nullptr);
 };

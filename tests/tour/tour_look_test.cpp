@@ -75,8 +75,11 @@ TEST_F(TourLook, DividersAboveEveryLeftoverRowAndBetweenDiskRows) {
   EXPECT_EQ(descendants<PortTag>(leftovers).size(), 2u);
   layOut(leftovers);
   // Without a port the command follows the age's 22-point box directly.
-  for (TextBlock* text : descendants<TextBlock>(leftovers))
-    if (text->text() == "Google Chrome for Testing") EXPECT_EQ(text->x(), 11 + 22 + 8);
+  const std::vector<TextBlock*> texts = descendants<TextBlock>(leftovers);
+  const auto chrome = std::find_if(texts.begin(), texts.end(),
+                                   [](TextBlock* text) { return text->text() == "Google Chrome for Testing"; });
+  ASSERT_NE(chrome, texts.end());
+  EXPECT_EQ((*chrome)->x(), 11 + 22 + 8);
 
   DiskPicture disk({{"a", "b", "1 GB", "Remove"}, {"c", "d", "2 GB", "Delete"}, {"e", "f", "3 GB", "Clear"}});
   EXPECT_EQ(descendants<Divider>(disk).size(), 2u);
