@@ -33,6 +33,7 @@ StoreServices systemStoreServices(Executor executor, Scheduler scheduler) {
   services.defaults = &platform::Defaults::standard();
   services.keepCommandGroups = [] { CommandWatch::shared().keeps = true; };
   services.setLoginItem = [](bool on) { return LoginItem::standard().set(on); };
+  services.loginItemEnabled = [] { return LoginItem::standard().enabled(); };
   services.sleepClock = [] { return platform::sinceBoot(); };
   services.home = Disk::home();
   services.now = [] { return std::chrono::system_clock::now(); };

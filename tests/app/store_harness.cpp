@@ -194,10 +194,12 @@ StoreServices StoreHarness::services() {
     measured.push_back(paths.empty() ? std::string() : paths.front());
     return total;
   };
+  services.loginItemEnabled = [this] { return loginEnabled; };
   services.defaults = &defaults;
   services.keepCommandGroups = [this] { keptCommandGroups = true; };
   services.setLoginItem = [this](bool on) {
     loginCalls.push_back(on);
+    if (!loginFailure) loginEnabled = on;
     return loginFailure;
   };
   services.sleepClock = [this] { return time.sleep(); };

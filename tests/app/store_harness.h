@@ -119,6 +119,7 @@ class StoreHarness {
   // The login item.
   std::vector<bool> loginCalls;
   std::optional<std::string> loginFailure;
+  bool loginEnabled = false;  // follows every call that succeeds
 
  private:
   std::unique_ptr<Store> m_store;

@@ -10,6 +10,7 @@
 #include "look/icon_button.h"
 #include "look/pill_button.h"
 #include "look/tab_button.h"
+#include "look/toggle_switch.h"
 #include "look/widget_picture.h"
 
 namespace {
@@ -180,6 +181,24 @@ TEST_F(Controls, RowsOfAClippingCardEndAtItsCorners) {
     EXPECT_EQ(picture.pixel(60, 20), qRgb(0, 0, 0));
     EXPECT_EQ(picture.pixel(0, 0) == qRgb(0, 0, 0), !clips);
   }
+}
+
+TEST_F(Controls, SwitchTellsOnlyUserClicksAndShowsTheModelWithoutThem) {
+  ToggleSwitch toggle("Launch at login", systemFont(12));
+  toggle.resize(toggle.sizeHint());
+  std::vector<bool> clicked;
+  QObject::connect(&toggle, &QAbstractButton::clicked, &toggle, [&clicked](bool on) { clicked.push_back(on); });
+  toggle.setChecked(true);  // the model's state, shown
+  EXPECT_TRUE(clicked.empty());
+  click(toggle, QPoint(2, toggle.height() / 2));  // the label takes the click too
+  click(toggle, toggle.track().center().toPoint());
+  EXPECT_EQ(clicked, (std::vector<bool>{false, true}));
+
+  const Theme& t = light();
+  EXPECT_EQ(toggleLook(1, true, t.red, t.primary, t).track, t.red);
+  EXPECT_EQ(toggleLook(0, true, t.red, t.primary, t).track, withOpacity(t.primary, 0.14));
+  EXPECT_DOUBLE_EQ(toggleLook(1, false, t.red, t.primary, t).opacity, 0.4);
+  EXPECT_EQ(toggle.look().track, t.accent);  // on, untinted
 }
 
 TEST_F(Controls, WidgetPicturesAreAtScaleTwo) {

@@ -100,7 +100,7 @@ TEST_F(SessionsTab, TheStepperStopsAtAWeek) {
 
 TEST_F(SessionsTab, TheSwitchWritesOnlyWhenClicked) {
   SessionsView& view = open();
-  EXPECT_FALSE(view.endsSwitch()->isOn());
+  EXPECT_FALSE(view.endsSwitch()->isChecked());
   EXPECT_EQ(view.idleDetail()->text().toStdString(), "Off. Sessions are only ended when you click.");
   const int scans = world.harness.scans;
   click(*view.endsSwitch());
