@@ -7,15 +7,14 @@
 
 #include "gui/pages.h"
 #include "look/fonts.h"
-#include "look/themed_label.h"
+#include "look/text_view.h"
 
 namespace {
 
 PageMaker placeholder(const char* name) {
   return [name](StoreBridge&, QWidget* parent) {
     auto* page = new QWidget(parent);
-    auto* label = new ThemedLabel(systemFont(12), Hue::Tertiary);
-    label->setText(name);
+    auto* label = new TextView(name, systemFont(12), Hue::Tertiary);
     auto* column = new QVBoxLayout(page);
     column->addStretch();
     column->addWidget(label, 0, Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
+#include "look/divider.h"
 #include "look/theme.h"
 #include "panel/footer_view.h"
 #include "panel/panel_header.h"
@@ -14,20 +15,7 @@
 
 namespace {
 
-// The platform's thin separator, drawn at 0.4.
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), withOpacity(themeFor(*this).tertiary, kSeparator * kDividerOpacity));
-  }
-
- private:
-  static constexpr double kSeparator = 0.5;  // the separator against the tertiary text colour
-  static constexpr double kDividerOpacity = 0.4;
-};
+constexpr double kDividerOpacity = 0.4;
 
 }  // namespace
 
@@ -41,7 +29,7 @@ ContentView::ContentView(StoreBridge& bridge, std::array<PageMaker, kPanelTabCou
       m_banner(new UpdateBanner(bridge, this)),
       m_tabBar(new PanelTabBar(bridge, start, [this](Tab tab) { selectTab(tab); }, this)),
       m_pageHolder(new QVBoxLayout),
-      m_divider(new Divider(this)),
+      m_divider(new Divider(kDividerOpacity, this)),
       m_footer(new FooterView(bridge, start == Tab::orphans, this)) {
   setFixedSize(kWidth, kHeight);
   m_pageHolder->setContentsMargins(0, 0, 0, 0);

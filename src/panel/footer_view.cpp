@@ -8,7 +8,7 @@
 #include "app/store.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
-#include "look/themed_label.h"
+#include "look/text_view.h"
 #include "panel/frame_texts.h"
 #include "panel/store_bridge.h"
 
@@ -28,8 +28,8 @@ FooterView::FooterView(StoreBridge& bridge, bool showKillAll, QWidget* parent)
     : QWidget(parent),
       m_bridge(bridge),
       m_showKillAll(showKillAll),
-      m_status(new ThemedLabel(systemFont(10.5), Hue::Secondary)),
-      m_question(new ThemedLabel(systemFont(11.5, Weight::Medium), Hue::Primary)),
+      m_status(new TextView(QString(), systemFont(10.5), Hue::Secondary)),
+      m_question(new TextView(QString(), systemFont(11.5, Weight::Medium), Hue::Primary)),
       m_killAll(new PillButton("Kill all leftovers", {Hue::Red, false})),
       m_quit(new PillButton("Quit", {Hue::Secondary, false})),
       m_cancel(new PillButton("Cancel", {Hue::Secondary, false})),
@@ -92,13 +92,15 @@ void FooterView::sync(bool) {
 void FooterView::showStatus() {
   const Store& store = m_bridge.store();
   if (const std::optional<Store::Freed>& freed = store.freed()) {
-    m_status->setLook(systemFont(11.5, Weight::Semibold), Hue::Green);
+    m_status->setFont(systemFont(11.5, Weight::Semibold));
+    m_status->setInk(Hue::Green);
     m_status->setSymbol(SymbolSpec{"checkmark.circle.fill", 11.5, Weight::Semibold});
     m_status->setText(QString::fromStdString(freedText(freed->bytes, freed->count)));
     m_ticker->stop();
     return;
   }
-  m_status->setLook(systemFont(10.5), Hue::Secondary);
+  m_status->setFont(systemFont(10.5));
+  m_status->setInk(Hue::Secondary);
   m_status->setSymbol(std::nullopt);
   if (!store.lastScan()) {
     m_status->setText("Scanning\u2026");

@@ -7,7 +7,7 @@
 class PillButton;
 class QTimer;
 class StoreBridge;
-class ThemedLabel;
+class TextView;
 
 class FooterView : public QWidget {
  public:
@@ -39,8 +39,8 @@ class FooterView : public QWidget {
   StoreBridge& m_bridge;
   bool m_showKillAll;
   bool m_confirming = false;
-  ThemedLabel* m_status;
-  ThemedLabel* m_question;
+  TextView* m_status;
+  TextView* m_question;
   PillButton* m_killAll;
   PillButton* m_quit;
   PillButton* m_cancel;

@@ -7,7 +7,7 @@
 #include "look/doll_view.h"
 #include "look/fonts.h"
 #include "look/icon_button.h"
-#include "look/themed_label.h"
+#include "look/text_view.h"
 #include "panel/frame_texts.h"
 #include "panel/store_bridge.h"
 
@@ -22,11 +22,10 @@ PanelHeader::PanelHeader(StoreBridge& bridge, std::function<void()> refresh, QWi
     : QWidget(parent),
       m_bridge(bridge),
       m_doll(new DollView(kDollSide)),
-      m_summary(new ThemedLabel(systemFont(11), Hue::Secondary)),
+      m_summary(new TextView(QString(), systemFont(11), Hue::Secondary)),
       m_refresh(new IconButton({"arrow.clockwise", 12, Weight::Semibold})),
       m_spin(this, 0, [this](double degrees) { m_refresh->setRotation(degrees); }) {
-  auto* title = new ThemedLabel(systemFont(15, Weight::Semibold), Hue::Primary);
-  title->setText("tavlin");
+  auto* title = new TextView("tavlin", systemFont(15, Weight::Semibold), Hue::Primary);
   auto* words = new QVBoxLayout;
   words->setSpacing(1);
   words->addWidget(title);

@@ -9,7 +9,7 @@
 class DollView;
 class IconButton;
 class StoreBridge;
-class ThemedLabel;
+class TextView;
 
 class PanelHeader : public QWidget {
  public:
@@ -27,7 +27,7 @@ class PanelHeader : public QWidget {
 
   StoreBridge& m_bridge;
   DollView* m_doll;
-  ThemedLabel* m_summary;
+  TextView* m_summary;
   IconButton* m_refresh;
   ValueAnimator m_spin;
   bool m_open = false;

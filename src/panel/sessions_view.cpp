@@ -12,17 +12,17 @@
 #include "look/card.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
+#include "look/scroll_column.h"
 #include "look/stepper.h"
+#include "look/symbol_view.h"
 #include "look/symbols.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "panel/chip.h"
 #include "panel/running_session_card.h"
-#include "panel/scroll_column.h"
 #include "panel/session_card.h"
 #include "panel/sessions_spec.h"
 #include "panel/store_bridge.h"
-#include "panel/symbol_view.h"
-#include "panel/text_view.h"
 
 namespace {
 

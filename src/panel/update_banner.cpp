@@ -8,7 +8,8 @@
 #include "look/fonts.h"
 #include "look/pill_button.h"
 #include "look/shapes.h"
-#include "look/themed_label.h"
+#include "look/symbol_view.h"
+#include "look/text_view.h"
 #include "panel/frame_texts.h"
 #include "panel/store_bridge.h"
 
@@ -26,12 +27,10 @@ constexpr double kEdge = 0.3;
 UpdateBanner::UpdateBanner(StoreBridge& bridge, QWidget* parent)
     : QWidget(parent),
       m_bridge(bridge),
-      m_title(new ThemedLabel(systemFont(12, Weight::Semibold), Hue::Primary)),
+      m_title(new TextView(QString(), systemFont(12, Weight::Semibold), Hue::Primary)),
       m_restart(new PillButton("Restart now", {Hue::Green, true})) {
-  auto* symbol = new ThemedLabel(systemFont(17), Hue::Green);
-  symbol->setSymbol(SymbolSpec{"arrow.down.circle.fill", 17});
-  auto* detail = new ThemedLabel(systemFont(10.5), Hue::Secondary);
-  detail->setText("Restart to start using it. It takes a few seconds.");
+  auto* symbol = new SymbolView(SymbolSpec{"arrow.down.circle.fill", 17}, Hue::Green);
+  auto* detail = new TextView("Restart to start using it. It takes a few seconds.", systemFont(10.5), Hue::Secondary);
   auto* words = new QVBoxLayout;
   words->setSpacing(1);
   words->addWidget(m_title);

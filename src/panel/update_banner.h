@@ -5,7 +5,7 @@
 
 class PillButton;
 class StoreBridge;
-class ThemedLabel;
+class TextView;
 
 class UpdateBanner : public QWidget {
  public:
@@ -22,6 +22,6 @@ class UpdateBanner : public QWidget {
   QRectF plate() const;
 
   StoreBridge& m_bridge;
-  ThemedLabel* m_title;
+  TextView* m_title;
   PillButton* m_restart;
 };

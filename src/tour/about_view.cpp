@@ -10,16 +10,18 @@
 #include "look/doll_view.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
+#include "look/scroll_column.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "panel/store_bridge.h"
 #include "tour/link_row.h"
 #include "tour/tab_pages.h"
-#include "tour/tab_scroll.h"
-#include "tour/text_block.h"
 #include "tour/welcome.h"
 
 namespace {
 
+constexpr int kInset = 12;
+constexpr int kSectionSpacing = 14;
 constexpr int kDollSide = 92;
 constexpr double kDollSeconds = 0.6;  // the store's list changes ease over this long
 
@@ -61,7 +63,7 @@ QVBoxLayout* rows(int spacing) {
 }
 
 // A title on the left and a button on the right of one line.
-QWidget* titleAndButton(TextBlock* title, QWidget* button) {
+QWidget* titleAndButton(TextView* title, QWidget* button) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -71,8 +73,8 @@ QWidget* titleAndButton(TextBlock* title, QWidget* button) {
   return row;
 }
 
-TextBlock* heading(const QString& text) {
-  return new TextBlock(text, systemFont(12, Weight::Medium), Hue::Primary);
+TextView* heading(const QString& text) {
+  return new TextView(text, systemFont(12, Weight::Medium), Hue::Primary);
 }
 
 }  // namespace
@@ -86,13 +88,12 @@ QWidget* makeAboutTab(StoreBridge& bridge, QWidget* parent) {
 }
 
 AboutView::AboutView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), m_bridge(bridge) {
-  QVBoxLayout* content = scrollingContent(*this, 14);
-  content->addWidget(hero(), 0, Qt::AlignHCenter);
-  content->addWidget(updatesCard());
-  content->addWidget(creditsCard());
-  content->addWidget(howItWorksCard());
-  content->addWidget(new TextBlock(kLicence, systemFont(10.5), Hue::Tertiary), 0, Qt::AlignHCenter);
-  content->addStretch(1);
+  ScrollColumn* content = scrollingPage(*this, kInset, kInset, kSectionSpacing);
+  content->append(hero(), Qt::AlignHCenter);
+  content->append(updatesCard());
+  content->append(creditsCard());
+  content->append(howItWorksCard());
+  content->append(new TextView(kLicence, systemFont(10.5), Hue::Tertiary), Qt::AlignHCenter);
   sync(false);
   connect(&m_bridge, &StoreBridge::changed, this, &AboutView::sync);
 }
@@ -104,12 +105,12 @@ QWidget* AboutView::hero() {
   layout->setSpacing(4);
   m_doll = new DollView(kDollSide);
   layout->addWidget(m_doll, 0, Qt::AlignHCenter);
-  layout->addWidget(new TextBlock("tavlin", systemFont(20, Weight::Bold), Hue::Primary), 0, Qt::AlignHCenter);
-  layout->addWidget(new TextBlock("Version " + aboutVersion(QCoreApplication::applicationVersion()), systemFont(11),
+  layout->addWidget(new TextView("tavlin", systemFont(20, Weight::Bold), Hue::Primary), 0, Qt::AlignHCenter);
+  layout->addWidget(new TextView("Version " + aboutVersion(QCoreApplication::applicationVersion()), systemFont(11),
                                   Hue::Secondary),
                     0, Qt::AlignHCenter);
   layout->addSpacing(2);
-  layout->addWidget(new TextBlock("Kill what Claude Code left behind.", systemFont(12), Hue::Secondary), 0,
+  layout->addWidget(new TextView("Kill what Claude Code left behind.", systemFont(12), Hue::Secondary), 0,
                     Qt::AlignHCenter);
   return hero;
 }
@@ -152,8 +153,7 @@ QWidget* AboutView::creditsCard() {
 QWidget* AboutView::howItWorksCard() {
   auto* tour = new PillButton("Show the tour", PillButtonStyle{Hue::Secondary, false});
   connect(tour, &QAbstractButton::clicked, this, [this] { Welcome::show(m_bridge); });
-  auto* explanation = new TextBlock(kHowItWorks, systemFont(10.5), Hue::Secondary);
-  explanation->setWraps(true);
+  auto* explanation = new TextView(kHowItWorks, systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
   QVBoxLayout* layout = rows(9);
   layout->addWidget(titleAndButton(heading("How it works"), tour));
   layout->addWidget(explanation);

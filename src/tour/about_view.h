@@ -8,7 +8,7 @@
 class DollView;
 class PillButton;
 class StoreBridge;
-class TextBlock;
+class TextView;
 class ToggleSwitch;
 
 // The version shown after "Version ": the application's own, or "dev" when it has none.
@@ -20,7 +20,7 @@ class AboutView : public QWidget {
 
   DollView* doll() const { return m_doll; }
   QWidget* readyRow() const { return m_ready; }
-  TextBlock* readyTitle() const { return m_readyTitle; }
+  TextView* readyTitle() const { return m_readyTitle; }
   QWidget* updatesRow() const { return m_updates; }
   PillButton* checkButton() const { return m_check; }
   PillButton* installButton() const { return m_install; }
@@ -36,7 +36,7 @@ class AboutView : public QWidget {
   StoreBridge& m_bridge;
   DollView* m_doll = nullptr;
   QWidget* m_ready = nullptr;
-  TextBlock* m_readyTitle = nullptr;
+  TextView* m_readyTitle = nullptr;
   PillButton* m_install = nullptr;
   QWidget* m_updates = nullptr;
   PillButton* m_check = nullptr;

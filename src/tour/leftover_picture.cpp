@@ -4,12 +4,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "look/divider.h"
 #include "look/fonts.h"
 #include "look/shapes.h"
+#include "look/text_view.h"
 #include "tour/palette.h"
 #include "tour/picture_parts.h"
 #include "tour/pill.h"
-#include "tour/text_block.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ QWidget* processRow(const LeftoverPicture::Row& sample) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(11, 6, 11, 6);
   layout->setSpacing(8);
-  auto* age = new TextBlock(sample.age, systemFont(11, Weight::Regular, Design::Monospaced), Palette::muted());
+  auto* age = new TextView(sample.age, systemFont(11, Weight::Regular, Design::Monospaced), Palette::muted());
   age->setFixedWidth(kAgeWidth);
   layout->addWidget(age);
   if (sample.port) layout->addWidget(new PortTag(*sample.port));
-  layout->addWidget(new TextBlock(sample.command, systemFont(11.5, Weight::Regular, Design::Monospaced), QColor(Qt::white)));
+  layout->addWidget(new TextView(sample.command, systemFont(11.5, Weight::Regular, Design::Monospaced), QColor(Qt::white)));
   layout->addStretch(1);
-  layout->addWidget(new TextBlock(sample.memory, systemFont(10.5, Weight::Regular, Design::Monospaced), Palette::muted()));
+  layout->addWidget(new TextView(sample.memory, systemFont(10.5, Weight::Regular, Design::Monospaced), Palette::muted()));
   return row;
 }
 
@@ -46,7 +47,7 @@ QWidget* processRow(const LeftoverPicture::Row& sample) {
 LeftoverPicture::LeftoverPicture(std::vector<Row> rows, QWidget* parent) : PictureCard(parent) {
   content()->addWidget(header());
   for (const Row& sample : rows) {
-    content()->addWidget(new Divider);
+    content()->addWidget(new Divider(Palette::line()));
     content()->addWidget(processRow(sample));
   }
 }

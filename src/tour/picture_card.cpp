@@ -28,26 +28,3 @@ void PictureCard::paintEvent(QPaintEvent*) {
   painter.strokePath(continuousRoundedRect(insetForStroke(bounds, kBorder), kRadius - kBorder / 2),
                      QPen(Palette::line(), kBorder));
 }
-
-Divider::Divider(QWidget* parent) : QWidget(parent) {
-  setFixedHeight(1);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void Divider::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), Palette::line());
-}
-
-Dot::Dot(QColor color, int diameter, QWidget* parent) : QWidget(parent), m_color(std::move(color)) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setFixedSize(diameter, diameter);
-}
-
-void Dot::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(m_color);
-  painter.drawEllipse(QRectF(rect()));
-}

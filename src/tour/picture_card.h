@@ -4,7 +4,6 @@
 // at the leading edge, one item under the other. The content never paints into the corners (rows
 // carry no fill of their own and dividers run at the height of straight edges), so the card's
 // outline bounds everything drawn without clipping it again.
-#include <QColor>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -21,25 +20,4 @@ class PictureCard : public QWidget {
 
  private:
   QVBoxLayout* m_content;
-};
-
-// A filled circle: a session's status in a picture, the mark of the tour's live line.
-class Dot : public QWidget {
- public:
-  Dot(QColor color, int diameter, QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QColor m_color;
-};
-
-// A line across the full width of a picture card, 1 point high, in the picture's line colour.
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 };

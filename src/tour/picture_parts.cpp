@@ -1,9 +1,9 @@
 #include "tour/picture_parts.h"
 
 #include "look/fonts.h"
+#include "look/text_view.h"
 #include "look/theme.h"
 #include "tour/palette.h"
-#include "tour/text_block.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ QVBoxLayout* titled(const QString& title, const QString& detail, const QFont& ti
   auto* stack = new QVBoxLayout;
   stack->setSpacing(2);
   stack->setContentsMargins(0, 0, 0, 0);
-  stack->addWidget(new TextBlock(title, titleFont, QColor(Qt::white)));
-  stack->addWidget(new TextBlock(detail, systemFont(10.5), Palette::muted()));
+  stack->addWidget(new TextView(title, titleFont, QColor(Qt::white)));
+  stack->addWidget(new TextView(detail, systemFont(10.5), Palette::muted()));
   return stack;
 }
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "look/dot.h"
 #include "look/theme.h"
 #include "tour/picture_card.h"
 #include "tour/picture_parts.h"

@@ -9,16 +9,18 @@
 #include "look/card.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
+#include "look/scroll_column.h"
+#include "look/symbol_button.h"
+#include "look/symbol_view.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "panel/store_bridge.h"
 #include "tour/settings_rules.h"
-#include "tour/symbol_widgets.h"
 #include "tour/tab_pages.h"
-#include "tour/tab_scroll.h"
-#include "tour/text_block.h"
 
 namespace {
 
+constexpr int kInset = 12;
 constexpr int kSectionSpacing = 14;
 constexpr int kPickerWidth = 90;
 const char* const kNote = "A process whose command contains one of these is skipped by Kill all and Kill session.";
@@ -35,7 +37,7 @@ QWidget* section(const QString& title, QWidget* content) {
   auto* layout = new QVBoxLayout(group);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
-  auto* heading = new TextBlock(title, systemFont(10, Weight::Semibold), Hue::Secondary);
+  auto* heading = new TextView(title, systemFont(10, Weight::Semibold), Hue::Secondary);
   auto* indent = new QHBoxLayout;
   indent->setContentsMargins(4, 0, 0, 0);
   indent->addWidget(heading);
@@ -59,9 +61,10 @@ QWidget* patternRow(const QString& pattern, QObject* context, std::function<void
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
   layout->addWidget(new SymbolView(SymbolSpec{"lock.fill", 10}, Hue::Secondary));
-  layout->addWidget(new TextBlock(pattern, systemFont(11.5, Weight::Regular, Design::Monospaced), Hue::Primary));
+  layout->addWidget(new TextView(pattern, systemFont(11.5, Weight::Regular, Design::Monospaced), Hue::Primary));
   layout->addStretch(1);
-  auto* button = new SymbolButton(SymbolSpec{"minus.circle.fill", 12}, Hue::Secondary, "Stop protecting");
+  auto* button = new SymbolButton(SymbolSpec{"minus.circle.fill", 12}, Hue::Secondary);
+  button->setToolTip("Stop protecting");
   QObject::connect(button, &QAbstractButton::clicked, context, std::move(remove));
   layout->addWidget(button);
   return row;
@@ -74,11 +77,10 @@ QWidget* makeSettingsTab(StoreBridge& bridge, QWidget* parent) {
 }
 
 SettingsView::SettingsView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), m_bridge(bridge) {
-  QVBoxLayout* content = scrollingContent(*this, kSectionSpacing);
-  content->addWidget(refreshSection());
-  content->addWidget(startupSection());
-  content->addWidget(protectedSection());
-  content->addStretch(1);
+  ScrollColumn* content = scrollingPage(*this, kInset, kInset, kSectionSpacing);
+  content->append(refreshSection());
+  content->append(startupSection());
+  content->append(protectedSection());
   sync(false);
   connect(&m_bridge, &StoreBridge::changed, this, &SettingsView::sync);
 }
@@ -87,7 +89,7 @@ QWidget* SettingsView::refreshSection() {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new TextBlock("Check for processes every", systemFont(12), Hue::Primary));
+  layout->addWidget(new TextView("Check for processes every", systemFont(12), Hue::Primary));
   layout->addStretch(1);
   m_interval = new QComboBox;
   for (const IntervalChoice& choice : kIntervalChoices) m_interval->addItem(choice.label);
@@ -107,8 +109,7 @@ QWidget* SettingsView::startupSection() {
   QVBoxLayout* layout = stack(box, 8);
   m_login = new ToggleSwitch("Launch at login", systemFont(12));
   connect(m_login, &QAbstractButton::clicked, this, &SettingsView::loginToggled);
-  m_loginError = new TextBlock(QString(), systemFont(10.5), Hue::Red);
-  m_loginError->setWraps(true);
+  m_loginError = new TextView(QString(), systemFont(10.5), Hue::Red, TextView::Fit::wrap);
   layout->addWidget(m_login, 0, Qt::AlignLeft);
   layout->addWidget(m_loginError);
   return section("STARTUP", box);
@@ -117,9 +118,7 @@ QWidget* SettingsView::startupSection() {
 QWidget* SettingsView::protectedSection() {
   auto* box = new QWidget;
   QVBoxLayout* layout = stack(box, 8);
-  auto* note = new TextBlock(kNote, systemFont(10.5), Hue::Secondary);
-  note->setWraps(true);
-  layout->addWidget(note);
+  layout->addWidget(new TextView(kNote, systemFont(10.5), Hue::Secondary, TextView::Fit::wrap));
 
   m_rowsBox = new QWidget;
   m_rows = stack(m_rowsBox, 8);

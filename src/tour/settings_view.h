@@ -16,7 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
 class StoreBridge;
-class TextBlock;
+class TextView;
 class ToggleSwitch;
 
 class SettingsView : public QWidget {
@@ -28,7 +28,7 @@ class SettingsView : public QWidget {
 
   QComboBox* intervalPicker() const { return m_interval; }
   ToggleSwitch* loginSwitch() const { return m_login; }
-  TextBlock* loginError() const { return m_loginError; }
+  TextView* loginError() const { return m_loginError; }
   QLineEdit* patternField() const { return m_field; }
   PillButton* addButton() const { return m_add; }
   // The pattern rows in the order shown.
@@ -47,7 +47,7 @@ class SettingsView : public QWidget {
   std::optional<std::string> m_loginErrorText;
   QComboBox* m_interval = nullptr;
   ToggleSwitch* m_login = nullptr;
-  TextBlock* m_loginError = nullptr;
+  TextView* m_loginError = nullptr;
   QWidget* m_rowsBox = nullptr;
   QVBoxLayout* m_rows = nullptr;
   std::vector<std::pair<QString, QPointer<QWidget>>> m_patternRows;  // by pattern and occurrence

@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "look/fonts.h"
+#include "look/text_view.h"
 #include "tour/palette.h"
-#include "tour/text_block.h"
 
 namespace {
 
@@ -23,17 +23,15 @@ constexpr int kTextBottom = 14;
 Slide::Slide(QString title, QString text, QWidget* picture, QWidget* parent)
     : QWidget(parent),
       m_picture(picture),
-      m_title(new TextBlock(std::move(title), systemFont(kTitlePoints, Weight::Semibold), QColor(Qt::white))),
-      m_text(new TextBlock(std::move(text), systemFont(kTextPoints), Palette::muted())) {
+      m_title(new TextView(title, systemFont(kTitlePoints, Weight::Semibold), QColor(Qt::white), TextView::Fit::wrap)),
+      m_text(new TextView(text, systemFont(kTextPoints), Palette::muted(), TextView::Fit::wrap)) {
   auto* room = new QWidget;
   auto* roomLayout = new QVBoxLayout(room);
   roomLayout->setContentsMargins(kPictureSides, kPictureTop, kPictureSides, 0);
   roomLayout->addWidget(m_picture, 0, Qt::AlignCenter);
 
   m_title->setTracking(kTitleTracking);
-  m_title->setWraps(true);
   m_title->setAlignment(Qt::AlignHCenter);
-  m_text->setWraps(true);
   m_text->setLineSpacing(kTextLineSpacing);
   m_text->setAlignment(Qt::AlignHCenter);
   m_text->setFixedWidth(kTextWidth);

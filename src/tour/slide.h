@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-class TextBlock;
+class TextView;
 
 class Slide : public QWidget {
  public:
@@ -15,11 +15,11 @@ class Slide : public QWidget {
   Slide(QString title, QString text, QWidget* picture, QWidget* parent = nullptr);
 
   QWidget* picture() const { return m_picture; }
-  TextBlock* title() const { return m_title; }
-  TextBlock* text() const { return m_text; }
+  TextView* title() const { return m_title; }
+  TextView* text() const { return m_text; }
 
  private:
   QWidget* m_picture;
-  TextBlock* m_title;
-  TextBlock* m_text;
+  TextView* m_title;
+  TextView* m_text;
 };

@@ -5,7 +5,9 @@
 
 #include "app/store.h"
 #include "look/doll_view.h"
+#include "look/dot.h"
 #include "look/fonts.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "tour/disk_picture.h"
 #include "tour/leftover_picture.h"
@@ -14,7 +16,6 @@
 #include "tour/picture_card.h"
 #include "tour/sessions_picture.h"
 #include "tour/slide.h"
-#include "tour/text_block.h"
 #include "tour/welcome_texts.h"
 
 namespace {
@@ -61,7 +62,7 @@ QWidget* liveLine(const Store& store, LiveParts& parts) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(7);
-  parts.rightNow = new TextBlock(words(rightNowLine(store.lastScan().has_value(), store.orphanCount(), store.orphanMemory())),
+  parts.rightNow = new TextView(words(rightNowLine(store.lastScan().has_value(), store.orphanCount(), store.orphanMemory())),
                                  systemFont(12.5, Weight::Medium), QColor(Qt::white));
   layout->addWidget(new Dot(Palette::yellow(), 6));
   layout->addWidget(parts.rightNow);
@@ -76,8 +77,7 @@ QWidget* lastPicture(const Store& store, LiveParts& parts) {
   layout->addWidget(new DollView(120, 0), 0, Qt::AlignHCenter);
   parts.login = tourSwitch(kLoginSwitchLabel, store.launchesAtLogin());
   layout->addWidget(parts.login, 0, Qt::AlignHCenter);
-  parts.loginError = new TextBlock(QString(), systemFont(11), Palette::red());
-  parts.loginError->setWraps(true);
+  parts.loginError = new TextView(QString(), systemFont(11), Palette::red(), TextView::Fit::wrap);
   parts.loginError->setAlignment(Qt::AlignHCenter);
   parts.loginError->hide();
   layout->addWidget(parts.loginError);

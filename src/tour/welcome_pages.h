@@ -6,15 +6,15 @@
 
 class Slide;
 class Store;
-class TextBlock;
+class TextView;
 class ToggleSwitch;
 
 struct LiveParts {
-  QPointer<TextBlock> rightNow;     // page 1: what the last scan found
+  QPointer<TextView> rightNow;     // page 1: what the last scan found
   QPointer<ToggleSwitch> idle;      // page 2: ending idle sessions automatically
   QPointer<ToggleSwitch> login;     // page 4: starting at login
-  QPointer<TextBlock> loginError;   // page 4: why the last change of the login item failed
-  QPointer<TextBlock> text;         // the slide's text (page 4 names the interval)
+  QPointer<TextView> loginError;   // page 4: why the last change of the login item failed
+  QPointer<TextView> text;         // the slide's text (page 4 names the interval)
 };
 
 // The slide of `page` (0 to 3, anything else the last page) with its live parts filled in from

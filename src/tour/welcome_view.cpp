@@ -11,6 +11,7 @@
 #include <array>
 
 #include "app/store.h"
+#include "look/text_view.h"
 #include "look/theme.h"
 #include "look/toggle_switch.h"
 #include "panel/store_bridge.h"
@@ -18,7 +19,6 @@
 #include "tour/palette.h"
 #include "tour/slide.h"
 #include "tour/slide_stage.h"
-#include "tour/text_block.h"
 #include "tour/tour_button.h"
 #include "tour/welcome_texts.h"
 

@@ -10,6 +10,7 @@
 #include "look/icon_button.h"
 #include "look/pill_button.h"
 #include "look/tab_button.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "look/widget_picture.h"
 
@@ -199,6 +200,28 @@ TEST_F(Controls, SwitchTellsOnlyUserClicksAndShowsTheModelWithoutThem) {
   EXPECT_EQ(toggleLook(0, true, t.red, t.primary, t).track, withOpacity(t.primary, 0.14));
   EXPECT_DOUBLE_EQ(toggleLook(1, false, t.red, t.primary, t).opacity, 0.4);
   EXPECT_EQ(toggle.look().track, t.accent);  // on, untinted
+}
+
+TEST_F(Controls, TextIsCutOnOneLineAndWrappedOtherwiseAndSaysWhetherAllShows) {
+  const QString words = QStringLiteral("Nothing is removed without a click, and nothing leaves this computer.");
+  for (const TextView::Fit fit : {TextView::Fit::tail, TextView::Fit::middle, TextView::Fit::wrap}) {
+    TextView text(words, systemFont(11), Hue::Secondary, fit);
+    text.resize(text.sizeHint());
+    EXPECT_TRUE(text.fits());
+    const int narrow = text.sizeHint().width() / 3;
+    text.resize(narrow, text.hasHeightForWidth() ? text.heightForWidth(narrow) : text.height());
+    // One line is cut short; a wrapped text grows to three lines or more and still shows it all.
+    EXPECT_EQ(text.fits(), fit == TextView::Fit::wrap);
+    EXPECT_EQ(text.height() >= 3 * text.sizeHint().height(), fit == TextView::Fit::wrap);
+  }
+
+  TextView freed(QStringLiteral("Freed 1 GB"), systemFont(11.5), Hue::Green);
+  const int plain = freed.sizeHint().width();
+  freed.setSymbol(SymbolSpec{"checkmark.circle.fill", 11.5});
+  EXPECT_GT(freed.sizeHint().width(), plain + symbolSide(11.5));  // the symbol and its gap
+  EXPECT_EQ(freed.hue(), Hue::Green);
+  freed.setInk(QColor(Qt::white));
+  EXPECT_EQ(freed.hue(), std::nullopt);
 }
 
 TEST_F(Controls, WidgetPicturesAreAtScaleTwo) {

@@ -5,9 +5,9 @@
 
 #include "look/doll_view.h"
 #include "look/pill_button.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "tour/link_row.h"
-#include "tour/text_block.h"
 #include "tour/welcome.h"
 #include "tour_world.h"
 
@@ -89,7 +89,7 @@ TEST_F(AboutTab, TextsLinksAndTheWayBackIntoTheTour) {
   QCoreApplication::setApplicationVersion("");
   AboutView about(*tour.bridge);
   std::vector<QString> texts;
-  for (TextBlock* text : descendants<TextBlock>(about)) texts.push_back(text->text());
+  for (TextView* text : descendants<TextView>(about)) texts.push_back(text->text());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Version dev"), texts.end());
   for (const QString& text : texts) {
     EXPECT_FALSE(text.contains("Mac")) << text.toStdString();

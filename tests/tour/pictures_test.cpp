@@ -3,11 +3,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "look/text_view.h"
 #include "look/theme.h"
 #include "tour/about_view.h"
 #include "tour/pointer_view.h"
 #include "tour/settings_view.h"
-#include "tour/text_block.h"
 #include "tour/welcome_view.h"
 #include "tour_world.h"
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "look/pill_button.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "tour/settings_rules.h"
-#include "tour/text_block.h"
 #include "tour_world.h"
 
 namespace {

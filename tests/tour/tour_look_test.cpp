@@ -2,7 +2,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "look/divider.h"
 #include "look/doll_view.h"
+#include "look/text_view.h"
 #include "tour/disk_picture.h"
 #include "tour/leftover_picture.h"
 #include "tour/menu_bar_picture.h"
@@ -12,7 +14,6 @@
 #include "tour/pill.h"
 #include "tour/sessions_picture.h"
 #include "tour/slide.h"
-#include "tour/text_block.h"
 #include "tour/tour_button.h"
 #include "tour_world.h"
 
@@ -75,9 +76,9 @@ TEST_F(TourLook, DividersAboveEveryLeftoverRowAndBetweenDiskRows) {
   EXPECT_EQ(descendants<PortTag>(leftovers).size(), 2u);
   layOut(leftovers);
   // Without a port the command follows the age's 22-point box directly.
-  const std::vector<TextBlock*> texts = descendants<TextBlock>(leftovers);
+  const std::vector<TextView*> texts = descendants<TextView>(leftovers);
   const auto chrome = std::find_if(texts.begin(), texts.end(),
-                                   [](TextBlock* text) { return text->text() == "Google Chrome for Testing"; });
+                                   [](TextView* text) { return text->text() == "Google Chrome for Testing"; });
   ASSERT_NE(chrome, texts.end());
   EXPECT_EQ((*chrome)->x(), 11 + 22 + 8);
 

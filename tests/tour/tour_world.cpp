@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "look/text_view.h"
 #include "look/widget_picture.h"
-#include "tour/text_block.h"
 
 TourWorld::TourWorld(const std::function<void(StoreHarness&)>& prepare, bool withFramework) {
   ensureGuiApp();
@@ -59,7 +59,7 @@ void writePicture(QWidget& widget, const QString& name) {
 
 void expectNothingCut(QWidget& widget) {
   for (QWidget* child : widget.findChildren<QWidget*>()) {
-    const auto* text = dynamic_cast<TextBlock*>(child);
+    const auto* text = dynamic_cast<TextView*>(child);
     if (!text || !text->isVisibleTo(&widget)) continue;
     const TextLines lines = text->lines(text->width());
     EXPECT_GE(text->height() + 0.5, lines.height) << text->text().toStdString();

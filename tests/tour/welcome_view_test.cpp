@@ -3,9 +3,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "tour/slide_stage.h"
-#include "tour/text_block.h"
 #include "tour/tour_button.h"
 #include "tour_world.h"
 

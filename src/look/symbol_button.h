@@ -1,20 +1,21 @@
 #pragma once
-// A borderless button that is only a symbol in a hue (a row's kill mark, a copy button). It takes
-// clicks on its whole rectangle and dims while pressed.
+// A borderless button that is only a symbol in an ink (a row's kill mark, a copy button, the
+// button that stops protecting a pattern). It takes clicks on its whole frame and dims while
+// pressed.
 #include <QAbstractButton>
 
+#include "look/ink.h"
 #include "look/symbols.h"
-#include "look/theme.h"
 
 class SymbolButton : public QAbstractButton {
  public:
   // `width` is the frame the symbol is centred in; 0 for the symbol's own side.
-  SymbolButton(SymbolSpec symbol, Hue hue, double width = 0, QWidget* parent = nullptr);
+  SymbolButton(SymbolSpec symbol, Ink ink, double width = 0, QWidget* parent = nullptr);
 
   void setSymbol(const std::string& name);
-  void setHue(Hue hue);
+  void setInk(Ink ink);
   const SymbolSpec& symbol() const { return m_symbol; }
-  Hue hue() const { return m_hue; }
+  const Ink& ink() const { return m_ink; }
   QSize sizeHint() const override;
 
  protected:
@@ -22,6 +23,6 @@ class SymbolButton : public QAbstractButton {
 
  private:
   SymbolSpec m_symbol;
-  Hue m_hue;
+  Ink m_ink;
   double m_width;
 };

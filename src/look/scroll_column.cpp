@@ -1,4 +1,4 @@
-#include "panel/scroll_column.h"
+#include "look/scroll_column.h"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -20,6 +20,18 @@ ScrollColumn::ScrollColumn(int insetX, int insetBottom, int spacing, QWidget* pa
   m_column->addStretch(1);
   setWidget(content);
   styleBar();
+}
+
+void ScrollColumn::append(QWidget* item, Qt::Alignment alignment) {
+  m_column->insertWidget(m_column->count() - 1, item, 0, alignment);
+}
+
+ScrollColumn* scrollingPage(QWidget& page, int insetX, int insetBottom, int spacing) {
+  auto* scroll = new ScrollColumn(insetX, insetBottom, spacing);
+  auto* fill = new QVBoxLayout(&page);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(scroll);
+  return scroll;
 }
 
 void ScrollColumn::changeEvent(QEvent* event) {
