@@ -17,6 +17,8 @@ add_library(tavlin_gui_code STATIC ${gui_sources})
 set_target_properties(tavlin_gui_code PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tavlin_gui_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tavlin_gui_code PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus)
+# The About tab shows it.
+target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
 
 # The module: everything above plus the entry point, and only the entry point visible. Its copies
 # of the core libraries stay its own, apart from the executable's.

@@ -1,21 +1,21 @@
 #include "gui/app_delegate.h"
 
-#include "gui/pages.h"
+#include "app/store.h"
 #include "gui/snapshot.h"
-#include "platform/defaults.h"
+#include "tour/welcome.h"
 
-LaunchHook launchHook(bool handedOver, bool snapshotFolder, std::int64_t tourSeen, bool welcomeAsked) {
+LaunchHook launchHook(bool handedOver, bool snapshotFolder, bool tourSeen, bool welcomeAsked) {
   if (!handedOver) return LaunchHook::nothing;
   if (snapshotFolder) return LaunchHook::snapshot;
-  if (tourSeen < 1 || welcomeAsked) return LaunchHook::tour;
+  if (!tourSeen || welcomeAsked) return LaunchHook::tour;
   return LaunchHook::nothing;
 }
 
 void AppDelegate::applicationDidFinishLaunching(bool welcomeAsked) {
-  const std::int64_t tourSeen = platform::Defaults::standard().integer("tourSeen").value_or(0);
-  switch (launchHook(store && updater && bridge, Snapshot::folder.has_value(), tourSeen, welcomeAsked)) {
+  const bool handedOver = store && updater && bridge;
+  switch (launchHook(handedOver, Snapshot::folder.has_value(), handedOver && store->tourSeen(), welcomeAsked)) {
     case LaunchHook::snapshot: return Snapshot::run(*store, *updater);
-    case LaunchHook::tour: return openWelcome(*bridge);
+    case LaunchHook::tour: return Welcome::show(*bridge);
     case LaunchHook::nothing: return;
   }
 }

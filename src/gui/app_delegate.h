@@ -1,16 +1,14 @@
 #pragma once
 // What the application starts once its event loop runs: the snapshot mode when a snapshot folder
 // was given, else the welcome tour on a first run or when "--welcome" asks for it.
-#include <cstdint>
-
 class Store;
 class StoreBridge;
 class Updater;
 
 enum class LaunchHook { nothing, snapshot, tour };
 
-// handedOver: the store and the updater are set; tourSeen: the stored "tourSeen" (0 when unset).
-LaunchHook launchHook(bool handedOver, bool snapshotFolder, std::int64_t tourSeen, bool welcomeAsked);
+// handedOver: the store and the updater are set; tourSeen: the store says the tour was seen.
+LaunchHook launchHook(bool handedOver, bool snapshotFolder, bool tourSeen, bool welcomeAsked);
 
 struct AppDelegate {
   // Set once by the application's set-up, never cleared.

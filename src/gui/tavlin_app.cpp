@@ -67,6 +67,7 @@ int runApplication(int argc, char** argv) {
   if (launch.mode == Launch::Mode::snapshot) Snapshot::folder = launch.path;
   QApplication application(argc, argv);
   QApplication::setApplicationName(kAppId);
+  QApplication::setApplicationVersion(QStringLiteral(TAVLIN_VERSION));
   QApplication::setDesktopFileName(kAppId);
   auto app = std::make_unique<TavlinApp>(launch);
   QTimer::singleShot(0, &application, [welcome = launch.welcome] {

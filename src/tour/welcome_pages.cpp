@@ -13,7 +13,6 @@
 #include "tour/leftover_picture.h"
 #include "tour/menu_bar_picture.h"
 #include "tour/palette.h"
-#include "tour/picture_card.h"
 #include "tour/sessions_picture.h"
 #include "tour/slide.h"
 #include "tour/welcome_texts.h"

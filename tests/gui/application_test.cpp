@@ -1,5 +1,5 @@
-// The application's decisions: which launch hook runs, where the popup goes, the click that
-// must not reopen it, and the tray's picture.
+// The application's decisions: which launch hook runs and what it opens, where the popup goes,
+// the click that must not reopen it, and the tray's picture.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -7,32 +7,59 @@
 #include <QPointer>
 #include <QThread>
 
+#include "app/store_harness.h"
+#include "app/updater.h"
 #include "gui/app_delegate.h"
 #include "gui/panel_popup.h"
 #include "gui/tray_icon.h"
 #include "look/gui_app.h"
 #include "look/widget_picture.h"
+#include "panel/store_bridge.h"
+#include "tour/welcome.h"
 
 namespace {
 
 TEST(LaunchHook, SnapshotFirstThenTheTourOnAFirstRunOrWhenAskedFor) {
   struct Case {
-    bool handedOver, snapshot;
-    std::int64_t tourSeen;
-    bool welcome;
+    bool handedOver, snapshot, tourSeen, welcome;
     LaunchHook expected;
   };
   for (const Case& c : {
-           Case{false, true, 0, true, LaunchHook::nothing},
-           Case{true, true, 0, true, LaunchHook::snapshot},
-           Case{true, false, 0, false, LaunchHook::tour},
-           Case{true, false, -3, false, LaunchHook::tour},
-           Case{true, false, 1, false, LaunchHook::nothing},
-           Case{true, false, 1, true, LaunchHook::tour},
-           Case{true, false, 7, false, LaunchHook::nothing},
+           Case{false, true, false, true, LaunchHook::nothing},
+           Case{true, true, false, true, LaunchHook::snapshot},
+           Case{true, false, false, false, LaunchHook::tour},
+           Case{true, false, true, false, LaunchHook::nothing},
+           Case{true, false, true, true, LaunchHook::tour},
        })
     EXPECT_EQ(launchHook(c.handedOver, c.snapshot, c.tourSeen, c.welcome), c.expected)
         << c.handedOver << c.snapshot << c.tourSeen << c.welcome;
+}
+
+TEST(LaunchHook, TheTourOpensOnAFirstRunAndAgainWhenAskedFor) {
+  ensureGuiApp();
+  struct Case {
+    bool seen, welcome, opens;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+    StoreHarness world;
+    if (c.seen) {
+      ASSERT_EQ(world.defaults.set("tourSeen", 1), std::nullopt);
+    }
+    world.start();
+    Updater updater(nullptr, nullptr, [] {});
+    StoreBridge bridge(world.store(), updater);
+    AppDelegate::store = &world.store();
+    AppDelegate::updater = &updater;
+    AppDelegate::bridge = &bridge;
+    AppDelegate::applicationDidFinishLaunching(c.welcome);
+    EXPECT_EQ(Welcome::window() != nullptr, c.opens) << c.seen << c.welcome;
+    if (QWidget* window = Welcome::window()) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(world.store().tourSeen());  // closing it counts as seeing it
+    AppDelegate::store = nullptr;
+    AppDelegate::updater = nullptr;
+    AppDelegate::bridge = nullptr;
+  }
 }
 
 TEST(PopupPosition, BesideTheItemOrAtTheCursorAndAlwaysOnTheScreen) {
