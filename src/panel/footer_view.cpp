@@ -107,7 +107,7 @@ void FooterView::showStatus() {
     m_ticker->stop();
     return;
   }
-  const auto ago = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - *store.lastScan());
+  const auto ago = std::chrono::duration_cast<std::chrono::seconds>(store.now() - *store.lastScan());
   m_status->setText(QString::fromStdString(updatedText(ago.count())));
   if (isVisible() && !m_ticker->isActive()) m_ticker->start();
 }

@@ -181,8 +181,7 @@ TEST_F(ContentViewTest, StatusShowsScanningThenTheAgeOfTheLastScanOrWhatWasFreed
   harness.procs = {makeProc(51, "s", false, 600, 398 * kMB)};
   harness.executor.drain();
   settle();
-  EXPECT_TRUE(footer().status().startsWith("Updated ")) << footer().status().toStdString();
-  EXPECT_TRUE(footer().status().endsWith(" ago"));
+  EXPECT_EQ(footer().status().toStdString(), "Updated 0 sec ago");  // on the store's clock
 
   store->refresh();  // later scans never bring "Scanning…" back
   settle();
