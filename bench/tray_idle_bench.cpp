@@ -34,7 +34,6 @@
 
 #include "app/store.h"
 #include "app/updater.h"
-#include "gui/linux_update_framework.h"
 #include "gui/pages.h"
 #include "gui/panel_popup.h"
 #include "gui/qt_executor.h"
@@ -207,12 +206,12 @@ void measureStalls(const fs::path& home) {
   QtExecutor executor;
   QtScheduler scheduler;
   Store store(systemStoreServices(executor.executor(), scheduler.scheduler()));
-  Updater updater(std::make_unique<LinuxUpdateFramework>(), nullptr, {});
+  Updater updater(nullptr, nullptr, {});
   StoreBridge bridge(store, updater);
   PanelPopup popup([&bridge](QWidget* parent) { return new ContentView(bridge, panelPages(), PanelTab::orphans, parent); });
   Tray tray(bridge, popup);
   for (const char* panel : {"closed", "open"}) {
-    if (std::strcmp(panel, "open") == 0) popup.open(std::nullopt);  // its tab pages are placeholders here
+    if (std::strcmp(panel, "open") == 0) popup.open(std::nullopt);
     const Stall stall = longestStall(store, bridge, 10);
     std::printf("longest stall during 10 refreshes, panel %s: %.1f ms (main thread busy for at most %.1f ms)\n",
                 panel, stall.wallMs, stall.busyMs);

@@ -10,7 +10,6 @@
 #include "app/updater.h"
 #include "gui/app_delegate.h"
 #include "gui/dbus_notifications.h"
-#include "gui/linux_update_framework.h"
 #include "gui/pages.h"
 #include "gui/scene.h"
 #include "gui/snapshot.h"
@@ -37,8 +36,10 @@ void openPanelSoon() {
 TavlinApp::TavlinApp(const Launch& launch)
     : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), kAppId)) {
   m_store = std::make_unique<Store>(systemStoreServices(m_executor.executor(), m_scheduler.scheduler()));
-  m_updater = std::make_unique<Updater>(std::make_unique<LinuxUpdateFramework>(), m_notifications.get(),
-                                        &openPanelSoon);
+  // Updates on Linux come from the package manager, never from inside the program: no update
+  // framework, so nothing offers a check. The banner and the notification still work when a
+  // version is set by hand ("--pretend-update").
+  m_updater = std::make_unique<Updater>(nullptr, m_notifications.get(), &openPanelSoon);
   if (launch.pretendUpdate) m_updater->setAvailableVersion(*launch.pretendUpdate);
   AppDelegate::store = m_store.get();
   AppDelegate::updater = m_updater.get();
