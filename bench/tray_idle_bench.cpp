@@ -8,7 +8,7 @@
 // first with the panel closed, then open; a 1 ms timer on the event loop finds the longest gap
 // while ten refreshes run one after another, and how much of it the main thread was busy (the rest
 // is waiting for a processor on a loaded machine). Goal: at most 16 ms (scans never run on the
-// main thread).
+// main thread). Opening the panel, which draws it for the first time, is measured apart.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -195,6 +195,17 @@ Stall longestStall(Store& store, StoreBridge& bridge, int refreshes) {
   return {static_cast<double>(longest) / 1e6 - 1.0, busiest / 1e6};
 }
 
+// Opening makes the panel and draws it for the first time: that is the opening's cost, measured on
+// its own, so that the stalls below are the refreshes' alone.
+double openPanel(PanelPopup& popup) {
+  const double before = threadCpuNs();
+  popup.open(std::nullopt);
+  QEventLoop drawn;
+  QTimer::singleShot(300ms, &drawn, &QEventLoop::quit);
+  drawn.exec();
+  return (threadCpuNs() - before) / 1e6;
+}
+
 void measureStalls(const fs::path& home) {
   setenv("HOME", home.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -211,7 +222,8 @@ void measureStalls(const fs::path& home) {
   PanelPopup popup([&bridge](QWidget* parent) { return new ContentView(bridge, panelPages(), PanelTab::orphans, parent); });
   Tray tray(bridge, popup);
   for (const char* panel : {"closed", "open"}) {
-    if (std::strcmp(panel, "open") == 0) popup.open(std::nullopt);
+    if (std::strcmp(panel, "open") == 0)
+      std::printf("opening the panel: main thread busy for %.1f ms, its first drawing included\n", openPanel(popup));
     const Stall stall = longestStall(store, bridge, 10);
     std::printf("longest stall during 10 refreshes, panel %s: %.1f ms (main thread busy for at most %.1f ms)\n",
                 panel, stall.wallMs, stall.busyMs);
