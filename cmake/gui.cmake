@@ -1,6 +1,7 @@
-# The Qt side: the look, the panel and tour widgets and the tray application, built as a shared
-# module that the executable loads only when it needs a picture or the application: the command
-# line never pays for loading Qt. The core libraries above never link it.
+# The Qt side: the look, the panel, the tour and the tray application. Their code is one static
+# library that the tests link; the executable loads it as a shared module only when it needs a
+# picture or the application, so the command line never pays for loading Qt. The core libraries
+# above never link it.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus)
 # Headers are listed too, so that moc sees every Q_OBJECT.
 set(gui_folders look panel tour gui)
@@ -9,12 +10,25 @@ set(gui_patterns ${gui_folders})
 list(TRANSFORM gui_patterns APPEND /*.cpp OUTPUT_VARIABLE gui_cpp)
 list(TRANSFORM gui_patterns APPEND /*.h OUTPUT_VARIABLE gui_h)
 file(GLOB gui_sources CONFIGURE_DEPENDS ${gui_cpp} ${gui_h})
-add_library(tavlin_gui SHARED ${gui_sources})
-set_target_properties(tavlin_gui PROPERTIES AUTOMOC ON AUTORCC ON
-  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_include_directories(tavlin_gui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tavlin_gui PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus)
+set(gui_entry ${CMAKE_SOURCE_DIR}/src/gui/module_entry.cpp)
+list(REMOVE_ITEM gui_sources ${gui_entry})
+
+add_library(tavlin_gui_code STATIC ${gui_sources})
+set_target_properties(tavlin_gui_code PROPERTIES AUTOMOC ON AUTORCC ON)
+target_include_directories(tavlin_gui_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tavlin_gui_code PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus)
+# The About tab shows it.
+target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
+
+# The module: everything above plus the entry point, and only the entry point visible. Its copies
+# of the core libraries stay its own, apart from the executable's.
+set(gui_exports ${CMAKE_SOURCE_DIR}/cmake/gui_module.map)
+add_library(tavlin_gui MODULE ${gui_entry})
+set_target_properties(tavlin_gui PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${gui_exports})
+target_link_libraries(tavlin_gui PRIVATE tavlin_gui_code)
+target_link_options(tavlin_gui PRIVATE -Wl,--version-script=${gui_exports} -Wl,--no-undefined)
 
 # Developer tool: pictures of the shared controls, the doll, the icons and the symbols at scale 2.
 add_executable(tavlin_look ${CMAKE_SOURCE_DIR}/tools/look_gallery.cpp)
-target_link_libraries(tavlin_look PRIVATE tavlin_gui)
+target_link_libraries(tavlin_look PRIVATE tavlin_gui_code)

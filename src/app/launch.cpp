@@ -11,11 +11,22 @@ bool isCommandWord(const std::string& word) {
 }
 
 Launch decideLaunch(const std::vector<std::string>& arguments) {
-  if (arguments.size() >= 2 && isCommandWord(arguments[1]))
-    return {Launch::Mode::commandLine, {arguments.begin() + 1, arguments.end()}, {}};
-  if (arguments.size() == 3 && arguments[1] == "--render-logo")
-    return {Launch::Mode::renderLogo, {}, arguments[2]};
-  if (arguments.size() == 3 && arguments[1] == "--snapshot")
-    return {Launch::Mode::snapshot, {}, arguments[2]};
-  return {};
+  Launch launch;
+  if (arguments.size() >= 2 && isCommandWord(arguments[1])) {
+    launch.mode = Launch::Mode::commandLine;
+    launch.words.assign(arguments.begin() + 1, arguments.end());
+    return launch;
+  }
+  if (arguments.size() == 3 && arguments[1] == "--render-logo") {
+    launch.mode = Launch::Mode::renderLogo;
+    launch.path = arguments[2];
+    return launch;
+  }
+  launch.welcome = std::find(arguments.begin(), arguments.end(), "--welcome") != arguments.end();
+  if (arguments.size() == 3 && arguments[1] == "--snapshot") {
+    launch.mode = Launch::Mode::snapshot;
+    launch.path = arguments[2];
+  }
+  if (arguments.size() == 3 && arguments[1] == "--pretend-update") launch.pretendUpdate = arguments[2];
+  return launch;
 }

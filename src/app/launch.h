@@ -1,6 +1,7 @@
 #pragma once
 // How this run of the executable goes, decided from its arguments alone before anything else
 // exists, so the command line and the logo strip work without a display.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,17 @@ struct Launch {
   Mode mode = Mode::application;
   std::vector<std::string> words;  // commandLine: the word first, then all of its operands
   std::string path;                // renderLogo: the picture to write; snapshot: the folder
+  // application: "--pretend-update" with exactly one version
+  std::optional<std::string> pretendUpdate;
+  // application and snapshot: "--welcome" in any position, the executable's path included
+  bool welcome = false;
 
   bool operator==(const Launch&) const = default;
 };
 
 // arguments[0] is the executable's own path. A command-line word counts only in first position
-// and wins over every other option; the picture options need exactly one operand.
+// and wins over every other option; the picture options and "--pretend-update" need exactly one
+// operand.
 Launch decideLaunch(const std::vector<std::string>& arguments);
 
 // One of the six words that the command-line mode answers (exact, case-sensitive).

@@ -104,6 +104,12 @@ class Store {
   void remove(const DiskItem& item);
   // Absent on success, else the reason, unchanged.
   std::optional<std::string> setLaunchAtLogin(bool on);
+  // The login item's real state, not a stored setting: read again on every call.
+  bool launchesAtLogin() const;
+
+  // The welcome tour was seen: "tourSeen" in the defaults is 1 or more. Ending the tour marks it.
+  bool tourSeen() const;
+  void markTourSeen();
 
  private:
   struct Scan;       // what a process scan hands back

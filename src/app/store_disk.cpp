@@ -174,3 +174,7 @@ std::optional<std::string> Store::setLaunchAtLogin(bool on) {
   if (!reason) willChange();
   return reason;
 }
+
+bool Store::launchesAtLogin() const {
+  return m_services.loginItemEnabled && m_services.loginItemEnabled();
+}

@@ -43,6 +43,8 @@ struct StoreServices {
   std::function<void()> keepCommandGroups;     // the watcher saves its records after each scan
   // Registers (true) or unregisters (false) the login item; absent on success, else the reason.
   std::function<std::optional<std::string>(bool on)> setLoginItem;
+  // Whether the login item is registered now (read each time a view draws its switch).
+  std::function<bool()> loginItemEnabled;
   std::function<std::chrono::nanoseconds()> sleepClock;
   // The user's home folder without a trailing "/" (empty when unknown); the panel shows paths
   // below it with "~".

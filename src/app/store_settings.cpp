@@ -149,6 +149,15 @@ void Store::setInterval(std::int64_t seconds) {
   startTimer();
 }
 
+bool Store::tourSeen() const {
+  return m_services.defaults && m_services.defaults->integer("tourSeen").value_or(0) >= 1;
+}
+
+void Store::markTourSeen() {
+  // Not a published value: nothing on screen shows it.
+  write("tourSeen", 1);
+}
+
 void Store::startTimer() {
   if (m_timer) m_timer();
   const std::chrono::seconds period{std::clamp<std::int64_t>(m_interval, 1, kMaxInterval)};

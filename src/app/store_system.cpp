@@ -14,6 +14,7 @@ StoreServices systemStoreServices(Executor executor, Scheduler scheduler) {
   services.defaults = &platform::Defaults::standard();
   services.keepCommandGroups = [] { CommandWatch::shared().keeps = true; };
   services.setLoginItem = [](bool on) { return platform::LoginItem::standard().set(on); };
+  services.loginItemEnabled = [] { return platform::LoginItem::standard().enabled(); };
   services.sleepClock = [] { return platform::sinceBoot(); };
   services.home = Disk::home();
   services.executor = std::move(executor);

@@ -73,9 +73,9 @@ void Updater::setAvailableVersion(std::optional<std::string> version) {
   m_availableVersion = std::move(version);
   if (same || !m_announces) return;
   if (m_availableVersion)
-    notice().announce(*m_availableVersion);
+    madeNotice().announce(*m_availableVersion);
   else
-    notice().withdraw();
+    madeNotice().withdraw();
 }
 
 void Updater::restart() {
@@ -85,7 +85,7 @@ void Updater::restart() {
     m_controller->checkForUpdates();
 }
 
-UpdateNotice& Updater::notice() {
+UpdateNotice& Updater::madeNotice() {
   if (!m_notice) {
     std::weak_ptr<bool> alive = m_alive;
     auto restart = [this, alive] {

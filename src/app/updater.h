@@ -68,7 +68,7 @@ class Updater {
 
  private:
   void willChange();
-  UpdateNotice& notice();
+  UpdateNotice& madeNotice();
 
   bool m_canCheck = false;
   std::optional<std::string> m_availableVersion;

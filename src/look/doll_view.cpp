@@ -17,6 +17,10 @@ void DollView::springTo(double openness, const Spring& spring) {
   m_animator.springTo(openness, spring);
 }
 
+void DollView::easeTo(double openness, double seconds, const CubicBezier& curve) {
+  m_animator.easeTo(openness, seconds, curve);
+}
+
 void DollView::showOpenness(double openness) {
   m_doll.openness = openness;
   update();

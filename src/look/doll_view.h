@@ -13,6 +13,7 @@ class DollView : public QWidget {
   double openness() const { return m_doll.openness; }
   void setOpenness(double openness);
   void springTo(double openness, const Spring& spring = dollSpring);
+  void easeTo(double openness, double seconds, const CubicBezier& curve = kEaseInOut);
   QSize sizeHint() const override;
 
  protected:

@@ -1,12 +1,9 @@
 #include "look/pill_button.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
-#include <cmath>
 
+#include "look/capsule_label.h"
 #include "look/fonts.h"
-#include "look/layer.h"
-#include "look/shapes.h"
 
 namespace {
 
@@ -57,9 +54,7 @@ PillLook PillButton::look() const {
 }
 
 QSize PillButton::sizeHint() const {
-  const QFontMetricsF metrics(labelFont());
-  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 2 * kInsetX)),
-          static_cast<int>(std::ceil(metrics.ascent() + metrics.descent() + 2 * kInsetY))};
+  return capsuleLabelSize(text(), labelFont(), {kInsetX, kInsetY});
 }
 
 QSize PillButton::minimumSizeHint() const {
@@ -68,17 +63,10 @@ QSize PillButton::minimumSizeHint() const {
 
 void PillButton::paintEvent(QPaintEvent*) {
   const PillLook l = look();
-  const QRectF bounds(rect());
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  drawLayer(painter, bounds, l.opacity, [&](QPainter& p) {
-    p.fillPath(capsule(bounds), l.fill);
-    p.setPen(l.text);
-    p.setFont(labelFont());
-    p.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text());
-  });
+  paintCapsuleLabel(painter, QRectF(rect()), text(), labelFont(), {l.text, l.fill, l.opacity});
 }
 
 bool PillButton::hitButton(const QPoint& pos) const {
-  return capsule(QRectF(rect())).contains(QPointF(pos) + QPointF(0.5, 0.5));
+  return onCapsule(rect(), pos);
 }

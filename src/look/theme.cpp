@@ -84,6 +84,12 @@ QColor withOpacity(QColor base, double opacity) {
   return base;
 }
 
+QColor mixed(const QColor& from, const QColor& to, double t) {
+  const auto mix = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                          mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
 QPalette paletteFor(Appearance appearance) {
   const Theme& t = theme(appearance);
   const bool dark = appearance == Appearance::Dark;

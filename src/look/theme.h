@@ -28,5 +28,8 @@ QColor color(const Theme& theme, Hue hue);
 // `base` with its alpha multiplied by `opacity` (the "colour at 0.1" of the look).
 QColor withOpacity(QColor base, double opacity);
 
+// The colour `t` of the way from `from` to `to` (0 to 1), alpha included.
+QColor mixed(const QColor& from, const QColor& to, double t);
+
 // A widget palette in the given appearance, for windows that must not follow the desktop.
 QPalette paletteFor(Appearance appearance);

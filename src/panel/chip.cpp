@@ -1,19 +1,19 @@
 #include "panel/chip.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
-#include <cmath>
 
+#include "look/capsule_label.h"
 #include "look/fonts.h"
-#include "look/shapes.h"
 #include "look/theme.h"
 
 namespace {
 
 constexpr double kPoints = 11.5;
+constexpr double kInsetX = 6;
 constexpr double kInsetY = 5;
 constexpr double kSelectedFill = 0.85;
 constexpr double kFill = 0.08;
+constexpr double kPressed = 0.6;
 
 QFont chipFont() {
   return systemFont(kPoints, Weight::Medium);
@@ -34,9 +34,7 @@ void Chip::setSelected(bool selected) {
 }
 
 QSize Chip::sizeHint() const {
-  const QFontMetricsF metrics(chipFont());
-  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 12)),
-          static_cast<int>(std::ceil(metrics.height() + 2 * kInsetY))};
+  return capsuleLabelSize(text(), chipFont(), {kInsetX, kInsetY});
 }
 
 QSize Chip::minimumSizeHint() const {
@@ -45,12 +43,9 @@ QSize Chip::minimumSizeHint() const {
 
 void Chip::paintEvent(QPaintEvent*) {
   const Theme& t = themeFor(*this);
+  const CapsuleLabel look{m_selected ? QColor(255, 255, 255) : t.primary,
+                          m_selected ? withOpacity(t.accent, kSelectedFill) : withOpacity(t.primary, kFill),
+                          isDown() ? kPressed : 1.0};
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (isDown()) painter.setOpacity(0.6);
-  const QRectF bounds(rect());
-  painter.fillPath(capsule(bounds), m_selected ? withOpacity(t.accent, kSelectedFill) : withOpacity(t.primary, kFill));
-  painter.setFont(chipFont());
-  painter.setPen(m_selected ? QColor(255, 255, 255) : t.primary);
-  painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+  paintCapsuleLabel(painter, QRectF(rect()), text(), chipFont(), look);
 }

@@ -5,9 +5,9 @@
 #include "app/store.h"
 #include "look/doll_view.h"
 #include "look/fonts.h"
+#include "look/text_view.h"
 #include "panel/session_card_spec.h"
 #include "panel/store_bridge.h"
-#include "panel/text_view.h"
 
 CleanView::CleanView(StoreBridge& bridge, std::string title, std::string detail, bool celebrates, QWidget* parent)
     : QWidget(parent),
@@ -47,13 +47,13 @@ void CleanView::sync() {
   const std::optional<Store::Freed>& freed = this->freed();
   if (freed) {
     m_title->setFont(systemFont(26, Weight::Bold, Design::Rounded));
-    m_title->setHue(Hue::Green);
+    m_title->setInk(Hue::Green);
     m_title->setText(QString::fromStdString(freedTitle(freed->bytes)));
     m_detail->setFont(systemFont(12));
     m_detail->setText(QString::fromStdString(freedDetail(freed->count)));
   } else {
     m_title->setFont(systemFont(14, Weight::Semibold));
-    m_title->setHue(Hue::Primary);
+    m_title->setInk(Hue::Primary);
     m_title->setText(QString::fromStdString(m_titleText));
     m_detail->setFont(systemFont(11));
     m_detail->setText(QString::fromStdString(m_detailText));

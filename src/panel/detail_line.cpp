@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "look/fonts.h"
-#include "panel/symbol_button.h"
-#include "panel/text_view.h"
+#include "look/symbol_button.h"
+#include "look/text_view.h"
 
 namespace {
 
@@ -82,5 +82,5 @@ void DetailLine::copy() {
 void DetailLine::showCopied(bool copied) {
   m_copied = copied;
   m_copy->setSymbol(copied ? "checkmark" : "doc.on.doc");
-  m_copy->setHue(copied ? Hue::Green : Hue::Secondary);
+  m_copy->setInk(copied ? Hue::Green : Hue::Secondary);
 }

@@ -5,13 +5,13 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
+#include "look/divider.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
 #include "look/spinner.h"
-#include "panel/divider.h"
+#include "look/symbol_view.h"
+#include "look/text_view.h"
 #include "panel/store_bridge.h"
-#include "panel/symbol_view.h"
-#include "panel/text_view.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void DiskRow::showTexts() {
   m_size->setText(text(diskSizeText(m_item.bytes)));
   const bool large = diskItemLarge(m_item.bytes);
   m_size->setFont(systemFont(10.5, large ? Weight::Semibold : Weight::Regular, Design::Monospaced));
-  m_size->setHue(large ? Hue::Orange : Hue::Secondary);
+  m_size->setInk(large ? Hue::Orange : Hue::Secondary);
 }
 
 void DiskRow::showAction() {
@@ -112,7 +112,7 @@ void DiskRow::showUnderLine(const std::optional<std::string>& failure) {
   m_under->setVisible(under.has_value());
   if (!under) return;
   m_under->setText(text(under->text));
-  m_under->setHue(under->hue);
+  m_under->setInk(under->hue);
 }
 
 void DiskRow::showRemoving(bool removing) {

@@ -7,13 +7,13 @@
 #include "app/store.h"
 #include "look/card.h"
 #include "look/fonts.h"
+#include "look/scroll_column.h"
 #include "look/spinner.h"
+#include "look/symbol_view.h"
+#include "look/text_view.h"
 #include "panel/disk_row.h"
 #include "panel/disk_spec.h"
-#include "panel/scroll_column.h"
 #include "panel/store_bridge.h"
-#include "panel/symbol_view.h"
-#include "panel/text_view.h"
 
 namespace {
 
@@ -24,17 +24,13 @@ QString text(const std::string& value) {
 }  // namespace
 
 DiskView::DiskView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), m_bridge(bridge) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  m_scroll = new ScrollColumn(12, 12, 14);
-  outer->addWidget(m_scroll);
-  QVBoxLayout* column = m_scroll->column();
-  column->insertWidget(0, makeSummary());
+  m_scroll = scrollingPage(*this, 12, 12, 14);
+  m_scroll->append(makeSummary());
   m_sections.reserve(diskSections().size());
   for (const DiskSectionSpec& spec : diskSections()) {
     Section& section = m_sections.emplace_back();
     section.kind = spec.kind;
-    column->insertWidget(column->count() - 1, makeSection(section, spec.title, spec.note));
+    m_scroll->append(makeSection(section, spec.title, spec.note));
   }
   sync(false);
   connect(&m_bridge, &StoreBridge::changed, this, &DiskView::sync);
@@ -97,7 +93,7 @@ void DiskView::sync(bool animated) {
   const Store& store = m_bridge.store();
   m_title->setText(text(diskSummaryTitle(store.disk().empty(), store.diskRemovable(), store.diskScanning())));
   m_detail->setText(text(diskSummaryDetail(store.diskFreed())));
-  m_detail->setHue(store.diskFreed() > 0 ? Hue::Green : Hue::Secondary);
+  m_detail->setInk(store.diskFreed() > 0 ? Hue::Green : Hue::Secondary);
   m_spinner->setVisible(store.diskScanning());
   for (Section& section : m_sections) syncSection(section, store.disk(section.kind), animated);
 }

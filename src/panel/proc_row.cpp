@@ -13,11 +13,11 @@
 #include "look/pill_button.h"
 #include "look/shapes.h"
 #include "look/spinner.h"
+#include "look/symbol_button.h"
 #include "look/symbols.h"
 #include "panel/proc_details.h"
 #include "panel/proc_line_geometry.h"
 #include "panel/store_bridge.h"
-#include "panel/symbol_button.h"
 
 namespace {
 

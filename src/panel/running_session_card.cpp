@@ -2,17 +2,17 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "app/store.h"
+#include "look/divider.h"
+#include "look/dot.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
 #include "look/spinner.h"
-#include "panel/divider.h"
+#include "look/text_view.h"
 #include "panel/proc_rows.h"
 #include "panel/store_bridge.h"
-#include "panel/text_view.h"
 
 namespace {
 
@@ -20,28 +20,6 @@ constexpr int kDotSide = 8;
 constexpr double kKillingOpacity = 0.5;
 
 }  // namespace
-
-class RunningSessionCard::Dot : public QWidget {
- public:
-  Dot() { setFixedSize(kDotSide, kDotSide); }
-  void setDot(const SessionDot& dot) {
-    if (dot == m_dot) return;
-    m_dot = dot;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(color(themeFor(*this), m_dot.hue), m_dot.opacity));
-    painter.drawEllipse(QRectF(rect()));
-  }
-
- private:
-  SessionDot m_dot;
-};
 
 RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession& session, QWidget* parent)
     : CardFrame(true, parent), m_bridge(bridge), m_session(session) {
@@ -53,7 +31,7 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
   auto* header = new QHBoxLayout(m_header);
   header->setContentsMargins(10, 8, 10, 8);
   header->setSpacing(9);
-  m_dot = new Dot;
+  m_dot = new Dot(Hue::Secondary, kDotSide);
   header->addWidget(m_dot);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -94,7 +72,7 @@ void RunningSessionCard::sync(bool) {
   m_killing = store.killing().count(m_session.process.pid) > 0;
   // A confirmation never outlives what it asks about: once the session is being ended it goes.
   if (m_killing) m_confirming = false;
-  m_dot->setDot(m_spec.dot);
+  m_dot->setInk(m_spec.dot.hue, m_spec.dot.opacity);
   m_title->setText(QString::fromStdString(m_spec.title));
   m_subtitle->setText(QString::fromStdString(m_spec.subtitle));
   const bool background = !m_session.procs.empty();

@@ -7,6 +7,7 @@
 #include "look/card.h"
 #include "panel/sessions_spec.h"
 
+class Dot;
 class PillButton;
 class ProcRows;
 class Spinner;
@@ -35,7 +36,6 @@ class RunningSessionCard : public CardFrame {
   TextView* subtitleView() const { return m_subtitle; }
 
  private:
-  class Dot;
   void kill();
   void end();
   void setConfirming(bool confirming);

@@ -4,12 +4,12 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
+#include "look/divider.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
-#include "panel/divider.h"
+#include "look/text_view.h"
 #include "panel/proc_row.h"
 #include "panel/store_bridge.h"
-#include "panel/text_view.h"
 #include "panel/title_row.h"
 #include "panel/worktree_tag.h"
 

@@ -12,17 +12,17 @@
 #include "look/card.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
+#include "look/scroll_column.h"
 #include "look/stepper.h"
+#include "look/symbol_view.h"
 #include "look/symbols.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "panel/chip.h"
 #include "panel/running_session_card.h"
-#include "panel/scroll_column.h"
 #include "panel/session_card.h"
 #include "panel/sessions_spec.h"
 #include "panel/store_bridge.h"
-#include "panel/symbol_view.h"
-#include "panel/text_view.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ QWidget* SessionsView::makeIdleCard() {
   m_idleDetail = new TextView(QString(), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
   texts->addWidget(m_idleDetail);
   top->addLayout(texts, 1);
-  m_switch = new ToggleSwitch;
+  m_switch = new ToggleSwitch(QString(), systemFont(12));
   top->addWidget(m_switch, 0, Qt::AlignVCenter);
-  connect(m_switch, &ToggleSwitch::switched, this, [this](bool on) { m_bridge.store().setEndsIdleSessions(on); });
+  connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { m_bridge.store().setEndsIdleSessions(on); });
   rows->addLayout(top);
 
   rows->addWidget(makeChipRow());
@@ -169,7 +169,7 @@ void SessionsView::sync(bool animated) {
 void SessionsView::syncIdleCard() {
   const Store& store = m_bridge.store();
   const std::int64_t limit = store.idleLimitMinutes();
-  m_switch->setOn(store.endsIdleSessions());
+  m_switch->setChecked(store.endsIdleSessions());
   m_idleDetail->setText(text(idleCardDetail(store.endsIdleSessions(), limit)));
   const bool custom = showsCustomRow(m_customizing, limit);
   for (std::size_t i = 0; i < kIdlePresets.size(); ++i) m_chips[i]->setSelected(!custom && kIdlePresets[i] == limit);

@@ -7,6 +7,25 @@ namespace {
 
 using Mode = Launch::Mode;
 
+Launch make(Mode mode, std::vector<std::string> words, std::string path, std::optional<std::string> pretendUpdate,
+            bool welcome) {
+  Launch launch;
+  launch.mode = mode;
+  launch.words = std::move(words);
+  launch.path = std::move(path);
+  launch.pretendUpdate = std::move(pretendUpdate);
+  launch.welcome = welcome;
+  return launch;
+}
+Launch cli(std::vector<std::string> words) { return make(Mode::commandLine, std::move(words), {}, {}, false); }
+Launch logo(std::string path) { return make(Mode::renderLogo, {}, std::move(path), {}, false); }
+Launch snapshot(std::string folder, bool welcome = false) {
+  return make(Mode::snapshot, {}, std::move(folder), {}, welcome);
+}
+Launch app(std::optional<std::string> pretendUpdate, bool welcome = false) {
+  return make(Mode::application, {}, {}, std::move(pretendUpdate), welcome);
+}
+
 TEST(Launch, DecidesFromTheArgumentsAlone) {
   struct Case {
     std::vector<std::string> arguments;
@@ -16,28 +35,35 @@ TEST(Launch, DecidesFromTheArgumentsAlone) {
   for (const Case& c : {
            Case{{exe}, {}},
            Case{{}, {}},
-           Case{{exe, "--list"}, {Mode::commandLine, {"--list"}, {}}},
-           Case{{exe, "--list", "a", "b"}, {Mode::commandLine, {"--list", "a", "b"}, {}}},
-           Case{{exe, "--list-after", "2.5"}, {Mode::commandLine, {"--list-after", "2.5"}, {}}},
-           Case{{exe, "--kill"}, {Mode::commandLine, {"--kill"}, {}}},
-           Case{{exe, "--kill-session", "12"}, {Mode::commandLine, {"--kill-session", "12"}, {}}},
-           Case{{exe, "--disk"}, {Mode::commandLine, {"--disk"}, {}}},
-           Case{{exe, "--remove", "x", "--welcome"}, {Mode::commandLine, {"--remove", "x", "--welcome"}, {}}},
-           Case{{exe, "--disk", "--render-logo"}, {Mode::commandLine, {"--disk", "--render-logo"}, {}}},
+           Case{{exe, "--list"}, cli({"--list"})},
+           Case{{exe, "--list", "a", "b"}, cli({"--list", "a", "b"})},
+           Case{{exe, "--list-after", "2.5"}, cli({"--list-after", "2.5"})},
+           Case{{exe, "--kill"}, cli({"--kill"})},
+           Case{{exe, "--kill-session", "12"}, cli({"--kill-session", "12"})},
+           Case{{exe, "--disk"}, cli({"--disk"})},
+           Case{{exe, "--remove", "x", "--welcome"}, cli({"--remove", "x", "--welcome"})},
+           Case{{exe, "--disk", "--render-logo"}, cli({"--disk", "--render-logo"})},
            Case{{exe, "--LIST"}, {}},
            Case{{exe, "list"}, {}},
-           Case{{exe, "--welcome", "--disk"}, {}},
+           Case{{exe, "--welcome", "--disk"}, app({}, true)},
            Case{{exe, "x", "--disk"}, {}},
-           Case{{exe, "--render-logo", "logo.png"}, {Mode::renderLogo, {}, "logo.png"}},
-           Case{{exe, "--render-logo", "--list"}, {Mode::renderLogo, {}, "--list"}},
+           Case{{exe, "--render-logo", "logo.png"}, logo("logo.png")},
+           Case{{exe, "--render-logo", "--list"}, logo("--list")},
            Case{{exe, "--render-logo"}, {}},
            Case{{exe, "--render-logo", "a", "b"}, {}},
-           Case{{exe, "--snapshot", "/tmp/shots"}, {Mode::snapshot, {}, "/tmp/shots"}},
-           Case{{exe, "--snapshot", "--disk"}, {Mode::snapshot, {}, "--disk"}},
+           Case{{exe, "--snapshot", "/tmp/shots"}, snapshot("/tmp/shots")},
+           Case{{exe, "--snapshot", "--disk"}, snapshot("--disk")},
            Case{{exe, "--snapshot"}, {}},
            Case{{exe, "--snapshot", "a", "b"}, {}},
-           Case{{exe, "--pretend-update", "2.0"}, {}},
-           Case{{exe, "--welcome"}, {}},
+           Case{{exe, "--pretend-update", "2.0"}, app("2.0")},
+           Case{{exe, "--pretend-update", "--welcome"}, app("--welcome", true)},
+           Case{{exe, "--pretend-update", "2.0", "--welcome"}, app({}, true)},
+           Case{{exe, "--pretend-update"}, {}},
+           Case{{exe, "2.0", "--pretend-update"}, {}},
+           Case{{exe, "--welcome"}, app({}, true)},
+           Case{{"--welcome"}, app({}, true)},
+           Case{{exe, "--snapshot", "/tmp/shots", "--welcome"}, app({}, true)},
+           Case{{exe, "--snapshot", "--welcome"}, snapshot("--welcome", true)},
        }) {
     EXPECT_EQ(decideLaunch(c.arguments), c.expected) << ::testing::PrintToString(c.arguments);
   }

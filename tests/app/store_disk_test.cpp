@@ -253,6 +253,8 @@ TEST_F(DiskWorld, LoginItemSwitchReportsItsReasonOrTellsObservers) {
   EXPECT_EQ(store.setLaunchAtLogin(false), world.loginFailure);
   EXPECT_EQ(notes.count, 1);
   EXPECT_EQ(world.loginCalls, (std::vector<bool>{true, false}));
+  // The switch reads the item's real state, which the failed call left on.
+  EXPECT_TRUE(store.launchesAtLogin());
 }
 
 }  // namespace

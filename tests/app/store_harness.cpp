@@ -37,10 +37,12 @@ Store& StoreHarness::start() {
 StoreServices StoreHarness::services() {
   StoreServices services;
   services.core = core();
+  services.loginItemEnabled = [this] { return loginEnabled; };
   services.defaults = &defaults;
   services.keepCommandGroups = [this] { keptCommandGroups = true; };
   services.setLoginItem = [this](bool on) {
     loginCalls.push_back(on);
+    if (!loginFailure) loginEnabled = on;
     return loginFailure;
   };
   services.sleepClock = [this] { return time.sleep(); };

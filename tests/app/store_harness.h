@@ -59,6 +59,7 @@ class StoreHarness : public FakeWorld {
   // The login item.
   std::vector<bool> loginCalls;
   std::optional<std::string> loginFailure;
+  bool loginEnabled = false;  // follows every call that succeeds
 
  private:
   std::unique_ptr<Store> m_store;

@@ -114,6 +114,23 @@ TEST(StoreSettings, SettingsSurviveARestartAnEmptyPatternListIncluded) {
   EXPECT_TRUE(again.protectedPatterns().empty());
 }
 
+TEST(StoreSettings, TourSeenReadsAnyStoredNumberAndEndingTheTourWritesOne) {
+  const std::vector<std::pair<json::Value, bool>> rows = {
+      {nullptr, false}, {0, false}, {-1, false}, {"1", false}, {1, true}, {7, true}};
+  for (const auto& [stored, seen] : rows) {
+    SCOPED_TRACE(json::dump(stored));
+    StoreHarness world;
+    if (!stored.is_null()) {
+      ASSERT_EQ(world.defaults.set("tourSeen", stored), std::nullopt);
+    }
+    Store& store = world.start();
+    EXPECT_EQ(store.tourSeen(), seen);
+    store.markTourSeen();
+    EXPECT_TRUE(store.tourSeen());
+    EXPECT_EQ(world.defaults.integer("tourSeen"), 1);
+  }
+}
+
 TEST(StoreSettings, StartTakesNoActionsBeyondTheFirstScanAndTheTimer) {
   StoreHarness world;
   Store& store = world.start();

@@ -10,6 +10,8 @@
 #include "look/icon_button.h"
 #include "look/pill_button.h"
 #include "look/tab_button.h"
+#include "look/text_view.h"
+#include "look/toggle_switch.h"
 #include "look/widget_picture.h"
 
 namespace {
@@ -180,6 +182,46 @@ TEST_F(Controls, RowsOfAClippingCardEndAtItsCorners) {
     EXPECT_EQ(picture.pixel(60, 20), qRgb(0, 0, 0));
     EXPECT_EQ(picture.pixel(0, 0) == qRgb(0, 0, 0), !clips);
   }
+}
+
+TEST_F(Controls, SwitchTellsOnlyUserClicksAndShowsTheModelWithoutThem) {
+  ToggleSwitch toggle("Launch at login", systemFont(12));
+  toggle.resize(toggle.sizeHint());
+  std::vector<bool> clicked;
+  QObject::connect(&toggle, &QAbstractButton::clicked, &toggle, [&clicked](bool on) { clicked.push_back(on); });
+  toggle.setChecked(true);  // the model's state, shown
+  EXPECT_TRUE(clicked.empty());
+  click(toggle, QPoint(2, toggle.height() / 2));  // the label takes the click too
+  click(toggle, toggle.track().center().toPoint());
+  EXPECT_EQ(clicked, (std::vector<bool>{false, true}));
+
+  const Theme& t = light();
+  EXPECT_EQ(toggleLook(1, true, t.red, t.primary, t).track, t.red);
+  EXPECT_EQ(toggleLook(0, true, t.red, t.primary, t).track, withOpacity(t.primary, 0.14));
+  EXPECT_DOUBLE_EQ(toggleLook(1, false, t.red, t.primary, t).opacity, 0.4);
+  EXPECT_EQ(toggle.look().track, t.accent);  // on, untinted
+}
+
+TEST_F(Controls, TextIsCutOnOneLineAndWrappedOtherwiseAndSaysWhetherAllShows) {
+  const QString words = QStringLiteral("Nothing is removed without a click, and nothing leaves this computer.");
+  for (const TextView::Fit fit : {TextView::Fit::tail, TextView::Fit::middle, TextView::Fit::wrap}) {
+    TextView text(words, systemFont(11), Hue::Secondary, fit);
+    text.resize(text.sizeHint());
+    EXPECT_TRUE(text.fits());
+    const int narrow = text.sizeHint().width() / 3;
+    text.resize(narrow, text.hasHeightForWidth() ? text.heightForWidth(narrow) : text.height());
+    // One line is cut short; a wrapped text grows to three lines or more and still shows it all.
+    EXPECT_EQ(text.fits(), fit == TextView::Fit::wrap);
+    EXPECT_EQ(text.height() >= 3 * text.sizeHint().height(), fit == TextView::Fit::wrap);
+  }
+
+  TextView freed(QStringLiteral("Freed 1 GB"), systemFont(11.5), Hue::Green);
+  const int plain = freed.sizeHint().width();
+  freed.setSymbol(SymbolSpec{"checkmark.circle.fill", 11.5});
+  EXPECT_GT(freed.sizeHint().width(), plain + symbolSide(11.5));  // the symbol and its gap
+  EXPECT_EQ(freed.hue(), Hue::Green);
+  freed.setInk(QColor(Qt::white));
+  EXPECT_EQ(freed.hue(), std::nullopt);
 }
 
 TEST_F(Controls, WidgetPicturesAreAtScaleTwo) {

@@ -8,11 +8,11 @@
 
 #include "look/pill_button.h"
 #include "look/spinner.h"
+#include "look/symbol_view.h"
+#include "look/text_view.h"
 #include "panel/disk_row.h"
 #include "panel/disk_view.h"
-#include "panel/symbol_view.h"
 #include "panel/tab_pages.h"
-#include "panel/text_view.h"
 #include "panel_world.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "look/doll_view.h"
 #include "look/pill_button.h"
+#include "look/text_view.h"
 #include "panel/clean_view.h"
 #include "panel/disk_row.h"
 #include "panel/disk_view.h"
@@ -15,7 +16,6 @@
 #include "panel/session_list.h"
 #include "panel/sessions_view.h"
 #include "panel/tab_pages.h"
-#include "panel/text_view.h"
 #include "panel_world.h"
 
 namespace {

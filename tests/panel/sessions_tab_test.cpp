@@ -8,13 +8,13 @@
 #include "look/pill_button.h"
 #include "look/spinner.h"
 #include "look/stepper.h"
+#include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "panel/chip.h"
 #include "panel/running_session_card.h"
 #include "panel/session_card.h"
 #include "panel/sessions_view.h"
 #include "panel/tab_pages.h"
-#include "panel/text_view.h"
 #include "panel_world.h"
 
 namespace {
@@ -100,7 +100,7 @@ TEST_F(SessionsTab, TheStepperStopsAtAWeek) {
 
 TEST_F(SessionsTab, TheSwitchWritesOnlyWhenClicked) {
   SessionsView& view = open();
-  EXPECT_FALSE(view.endsSwitch()->isOn());
+  EXPECT_FALSE(view.endsSwitch()->isChecked());
   EXPECT_EQ(view.idleDetail()->text().toStdString(), "Off. Sessions are only ended when you click.");
   const int scans = world.harness.scans;
   click(*view.endsSwitch());

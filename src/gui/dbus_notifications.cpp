@@ -1,0 +1,147 @@
+#include "gui/dbus_notifications.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QStringList>
+#include <QThread>
+#include <QVariantMap>
+
+namespace {
+
+constexpr const char* kDefaultKey = "default";  // the service's key for a click on the notification
+constexpr const char* kOpenTitle = "Open";
+constexpr int kOwnerQueryMs = 1000;
+
+// The bus daemon answers for itself; the notification daemon, which might hang, is never asked
+// anything synchronously.
+bool nameHasOwner(const QDBusConnection& connection) {
+  if (!connection.isConnected()) return false;
+  QDBusMessage query = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "NameHasOwner");
+  query << QString(NotificationService::kName);
+  const QDBusMessage reply = connection.call(query, QDBus::Block, kOwnerQueryMs);
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().first().toBool();
+}
+
+QDBusMessage serviceCall(const char* method) {
+  return QDBusMessage::createMethodCall(NotificationService::kName, NotificationService::kPath,
+                                        NotificationService::kName, method);
+}
+
+}  // namespace
+
+NotificationService::NotificationService(const QDBusConnection& connection, QObject* parent)
+    : QDBusAbstractInterface(kName, kPath, kName, connection, parent) {}
+
+DBusNotificationPort::DBusNotificationPort(const QDBusConnection& connection, const QString& appId, QObject* parent)
+    : QObject(parent),
+      m_connection(connection),
+      m_appId(appId),
+      m_owned(nameHasOwner(connection)),
+      m_service(new NotificationService(connection, this)),
+      m_watcher(new QDBusServiceWatcher(NotificationService::kName, connection,
+                                        QDBusServiceWatcher::WatchForOwnerChange, this)) {
+  connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString&, const QString& newOwner) {
+            m_owned = !newOwner.isEmpty();
+            // A new daemon knows none of the old notifications.
+            m_shown.clear();
+          });
+  connect(m_service, &NotificationService::ActionInvoked, this, &DBusNotificationPort::actionInvoked);
+  connect(m_service, &NotificationService::NotificationClosed, this, &DBusNotificationPort::closed);
+}
+
+bool DBusNotificationPort::available() const {
+  return !m_appId.isEmpty() && m_connection.isConnected() && m_owned;
+}
+
+void DBusNotificationPort::registerCategory(const std::string& category, const std::string& action,
+                                            const std::string& actionTitle,
+                                            std::function<void(const std::string& action)> responded) {
+  m_categories[category] = {action, actionTitle, std::move(responded)};
+}
+
+void DBusNotificationPort::requestAuthorization(std::function<void(bool granted)> answered) {
+  // The freedesktop service asks for no leave: every application may post.
+  answered(true);
+}
+
+void DBusNotificationPort::post(const std::string& identifier, const std::string& category, const std::string& title,
+                                const std::string& body) {
+  const QString qtTitle = QString::fromStdString(title), qtBody = QString::fromStdString(body);
+  if (QThread::currentThread() == thread())
+    return postHere(identifier, category, qtTitle, qtBody);
+  QMetaObject::invokeMethod(
+      this, [this, identifier, category, qtTitle, qtBody] { postHere(identifier, category, qtTitle, qtBody); },
+      Qt::QueuedConnection);
+}
+
+void DBusNotificationPort::postHere(const std::string& identifier, const std::string& category, const QString& title,
+                                    const QString& body) {
+  QStringList actions{kDefaultKey, kOpenTitle};
+  if (const auto found = m_categories.find(category); found != m_categories.end())
+    actions << QString::fromStdString(found->second.action) << QString::fromStdString(found->second.title);
+  QVariantMap hints{{"desktop-entry", m_appId}, {"urgency", QVariant::fromValue<uchar>(1)}};
+  Shown& shown = m_shown[identifier];
+  const uint replaces = shown.id;
+  shown = {replaces, category, false};
+
+  QDBusMessage notify = serviceCall("Notify");
+  notify << QString("tavlin") << replaces << QString() << title << body << actions << hints << -1;
+  auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(notify), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, identifier] {
+    watcher->deleteLater();
+    const QDBusPendingReply<uint> reply = *watcher;
+    if (!reply.isError()) posted(identifier, reply.value());
+  });
+}
+
+void DBusNotificationPort::posted(const std::string& identifier, uint id) {
+  const auto found = m_shown.find(identifier);
+  if (found == m_shown.end()) return;
+  if (found->second.withdrawn) {
+    m_shown.erase(found);
+    return close(id);
+  }
+  found->second.id = id;
+}
+
+void DBusNotificationPort::withdraw(const std::string& identifier) {
+  const auto found = m_shown.find(identifier);
+  if (found == m_shown.end()) return;
+  if (found->second.id == 0) {
+    found->second.withdrawn = true;
+    return;
+  }
+  close(found->second.id);
+  m_shown.erase(found);
+}
+
+void DBusNotificationPort::close(uint id) {
+  QDBusMessage message = serviceCall("CloseNotification");
+  message << id;
+  m_connection.asyncCall(message);
+}
+
+void DBusNotificationPort::actionInvoked(uint id, const QString& action) {
+  for (const auto& [identifier, shown] : m_shown) {
+    if (shown.id != id || id == 0) continue;
+    const auto category = m_categories.find(shown.category);
+    if (category == m_categories.end() || !category->second.responded) return;
+    // Copies: the response may post or withdraw, which changes both maps.
+    const auto responded = category->second.responded;
+    const std::string key = action.toStdString();
+    if (key == kDefaultKey)
+      responded(NotificationPort::kDefaultAction);
+    else if (key == category->second.action)
+      responded(key);
+    return;
+  }
+}
+
+void DBusNotificationPort::closed(uint id) {
+  std::erase_if(m_shown, [id](const auto& entry) { return entry.second.id == id && id != 0; });
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The panel as the tray opens it: a frameless popup of the panel's size beside the tray item (or
+// at the cursor when the tray does not say where its item is), kept inside the screen. Its
+// content is made at each opening and deleted at each closing, so every opening starts on the
+// Leftover tab with nothing left over from the last one. A click outside closes it.
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+// Below an item in the upper half of the screen, above one in the lower half, centred on it; the
+// cursor stands for an item whose place is unknown. Always inside `screen`.
+QPoint popupPosition(std::optional<QRect> item, QPoint cursor, QSize size, QRect screen);
+
+class PanelPopup : public QWidget {
+ public:
+  using ContentMaker = std::function<QWidget*(QWidget* parent)>;
+  explicit PanelPopup(ContentMaker makeContent);
+
+  // A click on the tray item: opens the popup, or closes it when open. A click that comes right
+  // after a click outside closed the popup is that same click reaching the item: it is ignored.
+  void toggle(std::optional<QRect> item);
+  void open(std::optional<QRect> item);
+  QWidget* content() const { return m_content; }
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  ContentMaker m_makeContent;
+  QWidget* m_content = nullptr;
+  QElapsedTimer m_closed;
+};

@@ -1,0 +1,18 @@
+#include "gui/panel_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+PanelWindow::PanelWindow(QWidget* content) {
+  setWindowTitle("tavlin");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  QCoreApplication::quit();
+}

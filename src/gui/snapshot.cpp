@@ -1,0 +1,7 @@
+#include "gui/snapshot.h"
+
+namespace Snapshot {
+
+void run(Store&, Updater&) {}
+
+}  // namespace Snapshot

@@ -1,0 +1,85 @@
+#include "gui/tavlin_app.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/store.h"
+#include "app/updater.h"
+#include "gui/app_delegate.h"
+#include "gui/dbus_notifications.h"
+#include "gui/pages.h"
+#include "gui/scene.h"
+#include "gui/snapshot.h"
+#include "panel/content_view.h"
+#include "panel/store_bridge.h"
+#include "tour/menu_bar_button.h"
+
+namespace {
+
+constexpr const char* kAppId = "tavlin";
+// Quitting waits this long for a kill's grace or a scan's end; work that takes longer (a large
+// measurement) is abandoned.
+constexpr std::chrono::milliseconds kStopLimit{3000};
+
+// The notification's click opens the panel through the status item, once the event loop runs.
+void openPanelSoon() {
+  QTimer::singleShot(0, qApp, [] {
+    if (const std::optional<Welcome::MenuBarButton> button = Welcome::menuBarButton()) button->click();
+  });
+}
+
+}  // namespace
+
+TavlinApp::TavlinApp(const Launch& launch)
+    : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), kAppId)) {
+  m_store = std::make_unique<Store>(systemStoreServices(m_executor.executor(), m_scheduler.scheduler()));
+  // Updates on Linux come from the package manager, never from inside the program: no update
+  // framework, so nothing offers a check. The banner and the notification still work when a
+  // version is set by hand ("--pretend-update").
+  m_updater = std::make_unique<Updater>(nullptr, m_notifications.get(), &openPanelSoon);
+  if (launch.pretendUpdate) m_updater->setAvailableVersion(*launch.pretendUpdate);
+  AppDelegate::store = m_store.get();
+  AppDelegate::updater = m_updater.get();
+  m_bridge = std::make_unique<StoreBridge>(*m_store, *m_updater);
+  AppDelegate::bridge = m_bridge.get();
+  // An accessory: no taskbar entry while the tray holds the item, and no quitting when a window
+  // (the tour, the popup) closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+  m_scene = std::make_unique<Scene>(*m_bridge, [bridge = m_bridge.get()](QWidget* parent) {
+    return new ContentView(*bridge, panelPages(), ContentView::Tab::orphans, parent);
+  });
+}
+
+TavlinApp::~TavlinApp() = default;
+
+bool TavlinApp::stop(std::chrono::milliseconds limit) {
+  m_scene.reset();
+  m_bridge.reset();
+  m_store.reset();
+  return m_executor.waitForWorkers(limit);
+}
+
+int runApplication(int argc, char** argv) {
+  // Decided on a copy, before Qt takes its own options out of the arguments.
+  const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
+  if (launch.mode == Launch::Mode::snapshot) Snapshot::folder = launch.path;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(kAppId);
+  QApplication::setApplicationVersion(QStringLiteral(TAVLIN_VERSION));
+  QApplication::setDesktopFileName(kAppId);
+  auto app = std::make_unique<TavlinApp>(launch);
+  QTimer::singleShot(0, &application, [welcome = launch.welcome] {
+    AppDelegate::applicationDidFinishLaunching(welcome);
+  });
+  const int status = application.exec();
+  if (!app->stop(kStopLimit)) {
+    // Work still runs on the pool and would outlive the objects it reports to: leave now. Every
+    // setting is already written.
+    std::fflush(nullptr);
+    std::quick_exit(status);
+  }
+  return status;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The tray application: the one store and the one updater with their Qt adapters, the bridge the
+// widgets listen to, and the scene (the tray with its popup, or a window where there is no tray).
+// Everything lives on the main thread.
+#include <memory>
+
+#include "app/launch.h"
+#include "gui/qt_executor.h"
+#include "gui/qt_scheduler.h"
+
+class DBusNotificationPort;
+class Scene;
+class Store;
+class StoreBridge;
+class Updater;
+
+// The module's application mode: decides the arguments before Qt strips its own, runs the event
+// loop, returns the exit status.
+int runApplication(int argc, char** argv);
+
+class TavlinApp {
+ public:
+  // After the application object exists.
+  explicit TavlinApp(const Launch& launch);
+  ~TavlinApp();
+  TavlinApp(const TavlinApp&) = delete;
+  TavlinApp& operator=(const TavlinApp&) = delete;
+
+  Store& store() const { return *m_store; }
+  Updater& updater() const { return *m_updater; }
+  StoreBridge& bridge() const { return *m_bridge; }
+  Scene& scene() const { return *m_scene; }
+
+  // Closes the scene and stops the store; true once the detached work has finished within
+  // `limit` (a scan or a kill under way), false when some still runs.
+  bool stop(std::chrono::milliseconds limit);
+
+ private:
+  QtExecutor m_executor;
+  QtScheduler m_scheduler;
+  std::unique_ptr<DBusNotificationPort> m_notifications;
+  std::unique_ptr<Store> m_store;
+  std::unique_ptr<Updater> m_updater;
+  std::unique_ptr<StoreBridge> m_bridge;
+  std::unique_ptr<Scene> m_scene;
+};

@@ -1,0 +1,59 @@
+#include "gui/tray.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include "app/store.h"
+#include "gui/panel_popup.h"
+#include "gui/tray_icon.h"
+#include "panel/store_bridge.h"
+#include "tour/menu_bar_button.h"
+
+namespace {
+
+// Trays ask for 16 to 48 pixels; one picture large enough for a dense screen is scaled down for
+// the rest, which keeps the redraw on a change of the count short.
+constexpr int kPixels = 64;
+
+QIcon iconFor(std::int64_t leftovers) {
+  return QIcon(QPixmap::fromImage(trayImage(leftovers, kPixels)));
+}
+
+}  // namespace
+
+Tray::Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent)
+    : QObject(parent), m_bridge(bridge), m_popup(popup) {
+  prepareTrayImages(kPixels);
+  connect(m_menu.addAction("Open"), &QAction::triggered, this, [this] { m_popup.open(itemGeometry()); });
+  connect(m_menu.addAction("Quit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });
+  m_icon.setContextMenu(&m_menu);
+  connect(&m_icon, &QSystemTrayIcon::activated, this, &Tray::activated);
+  connect(&m_bridge, &StoreBridge::changed, this, &Tray::sync);
+  sync(false);
+  m_icon.show();
+  Welcome::setMenuBarButton(Welcome::MenuBarButton{[this] { m_popup.open(itemGeometry()); },
+                                                   [this] { return itemGeometry(); }});
+}
+
+Tray::~Tray() {
+  Welcome::setMenuBarButton(std::nullopt);
+}
+
+void Tray::sync(bool) {
+  const std::int64_t leftovers = m_bridge.store().orphanCount();
+  if (m_drawn != leftovers) {
+    m_drawn = leftovers;
+    m_icon.setIcon(iconFor(leftovers));
+  }
+  m_icon.setToolTip(trayToolTip(m_bridge.store()));
+}
+
+void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
+  if (reason == QSystemTrayIcon::Trigger) m_popup.toggle(itemGeometry());
+}
+
+std::optional<QRect> Tray::itemGeometry() const {
+  const QRect geometry = m_icon.geometry();
+  return geometry.isValid() && !geometry.isEmpty() ? std::optional<QRect>(geometry) : std::nullopt;
+}

@@ -1,0 +1,93 @@
+#include "gui/tray_icon.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <map>
+#include <utility>
+
+#include "app/store.h"
+#include "look/fonts.h"
+#include "look/icon.h"
+#include "look/shapes.h"
+#include "look/symbols.h"
+#include "panel/frame_texts.h"
+
+namespace {
+
+const QColor kDoll(242, 242, 242);
+const QColor kRim(0, 0, 0, 150);
+const QColor kBadge(255, 59, 48);
+constexpr double kRimWidth = 1.0 / 32;     // of the side
+constexpr double kBadgeHeight = 0.5;       // of the side
+constexpr double kBadgeText = 0.36;        // of the side
+
+// The template image in the doll's light colour over a dark rim one step wide all round.
+void paintDoll(QPainter& painter, const QImage& mask, int pixels) {
+  const QImage rim = tinted(mask, kRim);
+  const double step = std::max(1.0, pixels * kRimWidth);
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      if (dx != 0 || dy != 0) painter.drawImage(QRectF(dx * step, dy * step, pixels, pixels), rim);
+  painter.drawImage(QRectF(0, 0, pixels, pixels), tinted(mask, kDoll));
+}
+
+// The doll's template image at a size, read from its document once (the tray redraws on every
+// change of the count).
+const QImage& dollMask(bool open, int pixels) {
+  static std::map<std::pair<bool, int>, QImage> masks;
+  QImage& mask = masks[{open, pixels}];
+  if (mask.isNull())
+    mask = Icon::render(open ? Icon::openDocument() : Icon::closedDocument(),
+                        static_cast<double>(pixels) / Icon::kPoints);
+  return mask;
+}
+
+QFont badgeFont(int pixels) {
+  QFont font = systemFont(1, Weight::Bold);
+  font.setPixelSize(std::max(1, static_cast<int>(pixels * kBadgeText)));
+  return font;
+}
+
+void paintBadge(QPainter& painter, const QString& text, int pixels) {
+  const QFont font = badgeFont(pixels);
+  const double height = pixels * kBadgeHeight;
+  const double width = std::max(height, QFontMetricsF(font).horizontalAdvance(text) + height * 0.45);
+  const QRectF badge(pixels - std::min<double>(width, pixels), pixels - height, std::min<double>(width, pixels), height);
+  painter.fillPath(capsule(badge.adjusted(-1, -1, 1, 1)), kRim);
+  painter.fillPath(capsule(badge), kBadge);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(badge, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+QString trayBadge(std::int64_t leftovers) {
+  return leftovers > 99 ? QString("99+") : QString::number(leftovers);
+}
+
+QImage trayImage(std::int64_t leftovers, int pixels) {
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const bool open = leftovers > 0;
+  const QImage& mask = dollMask(open, pixels);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  paintDoll(painter, mask, pixels);
+  if (open) paintBadge(painter, trayBadge(leftovers), pixels);
+  return image;
+}
+
+void prepareTrayImages(int pixels) {
+  dollMask(false, pixels);
+  dollMask(true, pixels);
+  QFontMetricsF(badgeFont(pixels)).horizontalAdvance(trayBadge(0));
+}
+
+QString trayToolTip(const Store& store) {
+  return "tavlin\n" + QString::fromStdString(leftoverSummary(store));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The picture and the tooltip of the tray item. A tray shows no text beside its icon, so the
+// leftover count goes into the image, on a badge over the open doll; the closed doll stands alone
+// while there are none. The doll is the status item's template image, drawn light with a dark
+// rim so that it reads on dark and light panels alike.
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+class Store;
+
+// A square image of `pixels` on a side (after the application object exists: the badge has text).
+QImage trayImage(std::int64_t leftovers, int pixels);
+// Reads the dolls and loads the badge's font now, at start, so that the first count to show does
+// not hold up the event loop in the middle of a refresh.
+void prepareTrayImages(int pixels);
+// The badge's text: the count, or "99+" past two digits.
+QString trayBadge(std::int64_t leftovers);
+// "tavlin" over the header's summary line.
+QString trayToolTip(const Store& store);

@@ -1,0 +1,58 @@
+#pragma once
+// The panel: a fixed 480 × 600 frame with the header, the update banner while an update is ready,
+// the tab bar, the selected tab's page, a divider and the footer. The application hands it the
+// makers of its five pages; a tab switch deletes the page shown and makes the new one, so a page's
+// view state starts fresh each time.
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "panel/panel_tab.h"
+
+class FooterView;
+class PanelHeader;
+class PanelTabBar;
+class QVBoxLayout;
+class StoreBridge;
+class UpdateBanner;
+
+using PageMaker = std::function<QWidget*(StoreBridge& bridge, QWidget* parent)>;
+
+class ContentView : public QWidget {
+ public:
+  using Tab = PanelTab;
+  static constexpr int kWidth = 480;
+  static constexpr int kHeight = 600;
+
+  // Pages in the order of the tabs: orphans, sessions, disk, settings, about.
+  ContentView(StoreBridge& bridge, std::array<PageMaker, kPanelTabCount> pages, Tab start = Tab::orphans,
+              QWidget* parent = nullptr);
+
+  Tab tab() const { return m_tab; }
+  void selectTab(Tab tab);
+  QWidget* page() const { return m_page; }
+  PanelHeader* header() const { return m_header; }
+  UpdateBanner* banner() const { return m_banner; }
+  PanelTabBar* tabBar() const { return m_tabBar; }
+  FooterView* footer() const { return m_footer; }
+
+ protected:
+  // Each opening of the panel asks for a fresh process scan.
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void refresh();
+  void makePage();
+
+  StoreBridge& m_bridge;
+  std::array<PageMaker, kPanelTabCount> m_pages;
+  Tab m_tab;
+  PanelHeader* m_header;
+  UpdateBanner* m_banner;
+  PanelTabBar* m_tabBar;
+  QVBoxLayout* m_pageHolder;
+  QWidget* m_page = nullptr;
+  QWidget* m_divider;
+  FooterView* m_footer;
+};

@@ -1,0 +1,72 @@
+#include "panel/frame_texts.h"
+
+#include <set>
+
+#include "common/format.h"
+#include "app/store.h"
+
+namespace {
+
+std::string counted(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string summaryText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes) {
+  if (processes == 0) return "All clean";
+  return counted(processes, " leftover process", " leftover processes") + " from " +
+         counted(sessions, " closed session", " closed sessions") + kFieldSeparator + formatBytes(bytes);
+}
+
+std::string leftoverSummary(const Store& store) {
+  return summaryText(store.orphanCount(), closedSessions(store.orphans()), store.orphanMemory());
+}
+
+std::int64_t closedSessions(const std::vector<SessionGroup>& orphans) {
+  std::set<std::string> sessions;
+  for (const SessionGroup& group : orphans) sessions.insert(group.sessionID);
+  return static_cast<std::int64_t>(sessions.size());
+}
+
+std::string freedText(std::uint64_t bytes, std::int64_t count) {
+  return "Freed " + formatBytes(bytes) + kFieldSeparator + counted(count, " process", " processes") + " killed";
+}
+
+std::string updatedText(std::int64_t secondsAgo) {
+  return "Updated " + relativeTime(secondsAgo) + " ago";
+}
+
+std::string relativeTime(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  struct Unit {
+    std::int64_t seconds;
+    const char* one;
+    const char* many;
+  };
+  static constexpr Unit kUnits[] = {{86400, " day", " days"}, {3600, " hr", " hr"}, {60, " min", " min"},
+                                    {1, " sec", " sec"}};
+  for (std::size_t i = 0; i + 1 < std::size(kUnits); ++i) {
+    const Unit& unit = kUnits[i];
+    if (seconds < unit.seconds) continue;
+    const std::int64_t whole = seconds / unit.seconds;
+    const Unit& next = kUnits[i + 1];
+    const std::int64_t rest = seconds % unit.seconds / next.seconds;
+    std::string text = counted(whole, unit.one, unit.many);
+    return rest == 0 ? text : text + ", " + counted(rest, next.one, next.many);
+  }
+  return counted(seconds, " sec", " sec");
+}
+
+std::string killAllHelp(std::int64_t protectedCount) {
+  if (protectedCount < 1) return "Kills every leftover process";
+  return counted(protectedCount, " protected process is", " protected processes are") + " skipped";
+}
+
+std::string killQuestion(std::int64_t processes, std::uint64_t bytes) {
+  return "Kill " + counted(processes, " process", " processes") + " and free " + formatBytes(bytes) + "?";
+}
+
+std::string updateTitle(const std::string& version) {
+  return "tavlin " + version + " is ready";
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The texts of the panel's frame, from plain numbers: plurals made by hand, fields joined by two
+// spaces, a middle dot and two spaces. Independent of the locale.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Store;
+struct SessionGroup;
+
+// Separator between the fields of a one-line summary.
+inline constexpr const char* kFieldSeparator = "  \u00b7  ";
+
+// The header's line under the product name.
+std::string summaryText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes);
+// The same for the store's leftovers now.
+std::string leftoverSummary(const Store& store);
+// Closed sessions among leftover groups: one session in several worktrees counts once.
+std::int64_t closedSessions(const std::vector<SessionGroup>& orphans);
+// The footer's status after kills, while the freed banner lasts.
+std::string freedText(std::uint64_t bytes, std::int64_t count);
+// The footer's status after a finished scan, counting on from it.
+std::string updatedText(std::int64_t secondsAgo);
+// Seconds as a self-updating relative time: "5 sec", "2 min, 5 sec", "1 hr, 3 min", "2 days, 1 hr".
+std::string relativeTime(std::int64_t seconds);
+// The tooltip of "Kill all leftovers", with the number of protected leftovers it skips.
+std::string killAllHelp(std::int64_t protectedCount);
+// The question that confirms killing all leftovers.
+std::string killQuestion(std::int64_t processes, std::uint64_t bytes);
+std::string updateTitle(const std::string& version);

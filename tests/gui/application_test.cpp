@@ -1,0 +1,160 @@
+// The application's decisions: which launch hook runs and what it opens, where the popup goes,
+// the click that must not reopen it, and the tray's picture.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QThread>
+
+#include "app/store_harness.h"
+#include "app/updater.h"
+#include "gui/app_delegate.h"
+#include "gui/panel_popup.h"
+#include "gui/tray_icon.h"
+#include "look/gui_app.h"
+#include "look/widget_picture.h"
+#include "panel/store_bridge.h"
+#include "tour/welcome.h"
+
+namespace {
+
+TEST(LaunchHook, SnapshotFirstThenTheTourOnAFirstRunOrWhenAskedFor) {
+  struct Case {
+    bool handedOver, snapshot, tourSeen, welcome;
+    LaunchHook expected;
+  };
+  for (const Case& c : {
+           Case{false, true, false, true, LaunchHook::nothing},
+           Case{true, true, false, true, LaunchHook::snapshot},
+           Case{true, false, false, false, LaunchHook::tour},
+           Case{true, false, true, false, LaunchHook::nothing},
+           Case{true, false, true, true, LaunchHook::tour},
+       })
+    EXPECT_EQ(launchHook(c.handedOver, c.snapshot, c.tourSeen, c.welcome), c.expected)
+        << c.handedOver << c.snapshot << c.tourSeen << c.welcome;
+}
+
+TEST(LaunchHook, TheTourOpensOnAFirstRunAndAgainWhenAskedFor) {
+  ensureGuiApp();
+  struct Case {
+    bool seen, welcome, opens;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+    StoreHarness world;
+    if (c.seen) {
+      ASSERT_EQ(world.defaults.set("tourSeen", 1), std::nullopt);
+    }
+    world.start();
+    Updater updater(nullptr, nullptr, [] {});
+    StoreBridge bridge(world.store(), updater);
+    AppDelegate::store = &world.store();
+    AppDelegate::updater = &updater;
+    AppDelegate::bridge = &bridge;
+    AppDelegate::applicationDidFinishLaunching(c.welcome);
+    EXPECT_EQ(Welcome::window() != nullptr, c.opens) << c.seen << c.welcome;
+    if (QWidget* window = Welcome::window()) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(world.store().tourSeen());  // closing it counts as seeing it
+    AppDelegate::store = nullptr;
+    AppDelegate::updater = nullptr;
+    AppDelegate::bridge = nullptr;
+  }
+}
+
+TEST(PopupPosition, BesideTheItemOrAtTheCursorAndAlwaysOnTheScreen) {
+  const QSize panel(480, 600);
+  const QRect screen(0, 0, 1920, 1080);
+  struct Case {
+    std::optional<QRect> item;
+    QPoint cursor;
+    QRect screen;
+    QPoint expected;
+  };
+  for (const Case& c : {
+           // A tray at the top: under the item, centred on it.
+           Case{QRect(1000, 0, 24, 24), {}, screen, QPoint(771, 28)},
+           // Near the right edge: pushed back onto the screen.
+           Case{QRect(1890, 2, 24, 24), {}, screen, QPoint(1440, 30)},
+           // A tray at the bottom: above the item.
+           Case{QRect(100, 1056, 24, 24), {}, screen, QPoint(0, 452)},
+           // No place known: the cursor stands for the item.
+           Case{std::nullopt, QPoint(960, 1079), screen, QPoint(720, 475)},
+           Case{QRect(), QPoint(960, 3), screen, QPoint(720, 8)},
+           // A second screen to the right, and a screen smaller than the panel.
+           Case{QRect(3000, 0, 22, 22), {}, QRect(1920, 0, 1280, 1024), QPoint(2720, 26)},
+           Case{QRect(300, 0, 22, 22), {}, QRect(0, 0, 400, 500), QPoint(0, 0)},
+       })
+    EXPECT_EQ(popupPosition(c.item, c.cursor, panel, c.screen), c.expected);
+}
+
+TEST(PanelPopup, ItsContentIsFreshAtEveryOpeningAndAClosingClickDoesNotReopenIt) {
+  ensureGuiApp();
+  int made = 0;
+  PanelPopup popup([&made](QWidget* parent) {
+    ++made;
+    auto* content = new QLabel("panel", parent);
+    content->setFixedSize(480, 600);
+    return content;
+  });
+  popup.toggle(QRect(100, 0, 24, 24));
+  ASSERT_TRUE(popup.isVisible());
+  EXPECT_EQ(popup.size(), QSize(480, 600));
+  QPointer<QWidget> first = popup.content();
+
+  popup.hide();  // a click outside
+  popup.toggle(QRect(100, 0, 24, 24));  // the same click, reaching the item
+  EXPECT_FALSE(popup.isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+
+  QThread::msleep(350);
+  popup.toggle(QRect(100, 0, 24, 24));
+  EXPECT_TRUE(popup.isVisible());
+  EXPECT_EQ(made, 2);
+  popup.toggle(QRect(100, 0, 24, 24));  // a click on the item while open closes it
+  EXPECT_FALSE(popup.isVisible());
+}
+
+// The share of pixels in a square of the image whose colour is close to `colour`.
+double share(const QImage& image, QRect square, QColor colour) {
+  int close = 0;
+  for (int y = square.top(); y <= square.bottom(); ++y)
+    for (int x = square.left(); x <= square.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      close += pixel.alpha() > 200 && std::abs(pixel.red() - colour.red()) < 30 &&
+               std::abs(pixel.green() - colour.green()) < 30 && std::abs(pixel.blue() - colour.blue()) < 30;
+    }
+  return static_cast<double>(close) / (square.width() * square.height());
+}
+
+TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
+  ensureGuiApp();
+  const QColor red(255, 59, 48), light(242, 242, 242);
+  const QImage clean = trayImage(0, 64), three = trayImage(3, 64), many = trayImage(120, 64);
+  const QRect badge(44, 50, 20, 14), body(16, 8, 32, 30);
+  EXPECT_EQ(clean.size(), QSize(64, 64));
+  EXPECT_EQ(clean.pixelColor(0, 0).alpha(), 0);
+  EXPECT_GT(share(clean, body, light), 0.3);
+  EXPECT_EQ(share(clean, badge, red), 0);
+  EXPECT_GT(share(three, badge, red), 0.3);
+  EXPECT_GT(share(many, QRect(8, 50, 12, 12), red), 0.3);  // "99+" needs a wider badge
+  EXPECT_EQ(trayBadge(3), "3");
+  EXPECT_EQ(trayBadge(99), "99");
+  EXPECT_EQ(trayBadge(100), "99+");
+
+  const QString folder = qEnvironmentVariable("TAVLIN_PICTURES");
+  if (!folder.isEmpty()) {
+    QImage strip(4 * 72, 2 * 72, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(QColor(40, 40, 40));
+    QPainter painter(&strip);
+    painter.fillRect(QRect(0, 72, strip.width(), 72), QColor(235, 235, 235));
+    const std::int64_t counts[] = {0, 1, 12, 150};
+    for (int row = 0; row < 2; ++row)
+      for (int i = 0; i < 4; ++i) painter.drawImage(QPoint(4 + i * 72, 4 + row * 72), trayImage(counts[i], 64));
+    painter.end();
+    EXPECT_TRUE(strip.save(folder + "/tray-icons.png"));
+  }
+}
+
+}  // namespace

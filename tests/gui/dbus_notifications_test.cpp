@@ -1,0 +1,168 @@
+// The notification port against a stand-in notification service on a private session bus: what
+// it posts, how a later post replaces the earlier one, withdrawing, the actions coming back, and
+// a bus without the service.
+#include "gui/dbus_notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <filesystem>
+
+#include "gui_wait.h"
+#include "look/gui_app.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// What a desktop's notification daemon answers, recorded.
+class FakeNotificationService : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  struct Notified {
+    QString app;
+    uint replaces = 0;
+    QString summary, body;
+    QStringList actions;
+    QVariantMap hints;
+  };
+
+  explicit FakeNotificationService(QDBusConnection connection) : m_connection(std::move(connection)) {}
+
+  std::vector<Notified> notified;
+  std::vector<uint> closed;
+
+  void emitSignal(const char* name, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createSignal(NotificationService::kPath, NotificationService::kName, name);
+    message.setArguments(arguments);
+    m_connection.send(message);
+  }
+
+ public slots:
+  uint Notify(const QString& app, uint replaces, const QString&, const QString& summary, const QString& body,
+              const QStringList& actions, const QVariantMap& hints, int) {
+    notified.push_back({app, replaces, summary, body, actions, hints});
+    return replaces != 0 ? replaces : m_next++;
+  }
+  void CloseNotification(uint id) { closed.push_back(id); }
+
+ private:
+  QDBusConnection m_connection;
+  uint m_next = 7;
+};
+
+class DBusNotifications : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs dbus-daemon for a private bus";
+    ensureGuiApp();
+    const std::string socket = folder / "bus";
+    address = QString::fromStdString("unix:path=" + socket);
+    bus = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }));
+    client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "client"));
+    ASSERT_TRUE(client->isConnected());
+  }
+  void TearDown() override {
+    port.reset();
+    service.reset();
+    client.reset();
+    QDBusConnection::disconnectFromBus("client");
+    QDBusConnection::disconnectFromBus("server");
+  }
+
+  // The daemon comes up on the bus.
+  void startService() {
+    server = QDBusConnection::connectToBus(address, "server");
+    service = std::make_unique<FakeNotificationService>(server);
+    ASSERT_TRUE(server.registerObject(NotificationService::kPath, service.get(), QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService(NotificationService::kName));
+  }
+
+  TempFolder folder;
+  QString address;
+  std::unique_ptr<ChildProcess> bus;
+  std::unique_ptr<QDBusConnection> client;
+  QDBusConnection server{QString()};
+  std::unique_ptr<FakeNotificationService> service;
+  std::unique_ptr<DBusNotificationPort> port;
+  std::vector<std::string> responses;
+};
+
+TEST_F(DBusNotifications, AvailableOnlyWithAnAppIdAndAServiceThatOwnsTheName) {
+  port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+  EXPECT_FALSE(port->available());
+  port->post("update", "update", "nobody listens", "");  // asynchronous: returns at once
+  startService();
+  EXPECT_TRUE(waitUntil([&] { return port->available(); }));
+  EXPECT_FALSE(DBusNotificationPort(*client, "").available());
+  EXPECT_TRUE(DBusNotificationPort(*client, "tavlin").available());
+  server.unregisterService(NotificationService::kName);
+  EXPECT_TRUE(waitUntil([&] { return !port->available(); }));
+}
+
+TEST_F(DBusNotifications, PostsReplacesAndWithdraws) {
+  startService();
+  port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+  ASSERT_TRUE(port->available());
+  port->registerCategory("update", "restart", "Restart now", [this](const std::string& a) { responses.push_back(a); });
+  bool granted = false;
+  port->requestAuthorization([&granted](bool answer) { granted = answer; });
+  EXPECT_TRUE(granted);
+
+  port->post("update", "update", "tavlin 2.0 is ready", "Restart tavlin to start using it.");
+  ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 1; }));
+  const auto& first = service->notified[0];
+  EXPECT_EQ(first.app, "tavlin");
+  EXPECT_EQ(first.replaces, 0u);
+  EXPECT_EQ(first.summary, "tavlin 2.0 is ready");
+  EXPECT_EQ(first.body, "Restart tavlin to start using it.");
+  EXPECT_EQ(first.actions, (QStringList{"default", "Open", "restart", "Restart now"}));
+  EXPECT_EQ(first.hints.value("desktop-entry").toString(), "tavlin");
+
+  pump(std::chrono::milliseconds(200));  // the reply with the service's number for it
+  port->post("update", "update", "tavlin 2.1 is ready", "Restart tavlin to start using it.");
+  ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 2; }));
+  EXPECT_EQ(service->notified[1].replaces, 7u);
+
+  pump(std::chrono::milliseconds(200));
+  port->withdraw("update");
+  ASSERT_TRUE(waitUntil([&] { return service->closed.size() == 1; }));
+  EXPECT_EQ(service->closed[0], 7u);
+
+  // Withdrawn while the post is still under way: closed as soon as its number is known.
+  port->post("update", "update", "tavlin 3.0 is ready", "");
+  port->withdraw("update");
+  ASSERT_TRUE(waitUntil([&] { return service->closed.size() == 2; }));
+  EXPECT_EQ(service->closed[1], 8u);
+}
+
+TEST_F(DBusNotifications, TheRestartButtonAndAClickComeBackADismissalDoesNot) {
+  startService();
+  port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+  port->registerCategory("update", "restart", "Restart now", [this](const std::string& a) { responses.push_back(a); });
+  port->post("update", "update", "tavlin 2.0 is ready", "");
+  ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 1; }));
+  pump(std::chrono::milliseconds(200));  // the reply with its number
+
+  service->emitSignal("ActionInvoked", {7u, QString("restart")});
+  service->emitSignal("ActionInvoked", {99u, QString("restart")});  // another program's
+  service->emitSignal("ActionInvoked", {7u, QString("default")});
+  service->emitSignal("NotificationClosed", {7u, 2u});  // dismissed
+  service->emitSignal("ActionInvoked", {7u, QString("default")});  // gone: no longer ours
+  pump(std::chrono::milliseconds(200));
+  EXPECT_EQ(responses, (std::vector<std::string>{"restart", NotificationPort::kDefaultAction}));
+
+  port->post("update", "update", "tavlin 2.0 is ready", "");
+  ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 2; }));
+  EXPECT_EQ(service->notified[1].replaces, 0u);  // the closed one is not replaced
+}
+
+}  // namespace
+
+#include "dbus_notifications_test.moc"

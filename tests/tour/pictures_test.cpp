@@ -1,0 +1,70 @@
+// Pictures of every tab and tour page at scale 2, light and dark, into $TAVLIN_PICTURES when it is
+// set, to be looked at; each also checks that the page lays out to its size without anything cut.
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "look/text_view.h"
+#include "look/theme.h"
+#include "tour/about_view.h"
+#include "tour/pointer_view.h"
+#include "tour/settings_view.h"
+#include "tour/welcome_view.h"
+#include "tour_world.h"
+
+namespace {
+
+// Where a tab sits in the panel: 480 wide, below the header and the tab bar, above the footer.
+constexpr QSize kTabSize(480, 440);
+
+void prepare(StoreHarness& world) {
+  ASSERT_EQ(world.defaults.set("protectedPatterns", json::Value({"limactl", "docker", "colima"})), std::nullopt);
+}
+
+TEST(Pictures, SettingsAndAboutTabsInLightAndDark) {
+  TourWorld tour(prepare);
+  tour.leftovers(3, 412ull << 20);
+  for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+    const QString suffix = appearance == Appearance::Dark ? "-dark" : "";
+    SettingsView settings(*tour.bridge);
+    AboutView about(*tour.bridge);
+    for (QWidget* tab : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&about)}) {
+      tab->setPalette(paletteFor(appearance));
+      tab->resize(kTabSize);
+      layOut(*tab);
+    }
+    for (QWidget* tab : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&about)}) expectNothingCut(*tab);
+    writePicture(settings, "settings" + suffix);
+    writePicture(about, "about" + suffix);
+    // All of the About tab, which scrolls in the panel.
+    about.resize(480, 760);
+    layOut(about);
+    expectNothingCut(about);
+    writePicture(about, "about-whole" + suffix);
+  }
+}
+
+TEST(Pictures, TourPages) {
+  TourWorld tour;
+  tour.leftovers(2, 10ull << 20);
+  for (int page = 0; page < 5; ++page) {
+    WelcomeView view(*tour.bridge, [](bool) {}, page);
+    layOut(view);
+    EXPECT_EQ(view.size(), QSize(640, 500));
+    expectNothingCut(view);
+    writePicture(view, "welcome-" + QString::number(page + 1));
+  }
+}
+
+TEST(Pictures, Pointer) {
+  ensureGuiApp();
+  PointerView pointer;
+  pointer.setPalette(paletteFor(Appearance::Dark));
+  layOut(pointer);
+  const QRectF badge = pointer.badge();
+  EXPECT_GE(badge.left(), 0);
+  EXPECT_LE(badge.right(), PointerView::kWidth);
+  EXPECT_LE(badge.bottom() + 8, PointerView::kHeight);  // room to bob
+  writePicture(pointer, "pointer");
+}
+
+}  // namespace
