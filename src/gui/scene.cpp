@@ -13,12 +13,13 @@ constexpr int kLooks = 20;  // five seconds
 
 }  // namespace
 
-Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeContent, QObject* parent)
-    : QObject(parent), m_bridge(bridge), m_makeContent(std::move(makeContent)) {
+Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeContent, WithoutTray withoutTray,
+             QObject* parent)
+    : QObject(parent), m_bridge(bridge), m_makeContent(std::move(makeContent)), m_withoutTray(withoutTray) {
   m_waiting.setInterval(kLookEvery);
   connect(&m_waiting, &QTimer::timeout, this, &Scene::lookForTray);
   lookForTray();
-  if (!m_tray && !m_window) m_waiting.start();
+  if (!m_tray) m_waiting.start();
 }
 
 Scene::~Scene() = default;
@@ -32,6 +33,7 @@ void Scene::lookForTray() {
   }
   if (++m_looks < kLooks) return;
   m_waiting.stop();
+  if (m_withoutTray == WithoutTray::nothing) return;
   m_window = std::make_unique<PanelWindow>(m_makeContent(nullptr));
   m_window->show();
 }

@@ -14,8 +14,12 @@ class Tray;
 
 class Scene : public QObject {
  public:
+  // What shows when no tray came up: the panel in a window, or nothing at all.
+  enum class WithoutTray { window, nothing };
+
   // makeContent makes the panel's content for a parent, at every opening.
-  Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeContent, QObject* parent = nullptr);
+  Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeContent,
+        WithoutTray withoutTray = WithoutTray::window, QObject* parent = nullptr);
   ~Scene() override;
 
   Tray* tray() const { return m_tray.get(); }
@@ -27,6 +31,7 @@ class Scene : public QObject {
 
   StoreBridge& m_bridge;
   std::function<QWidget*(QWidget* parent)> m_makeContent;
+  WithoutTray m_withoutTray;
   QTimer m_waiting;
   int m_looks = 0;
   std::unique_ptr<PanelPopup> m_popup;

@@ -48,15 +48,19 @@ TavlinApp::TavlinApp(const Launch& launch)
   // An accessory: no taskbar entry while the tray holds the item, and no quitting when a window
   // (the tour, the popup) closes.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The snapshot mode ends by itself and draws its own pictures: a window in place of a missing
+  // tray would only be taken for the panel that its click test looks for.
+  const Scene::WithoutTray withoutTray = Snapshot::folder ? Scene::WithoutTray::nothing : Scene::WithoutTray::window;
   m_scene = std::make_unique<Scene>(*m_bridge, [bridge = m_bridge.get()](QWidget* parent) {
     return new ContentView(*bridge, panelPages(), ContentView::Tab::orphans, parent);
-  });
+  }, withoutTray);
 }
 
 TavlinApp::~TavlinApp() = default;
 
 bool TavlinApp::stop(std::chrono::milliseconds limit) {
   m_scene.reset();
+  Snapshot::stop();
   m_bridge.reset();
   m_store.reset();
   return m_executor.waitForWorkers(limit);

@@ -32,8 +32,7 @@ Tray::Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent)
   connect(&m_bridge, &StoreBridge::changed, this, &Tray::sync);
   sync(false);
   m_icon.show();
-  Welcome::setMenuBarButton(Welcome::MenuBarButton{[this] { m_popup.open(itemGeometry()); },
-                                                   [this] { return itemGeometry(); }});
+  Welcome::setMenuBarButton(Welcome::MenuBarButton{[this] { clicked(); }, [this] { return itemGeometry(); }});
 }
 
 Tray::~Tray() {
@@ -51,6 +50,14 @@ void Tray::sync(bool) {
 
 void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::Trigger) m_popup.toggle(itemGeometry());
+}
+
+// A click from within the program, never one that closed the popup on its way: it toggles.
+void Tray::clicked() {
+  if (m_popup.isVisible())
+    m_popup.hide();
+  else
+    m_popup.open(itemGeometry());
 }
 
 std::optional<QRect> Tray::itemGeometry() const {

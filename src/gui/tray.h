@@ -21,6 +21,7 @@ class Tray : public QObject {
  private:
   void sync(bool animated);
   void activated(QSystemTrayIcon::ActivationReason reason);
+  void clicked();
   std::optional<QRect> itemGeometry() const;
 
   StoreBridge& m_bridge;

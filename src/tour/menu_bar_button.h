@@ -9,7 +9,7 @@
 namespace Welcome {
 
 struct MenuBarButton {
-  std::function<void()> click;                   // opens the panel as a click on the item does
+  std::function<void()> click;                   // as a click on the item: opens the panel, or closes it
   std::function<std::optional<QRect>()> geometry;  // the item on the screen, when the tray tells it
 };
 

@@ -11,7 +11,10 @@
 #include "app/updater.h"
 #include "gui/app_delegate.h"
 #include "gui/panel_popup.h"
+#include "gui/panel_window.h"
+#include "gui/scene.h"
 #include "gui/tray_icon.h"
+#include "gui_wait.h"
 #include "look/gui_app.h"
 #include "look/widget_picture.h"
 #include "panel/store_bridge.h"
@@ -114,6 +117,21 @@ TEST(PanelPopup, ItsContentIsFreshAtEveryOpeningAndAClosingClickDoesNotReopenIt)
   EXPECT_EQ(made, 2);
   popup.toggle(QRect(100, 0, 24, 24));  // a click on the item while open closes it
   EXPECT_FALSE(popup.isVisible());
+}
+
+TEST(Scene, WithoutATrayThePanelOpensInAWindowUnlessNothingIsToShow) {
+  ensureGuiApp();  // off screen: no tray comes up
+  StoreHarness world;
+  world.start();
+  Updater updater(nullptr, nullptr, [] {});
+  StoreBridge bridge(world.store(), updater);
+  const auto content = [](QWidget* parent) { return new QLabel("panel", parent); };
+  Scene window(bridge, content, Scene::WithoutTray::window);
+  Scene nothing(bridge, content, Scene::WithoutTray::nothing);
+  ASSERT_TRUE(waitUntil([&] { return window.window() != nullptr; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(window.window()->isVisible());
+  EXPECT_EQ(nothing.window(), nullptr);
+  EXPECT_EQ(nothing.tray(), nullptr);
 }
 
 // The share of pixels in a square of the image whose colour is close to `colour`.
