@@ -1,5 +1,7 @@
 #include "look/toggle_switch.h"
 
+#include <QFocusEvent>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -58,6 +60,19 @@ double ToggleSwitch::labelWidth() const {
   return text().isEmpty() ? 0 : std::ceil(QFontMetricsF(m_font).horizontalAdvance(text())) + kSpacing;
 }
 
+bool ToggleSwitch::showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
+
+// The ring is for someone moving through the controls by keyboard: a window that takes the focus
+// hands it to its first switch, and a removed control hands it on, with no key pressed. A window
+// that comes back keeps what the focus was.
+void ToggleSwitch::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                      reason == Qt::ShortcutFocusReason;
+  QAbstractButton::focusInEvent(event);
+}
+
 QRectF ToggleSwitch::track() const {
   return {labelWidth(), (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight};
 }
@@ -100,7 +115,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     p.setBrush(l.knob);
     p.drawEllipse(disc);
-    if (hasFocus()) {
+    if (showsFocusRing()) {
       p.setPen(QPen(withOpacity(themeFor(*this).accent, 0.6), 2));
       p.setBrush(Qt::NoBrush);
       p.drawPath(capsule(t.adjusted(-1.5, -1.5, 1.5, 1.5)));

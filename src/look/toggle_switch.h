@@ -32,12 +32,15 @@ class ToggleSwitch : public QAbstractButton {
   void setLabelColor(std::optional<QColor> color);
   ToggleLook look() const;
   QRectF track() const;
+  // Focused by the keyboard (Tab), not handed the focus by its window or a removed control.
+  bool showsFocusRing() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void checkStateSet() override;
   void nextCheckState() override;
 
@@ -49,5 +52,6 @@ class ToggleSwitch : public QAbstractButton {
   std::optional<QColor> m_labelColor;
   double m_knob = 0;
   bool m_clicking = false;
+  bool m_keyboardFocus = false;  // the last focus came from the keyboard
   ValueAnimator m_animator;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -200,6 +201,34 @@ TEST_F(Controls, SwitchTellsOnlyUserClicksAndShowsTheModelWithoutThem) {
   EXPECT_EQ(toggleLook(0, true, t.red, t.primary, t).track, withOpacity(t.primary, 0.14));
   EXPECT_DOUBLE_EQ(toggleLook(1, false, t.red, t.primary, t).opacity, 0.4);
   EXPECT_EQ(toggle.look().track, t.accent);  // on, untinted
+}
+
+TEST_F(Controls, SwitchShowsItsFocusRingOnlyWhenTheKeyboardBroughtTheFocus) {
+  QWidget window;
+  auto* other = new ToggleSwitch("Launch at login", systemFont(12), &window);
+  auto* toggle = new ToggleSwitch("Check automatically", systemFont(12), &window);
+  toggle->move(0, 40);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(window.isActiveWindow());
+  struct Case {
+    Qt::FocusReason reason;
+    bool ring;
+  };
+  // In this order: each focus comes from the other switch.
+  for (const Case c : {
+           Case{Qt::ActiveWindowFocusReason, false},  // the window's first control, no key pressed
+           Case{Qt::TabFocusReason, true},
+           Case{Qt::ActiveWindowFocusReason, true},  // the window back: as it was
+           Case{Qt::OtherFocusReason, false},        // handed on by a control that went
+           Case{Qt::BacktabFocusReason, true},
+           Case{Qt::MouseFocusReason, false},
+       }) {
+    other->setFocus(Qt::OtherFocusReason);
+    toggle->setFocus(c.reason);
+    ASSERT_TRUE(toggle->hasFocus());
+    EXPECT_EQ(toggle->showsFocusRing(), c.ring) << c.reason;
+  }
 }
 
 TEST_F(Controls, TextIsCutOnOneLineAndWrappedOtherwiseAndSaysWhetherAllShows) {
