@@ -36,7 +36,7 @@ void SessionList::showEmpty(bool animated) {
   if (m_scroll) {
     m_cards = {};
     m_order.clear();
-    fadeOutAndDelete(m_scroll, animated);
+    fadeOutAndDelete(m_scroll, animated, Leaving::inPlace);
     m_scroll = nullptr;
   }
   if (!m_clean) {
@@ -51,7 +51,7 @@ void SessionList::showEmpty(bool animated) {
 
 void SessionList::showCards(const std::vector<SessionGroup>& groups, bool animated) {
   if (m_clean) {
-    fadeOutAndDelete(m_clean, animated);
+    fadeOutAndDelete(m_clean, animated, Leaving::inPlace);
     m_clean = nullptr;
   }
   if (!m_scroll) {

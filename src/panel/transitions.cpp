@@ -43,7 +43,7 @@ void fadeIn(QWidget* widget, bool animated) {
   animate(widget, [effect](double t) { effect->setOpacity(t); }, [widget] { widget->setGraphicsEffect(nullptr); });
 }
 
-void fadeOutAndDelete(QWidget* widget, bool animated) {
+void fadeOutAndDelete(QWidget* widget, bool animated, Leaving leaving) {
   widget->setProperty(kLeaving, true);
   widget->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (!animated || !animation::enabled() || !widget->isVisible()) {
@@ -53,12 +53,13 @@ void fadeOutAndDelete(QWidget* widget, bool animated) {
   auto* effect = new QGraphicsOpacityEffect(widget);
   widget->setGraphicsEffect(effect);
   const int height = widget->height();
-  widget->setMinimumHeight(0);
+  const bool folds = leaving == Leaving::folds;
+  if (folds) widget->setMinimumHeight(0);
   animate(
       widget,
-      [widget, effect, height](double t) {
+      [widget, effect, height, folds](double t) {
         effect->setOpacity(1 - t);
-        widget->setMaximumHeight(static_cast<int>(height * (1 - t)));
+        if (folds) widget->setMaximumHeight(static_cast<int>(height * (1 - t)));
       },
       [widget] { widget->deleteLater(); });
 }

@@ -13,6 +13,7 @@
 #include "look/animation.h"
 #include "look/doll_view.h"
 #include "look/pill_button.h"
+#include "look/scroll_column.h"
 #include "look/spinner.h"
 #include "look/symbol_button.h"
 #include "look/text_view.h"
@@ -202,6 +203,25 @@ TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
   EXPECT_FALSE(two);
   EXPECT_EQ(three->graphicsEffect(), nullptr);
   EXPECT_EQ(list().cards().size(), 2u);
+}
+
+TEST_F(LeftoverTab, WithAnimationTheEmptiedListFadesInItsPlaceUnderTheEmptyPage) {
+  struct AnimationOn {
+    AnimationOn() { animation::setEnabled(true); }
+    ~AnimationOn() { animation::setEnabled(false); }
+  } on;
+  QPointer<QWidget> cards = list().scrollColumn();
+  const QRect place = cards->geometry();
+  world.harness.procs.clear();
+  world.rescan();
+  ASSERT_NE(list().cleanView(), nullptr);
+  ASSERT_TRUE(cards);
+  waitMs(static_cast<int>(Store::kListAnimationSeconds * 1000) / 2);
+  ASSERT_TRUE(cards) << "gone before it faded";
+  // Squeezed, it would be drawn as a thin band across the doll.
+  EXPECT_EQ(cards->geometry(), place);
+  waitMs(static_cast<int>(Store::kListAnimationSeconds * 1000) + 300);
+  EXPECT_FALSE(cards);
 }
 
 TEST(LeftoverTabEmpty, ShowsTheClosedDollThenCelebratesAKillThatEmptiedIt) {
