@@ -5,9 +5,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "look/fonts.h"
 #include "look/symbol_button.h"
@@ -20,11 +24,34 @@ constexpr int kLabelWidth = 54;
 constexpr int kCopyWidth = 14;
 constexpr int kMaxLines = 5;
 
+// The text as it shows in width: unchanged when it takes at most maxLines lines, else its first
+// lines as they wrap and a last one cut short with an ellipsis, so a long command never just stops.
+QString clampedToLines(const QString& text, const QFont& font, int width, int maxLines) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  std::vector<std::pair<int, int>> lines;  // start and length
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid() && static_cast<int>(lines.size()) <= maxLines;
+       line = layout.createLine()) {
+    line.setLineWidth(width);
+    lines.emplace_back(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  if (static_cast<int>(lines.size()) <= maxLines) return text;
+  QStringList shown;
+  for (int i = 0; i + 1 < maxLines; ++i) shown << text.mid(lines[i].first, lines[i].second).trimmed();
+  QString rest = text.mid(lines[maxLines - 1].first).simplified();
+  shown << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+  return shown.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 DetailLine::DetailLine(const std::string& label, const std::string& value, const std::string& copyValue,
                        QWidget* parent)
-    : QWidget(parent), m_copyValue(copyValue) {
+    : QWidget(parent), m_fullValue(QString::fromStdString(value)), m_copyValue(copyValue) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
@@ -48,6 +75,7 @@ DetailLine::DetailLine(const std::string& label, const std::string& value, const
   policy.setHeightForWidth(true);
   m_value->setSizePolicy(policy);
   row->addWidget(m_value, 1, Qt::AlignTop);
+  m_value->installEventFilter(this);
 
   m_copy = new SymbolButton({"doc.on.doc", 10}, Hue::Secondary, kCopyWidth);
   m_copy->setToolTip(QStringLiteral("Copy"));
@@ -57,7 +85,10 @@ DetailLine::DetailLine(const std::string& label, const std::string& value, const
 
 void DetailLine::setValue(const std::string& value, const std::string& copyValue) {
   const QString text = QString::fromStdString(value);
-  if (text != m_value->text()) m_value->setText(text);  // keeps a selection the user made
+  if (text != m_fullValue) {
+    m_fullValue = text;
+    showValue();
+  }
   m_copyValue = copyValue;
 }
 
@@ -66,7 +97,18 @@ std::string DetailLine::label() const {
 }
 
 std::string DetailLine::value() const {
-  return m_value->text().toStdString();
+  return m_fullValue.toStdString();
+}
+
+void DetailLine::showValue() {
+  const int width = m_value->contentsRect().width();
+  const QString shown = width > 0 ? clampedToLines(m_fullValue, m_value->font(), width, kMaxLines) : m_fullValue;
+  if (shown != m_value->text()) m_value->setText(shown);  // an unchanged text keeps a selection the user made
+}
+
+bool DetailLine::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_value && event->type() == QEvent::Resize) showValue();
+  return QWidget::eventFilter(watched, event);
 }
 
 void DetailLine::copy() {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "panel/session_list.h"
 #include "panel/tab_pages.h"
 #include "panel/transitions.h"
+#include "look/gui_app.h"
 #include "panel_world.h"
 
 namespace {
@@ -249,3 +251,23 @@ TEST(LeftoverTabEmpty, ShowsTheClosedDollThenCelebratesAKillThatEmptiedIt) {
 }
 
 }  // namespace
+
+TEST(DetailLineValue, AValueLongerThanFiveLinesEndsInAnEllipsisAndCopiesWhole) {
+  ensureGuiApp();
+  std::string command = "python3 -c";
+  for (int i = 0; i < 40; ++i) command += " statement" + std::to_string(i) + "();";
+  DetailLine line("Command", command, command);
+  line.resize(300, 200);
+  line.show();
+  QCoreApplication::processEvents();
+  const QString shown = line.valueLabel()->text();
+  EXPECT_EQ(shown.count(QLatin1Char('\n')), 4) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith("python3 -c statement0();"));
+  EXPECT_EQ(line.value(), command);
+  click(*line.copyButton());
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), command);
+
+  line.setValue("sleep 3600", "sleep 3600");
+  EXPECT_EQ(line.valueLabel()->text(), "sleep 3600");
+}
