@@ -6,7 +6,7 @@
 #include "look/doll_view.h"
 #include "look/fonts.h"
 #include "look/text_view.h"
-#include "panel/session_card_spec.h"
+#include "panel/session_card_look.h"
 #include "panel/store_bridge.h"
 
 CleanView::CleanView(StoreBridge& bridge, std::string title, std::string detail, bool celebrates, QWidget* parent)

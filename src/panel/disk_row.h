@@ -7,7 +7,7 @@
 #include <string>
 
 #include "disk/disk_item.h"
-#include "panel/disk_spec.h"
+#include "panel/disk_look.h"
 
 class PillButton;
 class Spinner;

@@ -12,7 +12,7 @@
 #include "look/symbol_view.h"
 #include "look/text_view.h"
 #include "panel/disk_row.h"
-#include "panel/disk_spec.h"
+#include "panel/disk_look.h"
 #include "panel/store_bridge.h"
 
 namespace {
@@ -27,10 +27,10 @@ DiskView::DiskView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), m_br
   m_scroll = scrollingPage(*this, 12, 12, 14);
   m_scroll->append(makeSummary());
   m_sections.reserve(diskSections().size());
-  for (const DiskSectionSpec& spec : diskSections()) {
+  for (const DiskSectionLook& look : diskSections()) {
     Section& section = m_sections.emplace_back();
-    section.kind = spec.kind;
-    m_scroll->append(makeSection(section, spec.title, spec.note));
+    section.kind = look.kind;
+    m_scroll->append(makeSection(section, look.title, look.note));
   }
   sync(false);
   connect(&m_bridge, &StoreBridge::changed, this, &DiskView::sync);

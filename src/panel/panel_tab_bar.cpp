@@ -10,12 +10,12 @@
 
 namespace {
 
-struct TabSpec {
+struct TabLook {
   const char* title;
   const char* symbol;
 };
 
-constexpr std::array<TabSpec, kPanelTabCount> kTabs{{{"Leftover", "moon.zzz"},
+constexpr std::array<TabLook, kPanelTabCount> kTabs{{{"Leftover", "moon.zzz"},
                                                      {"Sessions", "terminal"},
                                                      {"Disk", "internaldrive"},
                                                      {"Settings", "gearshape"},

@@ -28,15 +28,15 @@ DetailLine* ProcDetails::line(const std::string& label) const {
   return it == m_lines.end() ? nullptr : *it;
 }
 
-void ProcDetails::present(const std::vector<DetailSpec>& lines, const ProtectSpec& protect, bool killing) {
+void ProcDetails::present(const std::vector<DetailLook>& lines, const ProtectLook& protect, bool killing) {
   std::vector<DetailLine*> kept;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const DetailSpec& spec = lines[i];
-    DetailLine* line = this->line(spec.label);
+    const DetailLook& look = lines[i];
+    DetailLine* line = this->line(look.label);
     if (line) {
-      line->setValue(spec.value, spec.copyValue);
+      line->setValue(look.value, look.copyValue);
     } else {
-      line = new DetailLine(spec.label, spec.value, spec.copyValue, this);
+      line = new DetailLine(look.label, look.value, look.copyValue, this);
       line->setVisible(true);
     }
     kept.push_back(line);

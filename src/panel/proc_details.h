@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/proc_row_spec.h"
+#include "panel/proc_row_look.h"
 
 class DetailLine;
 class PillButton;
@@ -15,7 +15,7 @@ class ProcDetails : public QWidget {
   explicit ProcDetails(QWidget* parent = nullptr);
 
   // Lines are found again by their label, so a tick after a copy survives a refresh.
-  void present(const std::vector<DetailSpec>& lines, const ProtectSpec& protect, bool killing);
+  void present(const std::vector<DetailLook>& lines, const ProtectLook& protect, bool killing);
   std::vector<DetailLine*> lines() const { return m_lines; }
   DetailLine* line(const std::string& label) const;
   PillButton* protectButton() const { return m_protect; }

@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QRectF>
 
-#include "panel/proc_row_spec.h"
+#include "panel/proc_row_look.h"
 
 struct ProcLineGeometry {
   QRectF chevron, age, ports, command, memory, end;  // ports empty without ports

@@ -172,7 +172,7 @@ void ProcRow::showState() {
 }
 
 void ProcRow::showDetails() {
-  m_details->present(procDetails(m_proc, m_bridge.store().home()), protectSpec(m_proc, m_protected), m_killing);
+  m_details->present(procDetails(m_proc, m_bridge.store().home()), protectLook(m_proc, m_protected), m_killing);
 }
 
 void ProcRow::toggleExpanded() {

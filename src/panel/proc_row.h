@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "discovery/process.h"
-#include "panel/proc_row_spec.h"
+#include "panel/proc_row_look.h"
 
 class ProcDetails;
 class Spinner;

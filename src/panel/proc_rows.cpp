@@ -7,7 +7,7 @@
 
 #include "app/store.h"
 #include "panel/proc_row.h"
-#include "panel/proc_row_spec.h"
+#include "panel/proc_row_look.h"
 #include "panel/store_bridge.h"
 #include "panel/worktree_tag.h"
 

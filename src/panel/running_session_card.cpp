@@ -68,13 +68,13 @@ void RunningSessionCard::setSession(const RunningSession& session, bool animated
 
 void RunningSessionCard::sync(bool) {
   const Store& store = m_bridge.store();
-  m_spec = runningCardSpec(m_session, store.now(), store.idleLimitMinutes());
+  m_look = runningCardLook(m_session, store.now(), store.idleLimitMinutes());
   m_killing = store.killing().count(m_session.process.pid) > 0;
   // A confirmation never outlives what it asks about: once the session is being ended it goes.
   if (m_killing) m_confirming = false;
-  m_dot->setInk(m_spec.dot.hue, m_spec.dot.opacity);
-  m_title->setText(QString::fromStdString(m_spec.title));
-  m_subtitle->setText(QString::fromStdString(m_spec.subtitle));
+  m_dot->setInk(m_look.dot.hue, m_look.dot.opacity);
+  m_title->setText(QString::fromStdString(m_look.title));
+  m_subtitle->setText(QString::fromStdString(m_look.subtitle));
   const bool background = !m_session.procs.empty();
   m_divider->setVisible(background);
   m_rows->setVisible(background);
@@ -103,7 +103,7 @@ void RunningSessionCard::setConfirming(bool confirming) {
 }
 
 void RunningSessionCard::kill() {
-  if (m_spec.killAsks) return setConfirming(true);
+  if (m_look.killAsks) return setConfirming(true);
   m_bridge.store().kill(m_session);
 }
 

@@ -5,7 +5,7 @@
 
 #include "discovery/running_session.h"
 #include "look/card.h"
-#include "panel/sessions_spec.h"
+#include "panel/sessions_look.h"
 
 class Dot;
 class PillButton;
@@ -24,7 +24,7 @@ class RunningSessionCard : public CardFrame {
   void sync(bool animated);
 
   const RunningSession& session() const { return m_session; }
-  const RunningCardSpec& spec() const { return m_spec; }
+  const RunningCardLook& look() const { return m_look; }
   bool confirming() const { return m_confirming; }
   bool killing() const { return m_killing; }
   PillButton* killButton() const { return m_kill; }
@@ -43,7 +43,7 @@ class RunningSessionCard : public CardFrame {
 
   StoreBridge& m_bridge;
   RunningSession m_session;
-  RunningCardSpec m_spec;
+  RunningCardLook m_look;
   bool m_confirming = false;
   bool m_killing = false;
   QWidget* m_header;

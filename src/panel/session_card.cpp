@@ -66,16 +66,16 @@ void SessionCard::sync() {
 
 void SessionCard::showHeader() {
   const Store& store = m_bridge.store();
-  m_spec = sessionCardSpec(m_group, [&store](const Proc& proc) { return store.isProtected(proc); });
-  m_title->setText(QString::fromStdString(m_spec.title));
-  m_subtitle->setText(QString::fromStdString(m_spec.subtitle));
+  m_look = sessionCardLook(m_group, [&store](const Proc& proc) { return store.isProtected(proc); });
+  m_title->setText(QString::fromStdString(m_look.title));
+  m_subtitle->setText(QString::fromStdString(m_look.subtitle));
   if (m_group.worktree) {
     if (auto* current = tag()) current->setWorktree(*m_group.worktree, store.home());
     else m_titleRow->setTag(new WorktreeTag(*m_group.worktree, store.home()));
   } else {
     m_titleRow->setTag(nullptr);
   }
-  m_kill->setVisible(!m_spec.killable.empty());
-  m_kill->setText(QString::fromStdString(m_spec.killLabel));
-  m_kill->setToolTip(QString::fromStdString(m_spec.killHelp));
+  m_kill->setVisible(!m_look.killable.empty());
+  m_kill->setText(QString::fromStdString(m_look.killLabel));
+  m_kill->setToolTip(QString::fromStdString(m_look.killHelp));
 }

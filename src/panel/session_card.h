@@ -7,7 +7,7 @@
 #include "discovery/session_group.h"
 #include "look/card.h"
 #include "panel/reconcile.h"
-#include "panel/session_card_spec.h"
+#include "panel/session_card_look.h"
 
 class PillButton;
 class ProcRow;
@@ -27,7 +27,7 @@ class SessionCard : public CardFrame {
   void sync();
 
   const SessionGroup& group() const { return m_group; }
-  const SessionCardSpec& spec() const { return m_spec; }
+  const SessionCardLook& look() const { return m_look; }
   PillButton* killButton() const { return m_kill; }
   WorktreeTag* tag() const;
   TextView* titleView() const { return m_title; }
@@ -40,7 +40,7 @@ class SessionCard : public CardFrame {
 
   StoreBridge& m_bridge;
   SessionGroup m_group;
-  SessionCardSpec m_spec;
+  SessionCardLook m_look;
   TextView* m_title;
   TextView* m_subtitle;
   TitleRow* m_titleRow;

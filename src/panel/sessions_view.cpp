@@ -21,7 +21,7 @@
 #include "panel/chip.h"
 #include "panel/running_session_card.h"
 #include "panel/session_card.h"
-#include "panel/sessions_spec.h"
+#include "panel/sessions_look.h"
 #include "panel/store_bridge.h"
 
 namespace {

@@ -30,10 +30,10 @@ WorktreeTag::WorktreeTag(const Worktree& worktree, const std::string& home, QWid
 }
 
 void WorktreeTag::setWorktree(const Worktree& worktree, const std::string& home) {
-  WorktreeTagSpec spec = worktreeTagSpec(worktree, home);
-  if (spec == m_spec) return;
-  m_spec = std::move(spec);
-  setToolTip(QString::fromStdString(m_spec.help));
+  WorktreeTagLook look = worktreeTagLook(worktree, home);
+  if (look == m_look) return;
+  m_look = std::move(look);
+  setToolTip(QString::fromStdString(m_look.help));
   updateGeometry();
   update();
 }
@@ -41,7 +41,7 @@ void WorktreeTag::setWorktree(const Worktree& worktree, const std::string& home)
 QSize WorktreeTag::sizeHint() const {
   const QFontMetricsF metrics(labelFont());
   const double side = symbolSide(kSymbolPoints);
-  const double width = kInsetX * 2 + side + kSpacing + metrics.horizontalAdvance(QString::fromStdString(m_spec.label));
+  const double width = kInsetX * 2 + side + kSpacing + metrics.horizontalAdvance(QString::fromStdString(m_look.label));
   const double height = std::max(side, metrics.height()) + kInsetY * 2;
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
@@ -54,7 +54,7 @@ QSize WorktreeTag::minimumSizeHint() const {
 }
 
 void WorktreeTag::paintEvent(QPaintEvent*) {
-  const QColor tint = color(themeFor(*this), m_spec.missing ? Hue::Orange : Hue::Purple);
+  const QColor tint = color(themeFor(*this), m_look.missing ? Hue::Orange : Hue::Purple);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds(rect());
@@ -67,6 +67,6 @@ void WorktreeTag::paintEvent(QPaintEvent*) {
   painter.setFont(labelFont());
   painter.setPen(tint);
   const QString shown =
-      QFontMetricsF(labelFont()).elidedText(QString::fromStdString(m_spec.label), Qt::ElideMiddle, text.width());
+      QFontMetricsF(labelFont()).elidedText(QString::fromStdString(m_look.label), Qt::ElideMiddle, text.width());
   painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }

@@ -4,14 +4,14 @@
 #include <QWidget>
 
 #include "discovery/worktree.h"
-#include "panel/proc_row_spec.h"
+#include "panel/proc_row_look.h"
 
 class WorktreeTag : public QWidget {
  public:
   WorktreeTag(const Worktree& worktree, const std::string& home, QWidget* parent = nullptr);
 
   void setWorktree(const Worktree& worktree, const std::string& home);
-  const WorktreeTagSpec& spec() const { return m_spec; }
+  const WorktreeTagLook& look() const { return m_look; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -19,5 +19,5 @@ class WorktreeTag : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  WorktreeTagSpec m_spec;
+  WorktreeTagLook m_look;
 };

@@ -102,13 +102,13 @@ TEST_F(LeftoverTab, AClickOnTheLineUnfoldsTheDetails) {
 TEST_F(LeftoverTab, ProtectAndUnprotectSwitchEveryMatchingRow) {
   ProcRow& node = row("one", 11);
   click(*node.lineView());
-  EXPECT_EQ(card("one").spec().killLabel, "Kill 2");  // limactl is protected by default
+  EXPECT_EQ(card("one").look().killLabel, "Kill 2");  // limactl is protected by default
   click(*node.details()->protectButton());
   world.settle();
   EXPECT_EQ(world.store().protectedPatterns(), (std::vector<std::string>{"limactl", "node"}));
   EXPECT_EQ(node.line().end, EndMark::lock);
   EXPECT_EQ(node.details()->protectButton()->text(), "Unprotect");
-  EXPECT_EQ(card("one").spec().killLabel, "Kill 1");
+  EXPECT_EQ(card("one").look().killLabel, "Kill 1");
 
   click(*node.details()->protectButton());
   world.settle();

@@ -69,7 +69,7 @@ TEST(Pictures, LeftoverTab) {
   list.cards()[0]->row(4101)->setHovering(true);
   picture(*page, "leftover");
   EXPECT_TRUE(list.cards()[0]->titleView()->fits());
-  EXPECT_EQ(list.cards()[0]->spec().killLabel, "Kill 2");
+  EXPECT_EQ(list.cards()[0]->look().killLabel, "Kill 2");
 }
 
 TEST(Pictures, LeftoverTabEmptyAndCelebrating) {

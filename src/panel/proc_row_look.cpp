@@ -1,4 +1,4 @@
-#include "panel/proc_row_spec.h"
+#include "panel/proc_row_look.h"
 
 #include <algorithm>
 
@@ -45,8 +45,8 @@ ProcLine procLine(const Proc& proc, bool isProtected, bool killing) {
   return line;
 }
 
-std::vector<DetailSpec> procDetails(const Proc& proc, const std::string& home) {
-  std::vector<DetailSpec> lines;
+std::vector<DetailLook> procDetails(const Proc& proc, const std::string& home) {
+  std::vector<DetailLook> lines;
   lines.push_back({"PID", decimal(proc.pid) + "   parent " + decimal(proc.ppid) + "   running " + humanAge(proc.age),
                    decimal(proc.pid)});
   lines.push_back({"Memory", formatBytes(proc.memory), formatBytes(proc.memory)});
@@ -64,14 +64,14 @@ std::vector<DetailSpec> procDetails(const Proc& proc, const std::string& home) {
   return lines;
 }
 
-ProtectSpec protectSpec(const Proc& proc, bool isProtected) {
+ProtectLook protectLook(const Proc& proc, bool isProtected) {
   if (isProtected) return {true, "Unprotect", {}};
   const std::string name = proc.executable();
   return {false, "Protect " + name, "Never include " + name + " in Kill all or Kill session"};
 }
 
-WorktreeTagSpec worktreeTagSpec(const Worktree& worktree, const std::string& home) {
-  WorktreeTagSpec tag;
+WorktreeTagLook worktreeTagLook(const Worktree& worktree, const std::string& home) {
+  WorktreeTagLook tag;
   tag.label = worktree.label();
   tag.missing = worktree.missing;
   tag.help = worktree.missing ? "A git worktree that has been deleted. What ran in it is still running."

@@ -1,4 +1,4 @@
-#include "panel/proc_row_spec.h"
+#include "panel/proc_row_look.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ Worktree worktree(const std::string& name, bool missing = false) {
 
 }  // namespace
 
-TEST(ProcLineSpec, PortsMemoryAndEndMark) {
+TEST(ProcLineLook, PortsMemoryAndEndMark) {
   EXPECT_EQ(procLine(sample(), false, false).ports, std::nullopt);
   const struct {
     std::vector<std::string> ports;
@@ -50,13 +50,13 @@ TEST(ProcLineSpec, PortsMemoryAndEndMark) {
   EXPECT_EQ(procLine(sample(), false, false).age, "1h");
 }
 
-TEST(ProcDetailsSpec, LinesValuesAndCopyValues) {
+TEST(ProcDetailsLook, LinesValuesAndCopyValues) {
   Proc proc = sample();
   proc.helpers = {{4300, "helper"}, {4301, "helper"}};
   proc.ports = {"3000", "9229"};
   proc.cwd = "/home/me/src/app";
   proc.command = "bash -c echo\\012node app.js";
-  const std::vector<DetailSpec> expected{
+  const std::vector<DetailLook> expected{
       {"PID", "4242   parent 7   running 1h", "4242"},
       {"Memory", "3 MB", "3 MB"},
       {"Helpers", "2 helper processes, counted in the memory and killed with it", "4300 4301"},
@@ -73,23 +73,23 @@ TEST(ProcDetailsSpec, LinesValuesAndCopyValues) {
   proc.cwd = "/home/meg/app";  // a neighbour of the home folder keeps its path
   EXPECT_EQ(procDetails(proc, "/home/me")[4].value, "/home/meg/app");
 
-  const std::vector<DetailSpec> bare = procDetails(sample(), "/home/me");
+  const std::vector<DetailLook> bare = procDetails(sample(), "/home/me");
   ASSERT_EQ(bare.size(), 3u);  // no helpers, ports or folder
   EXPECT_EQ(bare[2].label, "Command");
 }
 
-TEST(ProcDetailsSpec, ProtectButtonNamesTheExecutable) {
-  EXPECT_EQ(protectSpec(sample(), true), (ProtectSpec{true, "Unprotect", ""}));
-  EXPECT_EQ(protectSpec(sample(), false),
-            (ProtectSpec{false, "Protect node", "Never include node in Kill all or Kill session"}));
+TEST(ProcDetailsLook, ProtectButtonNamesTheExecutable) {
+  EXPECT_EQ(protectLook(sample(), true), (ProtectLook{true, "Unprotect", ""}));
+  EXPECT_EQ(protectLook(sample(), false),
+            (ProtectLook{false, "Protect node", "Never include node in Kill all or Kill session"}));
 }
 
-TEST(WorktreeTagSpec, ColourAndHelpText) {
-  const WorktreeTagSpec shown = worktreeTagSpec(worktree("x"), "/home/me");
+TEST(WorktreeTagLook, ColourAndHelpText) {
+  const WorktreeTagLook shown = worktreeTagLook(worktree("x"), "/home/me");
   EXPECT_FALSE(shown.missing);
   EXPECT_EQ(shown.help, "Runs in the git worktree ~/src/x");
-  EXPECT_EQ(worktreeTagSpec(worktree("x"), "/home/m").help, "Runs in the git worktree /home/me/src/x");
-  const WorktreeTagSpec gone = worktreeTagSpec(worktree("x", true), "/home/me");
+  EXPECT_EQ(worktreeTagLook(worktree("x"), "/home/m").help, "Runs in the git worktree /home/me/src/x");
+  const WorktreeTagLook gone = worktreeTagLook(worktree("x", true), "/home/me");
   EXPECT_TRUE(gone.missing);
   EXPECT_EQ(gone.help, "A git worktree that has been deleted. What ran in it is still running.");
 }

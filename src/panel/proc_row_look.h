@@ -29,34 +29,34 @@ ProcLine procLine(const Proc& proc, bool isProtected, bool killing);
 // ":" and the first port, then " +" and how many more.
 std::string portsText(const std::vector<std::string>& ports);
 
-struct DetailSpec {
+struct DetailLook {
   std::string label, value, copyValue;
-  bool operator==(const DetailSpec&) const = default;
+  bool operator==(const DetailLook&) const = default;
 };
 
 // The unfolded block's lines, in order; the folder is shown with "~" below `home`.
-std::vector<DetailSpec> procDetails(const Proc& proc, const std::string& home);
+std::vector<DetailLook> procDetails(const Proc& proc, const std::string& home);
 
-struct ProtectSpec {
+struct ProtectLook {
   bool unprotects = false;  // "Unprotect" for a protected process
   std::string label, help;
-  bool operator==(const ProtectSpec&) const = default;
+  bool operator==(const ProtectLook&) const = default;
 };
 
-ProtectSpec protectSpec(const Proc& proc, bool isProtected);
+ProtectLook protectLook(const Proc& proc, bool isProtected);
 
 inline constexpr const char* kKillProcessHelp = "Kill this process";
 inline constexpr const char* kProtectedHelp = "Protected: skipped by Kill all and Kill session";
 inline constexpr const char* kMemoryHelp = "Memory in use";
 
-struct WorktreeTagSpec {
+struct WorktreeTagLook {
   std::string label;
   bool missing = false;
   std::string help;
-  bool operator==(const WorktreeTagSpec&) const = default;
+  bool operator==(const WorktreeTagLook&) const = default;
 };
 
-WorktreeTagSpec worktreeTagSpec(const Worktree& worktree, const std::string& home);
+WorktreeTagLook worktreeTagLook(const Worktree& worktree, const std::string& home);
 
 // One entry of a list of process rows: a row (by pid) or the header of a worktree section.
 struct ProcEntry {

@@ -8,7 +8,7 @@
 #include "discovery/process.h"
 #include "discovery/session_group.h"
 
-struct SessionCardSpec {
+struct SessionCardLook {
   std::string title;        // the group's title, else its project
   std::string subtitle;     // project (when titled), session ID prefix, process count, memory
   std::vector<Proc> killable;  // the group's processes that are not protected, in order
@@ -16,7 +16,7 @@ struct SessionCardSpec {
   std::string killHelp;
 };
 
-SessionCardSpec sessionCardSpec(const SessionGroup& group, const std::function<bool(const Proc&)>& isProtected);
+SessionCardLook sessionCardLook(const SessionGroup& group, const std::function<bool(const Proc&)>& isProtected);
 
 // The empty page right after a kill: "Freed <size>" and "<n> process(es) killed. Nothing left running."
 std::string freedTitle(std::uint64_t bytes);

@@ -23,14 +23,14 @@ struct DiskLabels {
 
 DiskLabels diskLabels(const DiskItem& item);
 
-struct DiskSectionSpec {
+struct DiskSectionLook {
   DiskItem::Kind kind;
   const char* title;
   const char* note;
 };
 
 // The three sections, in the order they show.
-const std::vector<DiskSectionSpec>& diskSections();
+const std::vector<DiskSectionLook>& diskSections();
 
 bool diskNeedsReread(const std::optional<TimeStamp>& diskRead, TimeStamp now);
 std::string diskSummaryTitle(bool listEmpty, std::uint64_t removable, bool scanning);

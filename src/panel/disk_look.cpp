@@ -1,4 +1,4 @@
-#include "panel/disk_spec.h"
+#include "panel/disk_look.h"
 
 #include "common/format.h"
 
@@ -25,8 +25,8 @@ DiskLabels diskLabels(const DiskItem& item) {
   return {};
 }
 
-const std::vector<DiskSectionSpec>& diskSections() {
-  static const std::vector<DiskSectionSpec> sections{
+const std::vector<DiskSectionLook>& diskSections() {
+  static const std::vector<DiskSectionLook> sections{
       {DiskItem::Kind::worktree, "WORKTREES",
        "Git worktrees Claude Code made for its agents. Removing one keeps its branch and its commits."},
       {DiskItem::Kind::scratch, "SCRATCH FILES", "Temporary files and command output of sessions that are closed."},

@@ -1,10 +1,10 @@
-#include "panel/sessions_spec.h"
+#include "panel/sessions_look.h"
 
 #include <gtest/gtest.h>
 
 #include "app/store_harness.h"
 
-TEST(SessionsSpec, ChipsCustomRowAndStepper) {
+TEST(SessionsLook, ChipsCustomRowAndStepper) {
   const struct {
     std::int64_t minutes;
     const char* title;
@@ -21,7 +21,7 @@ TEST(SessionsSpec, ChipsCustomRowAndStepper) {
   EXPECT_EQ(steppedLimit(10075, 1), 10080);
 }
 
-TEST(SessionsSpec, Texts) {
+TEST(SessionsLook, Texts) {
   EXPECT_EQ(idleCardDetail(true, 60), "Sessions waiting longer than 1 h are ended on their own.");
   EXPECT_EQ(idleCardDetail(false, 60), "Off. Sessions are only ended when you click.");
   EXPECT_EQ(autoEndText(1, "09:05"), "Ended 1 idle session at 09:05. Bring one back with claude --resume.");
@@ -32,7 +32,7 @@ TEST(SessionsSpec, Texts) {
   EXPECT_EQ(killIdleHelp(30), "End every session that has been waiting longer than 30 min. They can be resumed later.");
 }
 
-TEST(SessionsSpec, RunningCards) {
+TEST(SessionsLook, RunningCards) {
   const TimeStamp now = TimeStamp(std::chrono::hours(500000));
   RunningSession idle = makeSession(10, "s", 1800, now, 7200);
   idle.procs = {makeProc(11, "s", true, 100, 1024 * 1024), makeProc(12, "s", true, 100)};
@@ -60,12 +60,12 @@ TEST(SessionsSpec, RunningCards) {
       {unknown, 30, "project  \u00B7  status unknown  \u00B7  open 1m  \u00B7  \u2013", false, {Hue::Secondary, 0.4}, true},
   };
   for (const auto& c : cases) {
-    const RunningCardSpec card = runningCardSpec(c.session, now, c.limit);
+    const RunningCardLook card = runningCardLook(c.session, now, c.limit);
     EXPECT_EQ(card.subtitle, c.subtitle);
     EXPECT_EQ(card.overLimit, c.over) << c.subtitle;
     EXPECT_EQ(card.dot, c.dot) << c.subtitle;
     EXPECT_EQ(card.killAsks, c.asks) << c.subtitle;
   }
-  EXPECT_EQ(runningCardSpec(unknown, now, 30).title, "Write the docs");
-  EXPECT_EQ(runningCardSpec(other, now, 30).title, "project");
+  EXPECT_EQ(runningCardLook(unknown, now, 30).title, "Write the docs");
+  EXPECT_EQ(runningCardLook(other, now, 30).title, "project");
 }

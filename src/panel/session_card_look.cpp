@@ -1,10 +1,10 @@
-#include "panel/session_card_spec.h"
+#include "panel/session_card_look.h"
 
 #include "common/format.h"
 #include "panel/panel_text.h"
 
-SessionCardSpec sessionCardSpec(const SessionGroup& group, const std::function<bool(const Proc&)>& isProtected) {
-  SessionCardSpec card;
+SessionCardLook sessionCardLook(const SessionGroup& group, const std::function<bool(const Proc&)>& isProtected) {
+  SessionCardLook card;
   card.title = group.title.value_or(group.project);
   std::vector<std::string> parts;
   if (group.title) parts.push_back(group.project);

@@ -1,4 +1,4 @@
-#include "panel/disk_spec.h"
+#include "panel/disk_look.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ DiskItem item(DiskItem::Kind kind, DiskItem::State state = DiskItem::State::remo
 
 }  // namespace
 
-TEST(DiskSpec, LabelsByKindAndState) {
+TEST(DiskLook, LabelsByKindAndState) {
   DiskItem noted = item(DiskItem::Kind::cache);
   noted.note = "npm fetches them again.";
   const struct {
@@ -35,7 +35,7 @@ TEST(DiskSpec, LabelsByKindAndState) {
   for (const auto& c : cases) EXPECT_EQ(diskLabels(c.item), c.labels);
 }
 
-TEST(DiskSpec, SummaryTitleAndDetail) {
+TEST(DiskLook, SummaryTitleAndDetail) {
   const struct {
     bool empty;
     std::uint64_t removable;
@@ -51,7 +51,7 @@ TEST(DiskSpec, SummaryTitleAndDetail) {
   EXPECT_EQ(diskSummaryDetail(GiB), "Freed 1.0 GB so far. Nothing is removed without a click.");
 }
 
-TEST(DiskSpec, SizesAndTotals) {
+TEST(DiskLook, SizesAndTotals) {
   EXPECT_EQ(diskSizeText(std::nullopt), "\u2026");
   EXPECT_FALSE(diskItemLarge(kLargeDiskItemBytes - 1));
   EXPECT_TRUE(diskItemLarge(kLargeDiskItemBytes));
@@ -61,14 +61,14 @@ TEST(DiskSpec, SizesAndTotals) {
   EXPECT_EQ(diskSectionTotal({a, b}), "5 MB");
 }
 
-TEST(DiskSpec, RereadOnlyWhenOlderThanTenMinutes) {
+TEST(DiskLook, RereadOnlyWhenOlderThanTenMinutes) {
   const TimeStamp now = TimeStamp(std::chrono::hours(500000));
   EXPECT_TRUE(diskNeedsReread(std::nullopt, now));
   EXPECT_FALSE(diskNeedsReread(now - std::chrono::seconds(600), now));
   EXPECT_TRUE(diskNeedsReread(now - std::chrono::seconds(601), now));
 }
 
-TEST(DiskSpec, ActionAndTheLineUnderTheRow) {
+TEST(DiskLook, ActionAndTheLineUnderTheRow) {
   const DiskItem busy = item(DiskItem::Kind::worktree, DiskItem::State::busy("Locked in git"));
   const DiskItem uncommitted = item(DiskItem::Kind::worktree, DiskItem::State::uncommitted());
   EXPECT_EQ(diskAction(busy, true, false), DiskAction::spinner);

@@ -40,11 +40,11 @@ struct SessionDot {
   bool operator==(const SessionDot&) const = default;
 };
 
-struct RunningCardSpec {
+struct RunningCardLook {
   std::string title, subtitle, status;
   bool overLimit = false;
   SessionDot dot;
   bool killAsks = true;  // only an idle session's "Kill" acts at once
 };
 
-RunningCardSpec runningCardSpec(const RunningSession& session, TimeStamp now, std::int64_t limitMinutes);
+RunningCardLook runningCardLook(const RunningSession& session, TimeStamp now, std::int64_t limitMinutes);

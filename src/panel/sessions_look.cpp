@@ -1,4 +1,4 @@
-#include "panel/sessions_spec.h"
+#include "panel/sessions_look.h"
 
 #include <algorithm>
 #include <vector>
@@ -71,9 +71,9 @@ SessionDot dot(Kind kind, bool overLimit) {
 
 }  // namespace
 
-RunningCardSpec runningCardSpec(const RunningSession& session, TimeStamp now, std::int64_t limitMinutes) {
+RunningCardLook runningCardLook(const RunningSession& session, TimeStamp now, std::int64_t limitMinutes) {
   const std::optional<std::int64_t> idle = session.idleSeconds(now);
-  RunningCardSpec card;
+  RunningCardLook card;
   card.overLimit = idle.value_or(-1) >= limitMinutes * 60;
   card.status = statusText(session, idle);
   card.title = session.title.value_or(session.project);
