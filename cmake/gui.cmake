@@ -17,6 +17,9 @@ add_library(tavlin_gui_code STATIC ${gui_sources})
 set_target_properties(tavlin_gui_code PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tavlin_gui_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tavlin_gui_code PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus)
+# Qt's headers take most of each file's compile time; parsed once per target instead.
+set(TAVLIN_QT_PCH <QWidget> <QPainter> <QVBoxLayout> <QHBoxLayout> <QString> <QTimer> <QPointer>)
+target_precompile_headers(tavlin_gui_code PRIVATE ${TAVLIN_QT_PCH})
 # The About tab shows it.
 target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
 
