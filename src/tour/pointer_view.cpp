@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <cmath>
 
@@ -59,8 +60,16 @@ PointerView::PointerView(QWidget* parent) : QWidget(parent), m_timer(new QTimer(
   m_timer->setInterval(kFrameMs);
   connect(m_timer, &QTimer::timeout, this, [this] {
     m_drop = pointerDrop(static_cast<double>(m_clock.nsecsElapsed()) / 1e9);
+    shapeToBadge();
     update();
   });
+  shapeToBadge();
+}
+
+// Cut to the badge, so that without a compositor the window's see-through corners do not show as
+// a black box around it.
+void PointerView::shapeToBadge() {
+  setMask(QRegion(continuousRoundedRect(badge(), kRadius).toFillPolygon().toPolygon()));
 }
 
 void PointerView::showEvent(QShowEvent* event) {
@@ -68,6 +77,7 @@ void PointerView::showEvent(QShowEvent* event) {
   // Without animation the badge rests where the bobbing is headed: at the top.
   if (!animation::enabled()) {
     m_drop = 0;
+    shapeToBadge();
     return;
   }
   m_clock.start();

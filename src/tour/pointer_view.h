@@ -36,6 +36,7 @@ class PointerView : public QWidget {
 
  private:
   QSizeF badgeSize() const;
+  void shapeToBadge();
 
   double m_drop = 8;
   QElapsedTimer m_clock;

@@ -1,8 +1,11 @@
 // Pictures of every tab and tour page at scale 2, light and dark, into $TAVLIN_PICTURES when it is
 // set, to be looked at; each also checks that the page lays out to its size without anything cut.
+#include <QRegion>
 #include <QWidget>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "look/animation.h"
 #include "look/text_view.h"
 #include "look/theme.h"
 #include "tour/about_view.h"
@@ -65,6 +68,27 @@ TEST(Pictures, Pointer) {
   EXPECT_LE(badge.right(), PointerView::kWidth);
   EXPECT_LE(badge.bottom() + 8, PointerView::kHeight);  // room to bob
   writePicture(pointer, "pointer");
+}
+
+// Without a compositor a see-through window shows black: the window is cut to the badge, where
+// the badge is now.
+TEST(Pictures, PointerWindowIsCutToItsBadge) {
+  ensureGuiApp();
+  const bool animated = animation::enabled();
+  animation::setEnabled(false);
+  PointerView pointer;
+  const QRect resting = pointer.mask().boundingRect();
+  pointer.show();  // without animation the badge rests at the top
+  const QRect shown = pointer.mask().boundingRect();
+  animation::setEnabled(animated);
+
+  const QRect badge = pointer.badge().toAlignedRect();
+  EXPECT_LE(std::abs(shown.top() - badge.top()), 2);
+  EXPECT_LE(std::abs(shown.width() - badge.width()), 2);
+  EXPECT_LE(std::abs(shown.height() - badge.height()), 2);
+  EXPECT_EQ(resting.top() - shown.top(), 8);
+  EXPECT_FALSE(pointer.mask().contains(QPoint(badge.left(), badge.top())));  // a rounded corner
+  EXPECT_FALSE(pointer.mask().contains(QPoint(0, PointerView::kHeight - 1)));
 }
 
 }  // namespace
