@@ -191,3 +191,22 @@ std::string controlsAsSpaces(std::string_view text) {
   }
   return shown;
 }
+
+std::string controlsAsQuestionMarks(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint point = decode(text, at);
+    if (!point.valid) {
+      shown += '?';
+      ++at;
+      continue;
+    }
+    if (isControl(point.value) || point.value == 0x2028 || point.value == 0x2029)
+      shown += '?';
+    else
+      shown.append(text.substr(at, point.length));
+    at += point.length;
+  }
+  return shown;
+}

@@ -26,3 +26,6 @@ std::string_view trimHorizontalSpace(std::string_view text);
 // Every control character (C0, DEL, C1, and a lone byte 0x80-0x9F) as one space, so that the text
 // stays on its line and sends a terminal no escape; everything else unchanged.
 std::string controlsAsSpaces(std::string_view text);
+// Every control character (C0, DEL, C1) and line or paragraph separator as one "?", and each byte
+// of an ill-formed part as one "?", the way process listings show command lines and task names.
+std::string controlsAsQuestionMarks(std::string_view text);

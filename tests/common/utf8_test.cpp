@@ -77,3 +77,14 @@ TEST(Utf8Controls, EachControlCharacterBecomesOneSpace) {
   // Blanks, line separators and bytes of a cut-off character are no controls.
   EXPECT_EQ(controlsAsSpaces("\xC2\xA0\xE2\x80\xA8\xE2\x80|\xC3"), "\xC2\xA0\xE2\x80\xA8\xE2\x80|\xC3");
 }
+
+// As procps shows a command line in a UTF-8 locale (each case checked against ps).
+TEST(Utf8Controls, ProcessListingsShowQuestionMarks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"tab\there del\x7f", "tab?here del?"},
+      {"c1\xC2\x85y ls\xE2\x80\xA8x", "c1?y ls?x"},                              // one "?" per character
+      {"sur\xED\xA0\x80x over\xC0\xAFx cut\xE2\x82", "sur???x over??x cut??"},  // one per byte
+      {"utf\xC3\xA9\xE2\x82\xAC nb\xC2\xA0x zw\xE2\x80\x8Bq", "utf\xC3\xA9\xE2\x82\xAC nb\xC2\xA0x zw\xE2\x80\x8Bq"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(controlsAsQuestionMarks(text), shown) << text;
+}

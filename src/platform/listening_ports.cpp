@@ -1,0 +1,118 @@
+#include "platform/listening_ports.h"
+
+#include "common/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kListen = "0A";
+
+// The blank-separated fields of a line, up to count of them.
+std::vector<std::string_view> fields(std::string_view line, std::size_t count) {
+  std::vector<std::string_view> result;
+  while (result.size() < count) {
+    const std::size_t begin = line.find_first_not_of(' ');
+    if (begin == std::string_view::npos) break;
+    line.remove_prefix(begin);
+    const std::size_t end = std::min(line.find(' '), line.size());
+    result.push_back(line.substr(0, end));
+    line.remove_prefix(end);
+  }
+  return result;
+}
+
+template <class Number>
+std::optional<Number> hexadecimal(std::string_view text) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// Every listening socket of a /proc/net/tcp or tcp6 file, by inode. The file is read in pieces, as
+// it holds every connection of the machine and may be large.
+void addListening(const std::string& path, std::unordered_map<std::uint64_t, std::uint16_t>& sockets) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file < 0) return;
+  std::string pending;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t count = ::read(file, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    pending.append(buffer, static_cast<std::size_t>(count));
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+      if (auto socket = listeningSocket(std::string_view(pending).substr(start, end - start)))
+        sockets.insert(*socket);
+    pending.erase(0, start);
+  }
+  if (auto socket = listeningSocket(pending)) sockets.insert(*socket);
+  ::close(file);
+}
+
+// The descriptors of a process in ascending order with their link texts.
+std::vector<std::pair<int, std::string>> openFiles(const std::string& folder) {
+  std::vector<std::pair<int, std::string>> files;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return files;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::optional<int> fd = readNumber<int>(entry->d_name);
+    if (!fd) continue;
+    char target[256];
+    const ssize_t length = ::readlinkat(::dirfd(listing), entry->d_name, target, sizeof target);
+    if (length > 0) files.emplace_back(*fd, std::string(target, static_cast<std::size_t>(length)));
+  }
+  ::closedir(listing);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::uint64_t, std::uint16_t>> listeningSocket(std::string_view line) {
+  // sl, local address:port, remote address:port, state, queues, timer, retransmits, uid, timeout, inode
+  const std::vector<std::string_view> columns = fields(line, 10);
+  if (columns.size() < 10 || columns[3] != kListen) return std::nullopt;
+  const std::size_t colon = columns[1].rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto port = hexadecimal<std::uint16_t>(columns[1].substr(colon + 1));
+  const auto inode = readNumber<std::uint64_t>(columns[9]);
+  if (!port || !inode || *inode == 0) return std::nullopt;
+  return std::make_pair(*inode, *port);
+}
+
+std::optional<std::uint64_t> socketInode(std::string_view link) {
+  constexpr std::string_view kPrefix = "socket:[";
+  if (!link.starts_with(kPrefix) || !link.ends_with(']')) return std::nullopt;
+  return readNumber<std::uint64_t>(link.substr(kPrefix.size(), link.size() - kPrefix.size() - 1));
+}
+
+std::map<std::int32_t, std::vector<std::uint16_t>> listeningPorts(const std::vector<std::int32_t>& pids,
+                                                                 const std::string& root) {
+  std::map<std::int32_t, std::vector<std::uint16_t>> ports;
+  if (pids.empty()) return ports;
+  std::unordered_map<std::uint64_t, std::uint16_t> sockets;
+  addListening(root + "/net/tcp", sockets);
+  addListening(root + "/net/tcp6", sockets);
+  if (sockets.empty()) return ports;
+  for (std::int32_t pid : pids) {
+    if (pid <= 0 || ports.contains(pid)) continue;
+    std::vector<std::uint16_t> found;
+    for (const auto& [fd, link] : openFiles(root + "/" + decimal(pid) + "/fd"))
+      if (auto inode = socketInode(link); inode && sockets.contains(*inode)) found.push_back(sockets.at(*inode));
+    if (!found.empty()) ports.emplace(pid, std::move(found));
+  }
+  return ports;
+}
+
+}  // namespace platform

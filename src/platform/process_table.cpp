@@ -1,0 +1,264 @@
+#include "platform/process_table.h"
+
+#include "common/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kStatCap = 4096;
+constexpr std::size_t kStatusCap = 1 << 16;
+// As much of a command line as procps shows.
+constexpr std::size_t kCommandCap = 128 * 1024 - 1;
+constexpr std::size_t kEnvironmentCap = 1 << 20;
+
+// A descriptor closed when the value goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return m_fd; }
+  explicit operator bool() const { return m_fd >= 0; }
+
+ private:
+  int m_fd;
+};
+
+// What came of reading one file of a process.
+enum class Read { ok, denied, gone };
+
+// How a file ends: where the kernel writes the whole text at once (stat, status), a read that
+// leaves room is the last; other files are read until a read gives nothing.
+enum class Ending { whole, empty };
+
+// Reused for every process of a pass, so that reading costs no allocation once it has grown.
+class Buffer {
+ public:
+  // The file name below the folder, at most cap bytes of it.
+  Read fill(int folder, const char* name, std::size_t cap, Ending ending = Ending::empty) {
+    m_length = 0;
+    Descriptor file(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file) return errno == EACCES || errno == EPERM ? Read::denied : Read::gone;
+    for (;;) {
+      if (m_length == m_bytes.size()) {
+        if (m_length >= cap) break;
+        m_bytes.resize(std::min(cap, std::max<std::size_t>(4096, 2 * m_bytes.size())));
+      }
+      const ssize_t count = ::read(file.get(), m_bytes.data() + m_length, m_bytes.size() - m_length);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) return errno == ESRCH ? Read::gone : Read::denied;
+      if (count == 0) break;
+      m_length += static_cast<std::size_t>(count);
+      if (ending == Ending::whole && m_length < m_bytes.size()) break;
+    }
+    return Read::ok;
+  }
+  std::string_view text() const { return {m_bytes.data(), m_length}; }
+  // Leaves nothing of what was read in memory.
+  void wipe() {
+    ::explicit_bzero(m_bytes.data(), m_bytes.size());
+    m_length = 0;
+  }
+
+ private:
+  std::vector<char> m_bytes;
+  std::size_t m_length = 0;
+};
+
+std::optional<std::int32_t> pidOf(const char* name) {
+  if (name[0] < '1' || name[0] > '9') return std::nullopt;
+  return readNumber<std::int32_t>(name);
+}
+
+// Fields 2 to 5 and 22 of a /proc/PID/stat text. The task name may hold spaces and ")", so the
+// fields after it count from the last ")".
+std::optional<ProcessRow> parseStat(std::string_view stat, std::int32_t pid) {
+  const std::size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+  ProcessRow row;
+  row.pid = pid;
+  row.name = std::string(stat.substr(open + 1, close - open - 1));
+  std::string_view rest = stat.substr(close + 1);
+  std::optional<std::int32_t> parent, group;
+  std::optional<std::uint64_t> start;
+  for (int field = 3; field <= 22; ++field) {
+    const std::size_t begin = rest.find_first_not_of(" \n");
+    if (begin == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(begin);
+    const std::string_view value = rest.substr(0, std::min(rest.find_first_of(" \n"), rest.size()));
+    rest.remove_prefix(value.size());
+    if (field == 3 && value.size() == 1) row.state = value.front();
+    if (field == 4) parent = readNumber<std::int32_t>(value);
+    if (field == 5) group = readNumber<std::int32_t>(value);
+    if (field == 22) start = readNumber<std::uint64_t>(value);
+  }
+  if (!parent || !group || !start) return std::nullopt;
+  row.parent = *parent;
+  row.group = *group;
+  row.startTicks = *start;
+  return row;
+}
+
+// The target of the link name below folder; empty when unreadable.
+std::string linkAt(int folder, const char* name) {
+  std::string target(4096, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const ssize_t length = ::readlinkat(folder, name, target.data(), target.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 16);  // possibly cut short: once more with room to spare
+  }
+  return {};
+}
+
+class Pass {
+ public:
+  explicit Pass(const TableRequest& request) : m_request(request) {}
+  ~Pass() { m_text.wipe(); }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+  // The row of the process in the folder name below root; absent when it ended meanwhile, or when
+  // the request does not consider it.
+  std::optional<ProcessRow> read(int root, const char* name, std::int32_t pid) {
+    if (m_request.considers) return readConsidered(root, name, pid);
+    Descriptor folder(::openat(root, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folder ? readFrom(folder.get(), pid) : std::nullopt;
+  }
+
+ private:
+  // Only the stat at first, by its path: most processes end there. The process's folder is opened
+  // only for one that is considered, and its stat read again through it, so that a pid taken over
+  // by a new process in between is not taken for the one considered.
+  std::optional<ProcessRow> readConsidered(int root, const char* name, std::int32_t pid) {
+    const std::string stat = std::string(name) + "/stat";
+    if (m_stat.fill(root, stat.c_str(), kStatCap, Ending::whole) != Read::ok) return std::nullopt;
+    const std::optional<ProcessRow> first = parseStat(m_stat.text(), pid);
+    if (!first || !m_request.considers(*first)) return std::nullopt;
+    Descriptor folder(::openat(root, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::optional<ProcessRow> row = folder ? readFrom(folder.get(), pid) : std::nullopt;
+    if (!row || row->startTicks != first->startTicks) return std::nullopt;
+    return row;
+  }
+
+  // Every file is read through the one folder descriptor, so a pid taken over by a new process in
+  // the middle reads as gone rather than as a mix of two processes.
+  std::optional<ProcessRow> readFrom(int folder, std::int32_t pid) {
+    if (m_stat.fill(folder, "stat", kStatCap, Ending::whole) != Read::ok) return std::nullopt;
+    std::optional<ProcessRow> row = parseStat(m_stat.text(), pid);
+    if (!row) return std::nullopt;
+    const std::optional<bool> users = isUsers(folder);
+    if (!users) return std::nullopt;
+    row->users = *users;
+    if (row->users && !readUsers(folder, *row)) return std::nullopt;
+    return row;
+  }
+
+  // The folder of a process belongs to its user, except for a process that may not be inspected
+  // (not dumpable), whose folder root owns whoever runs it: only then the status file tells.
+  std::optional<bool> isUsers(int folder) {
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) return std::nullopt;
+    if (info.st_uid != 0) return info.st_uid == m_request.userId;
+    if (m_status.fill(folder, "status", kStatusCap, Ending::whole) != Read::ok) return std::nullopt;
+    const std::optional<std::uint32_t> real = realUserId(m_status.text());
+    return real && *real == m_request.userId;
+  }
+
+  // False when the process ended meanwhile.
+  bool readUsers(int folder, ProcessRow& row) {
+    if (m_request.environment && m_request.wantsEnvironment && m_request.wantsEnvironment(row)) {
+      const Read read = m_text.fill(folder, "environ", kEnvironmentCap);
+      if (read == Read::gone) return false;
+      m_request.environment(row, read == Read::ok ? m_text.text() : std::string_view());
+    }
+    if (m_request.wantsCommandLine && m_request.wantsCommandLine(row)) {
+      const Read read = m_text.fill(folder, "cmdline", kCommandCap);
+      if (read == Read::gone) return false;
+      row.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
+    }
+    if (m_request.wantsOutputs && m_request.wantsOutputs(row))
+      row.outputs = std::array<std::string, 2>{linkAt(folder, "fd/1"), linkAt(folder, "fd/2")};
+    return true;
+  }
+
+  const TableRequest& m_request;
+  Buffer m_stat, m_status, m_text;
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> realUserId(std::string_view status) {
+  for (std::size_t at = 0; at < status.size();) {
+    const std::size_t end = std::min(status.find('\n', at), status.size());
+    std::string_view line = status.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with("Uid:")) continue;
+    line.remove_prefix(4);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    return readNumber<std::uint32_t>(line.substr(0, std::min(line.find_first_of(" \t"), line.size())));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> commandLineOf(std::int32_t pid, std::uint64_t startTicks, const std::string& root) {
+  if (pid <= 0) return std::nullopt;
+  Descriptor folder(::open((root + "/" + decimal(pid)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Buffer buffer;
+  if (!folder || buffer.fill(folder.get(), "stat", kStatCap, Ending::whole) != Read::ok) return std::nullopt;
+  const std::optional<ProcessRow> row = parseStat(buffer.text(), pid);
+  if (!row || row->startTicks != startTicks) return std::nullopt;
+  const Read read = buffer.fill(folder.get(), "cmdline", kCommandCap);
+  if (read == Read::gone) return std::nullopt;
+  return std::string(read == Read::ok ? buffer.text() : std::string_view());
+}
+
+ProcessClock processClock() {
+  timespec boot{}, now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &boot);
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  ProcessClock clock;
+  clock.uptime = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
+  // As the kernel's btime: the boot's moment on the wall clock, rounded down to the second.
+  clock.bootTime = static_cast<std::int64_t>(now.tv_sec) - boot.tv_sec - (now.tv_nsec < boot.tv_nsec ? 1 : 0);
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (ticks > 0) clock.ticksPerSecond = ticks;
+  return clock;
+}
+
+std::optional<ProcessTable> readProcessTable(const TableRequest& request) {
+  DIR* folder = ::opendir(request.root.c_str());
+  if (!folder) return std::nullopt;
+  ProcessTable table;
+  table.clock = processClock();
+  {
+    Pass pass(request);
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::optional<std::int32_t> pid = pidOf(entry->d_name);
+      if (!pid) continue;
+      if (auto row = pass.read(::dirfd(folder), entry->d_name, *pid)) table.rows.push_back(std::move(*row));
+    }
+  }
+  ::closedir(folder);
+  std::sort(table.rows.begin(), table.rows.end(),
+            [](const ProcessRow& a, const ProcessRow& b) { return a.pid < b.pid; });
+  return table;
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// The process table in one pass over /proc: every process's parent, group, task name, state and
+// start, and for the processes of one user what they run. Each file is read once; a process that
+// ends while the pass runs is left out, never an error.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ProcessRow {
+  std::int32_t pid = 0;
+  std::int32_t parent = 0;
+  std::int32_t group = 0;
+  std::string name;              // the kernel's task name (at most 15 bytes), as it stands
+  char state = '?';
+  std::uint64_t startTicks = 0;  // clock ticks since boot
+  bool users = false;            // its real user is the one asked for
+  // The arguments, each ended by NUL, as the kernel gives them; only where asked for. Empty for a
+  // kernel thread and a zombie.
+  std::optional<std::string> commandLine;
+  // Where its standard output and error go (targets of fd 1 and 2, empty when unreadable); only
+  // where asked for.
+  std::optional<std::array<std::string, 2>> outputs;
+
+  bool zombie() const { return state == 'Z' || state == 'X'; }
+  bool operator==(const ProcessRow&) const = default;
+};
+
+// The clocks when the table was read, to turn start ticks into ages and dates.
+struct ProcessClock {
+  double uptime = 0;          // seconds since boot, sleep included
+  std::int64_t bootTime = 0;  // seconds since 1970 at boot, whole as /proc/stat's btime
+  std::int64_t ticksPerSecond = 100;
+  bool operator==(const ProcessClock&) const = default;
+};
+
+struct ProcessTable {
+  std::vector<ProcessRow> rows;  // in the order /proc lists them: ascending pid
+  ProcessClock clock;
+};
+
+struct TableRequest {
+  std::uint32_t userId = 0;
+  // Which processes to keep, asked once a process's stat is read (its user not known yet): nothing
+  // more is read of the others. Empty: every process.
+  std::function<bool(const ProcessRow&)> considers;
+  // Of that user's processes: whose environment to hand to `environment`, and then (asked after
+  // `environment` has seen the process) whose command line and output links to read. Each may be
+  // empty: nobody's.
+  std::function<bool(const ProcessRow&)> wantsEnvironment;
+  // Sees the environment (entries each ended by NUL; empty when hidden or unreadable) during the
+  // call only: the text is another process's secrets and is dropped right after.
+  std::function<void(const ProcessRow&, std::string_view environment)> environment;
+  std::function<bool(const ProcessRow&)> wantsCommandLine;
+  std::function<bool(const ProcessRow&)> wantsOutputs;
+  std::string root = "/proc";  // a made-up folder in tests
+};
+
+// Absent only when the folder cannot be listed at all.
+std::optional<ProcessTable> readProcessTable(const TableRequest& request);
+// The command line of the process pid (as ProcessRow holds it), while it is still the one that
+// started at startTicks; absent once it is gone.
+std::optional<std::string> commandLineOf(std::int32_t pid, std::uint64_t startTicks,
+                                         const std::string& root = "/proc");
+// The clocks now.
+ProcessClock processClock();
+// The real user ID on the "Uid:" line of a /proc/PID/status text.
+std::optional<std::uint32_t> realUserId(std::string_view status);
+
+}  // namespace platform

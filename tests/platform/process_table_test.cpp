@@ -1,0 +1,223 @@
+// The pass over the process table and the listening ports, on a made-up /proc folder, and the
+// clocks on this machine.
+#include "platform/listening_ports.h"
+#include "platform/process_table.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::uint32_t kUser = 4242;
+constexpr std::uint32_t kOther = 5353;
+
+std::string stat(std::int32_t pid, const std::string& name, char state, std::int32_t parent, std::uint64_t start) {
+  std::string fields = std::to_string(pid) + " (" + name + ") " + state + " " + std::to_string(parent) + " " +
+                       std::to_string(pid) + " 0 0 -1 4194560";
+  for (int field = 10; field < 22; ++field) fields += " 0";
+  return fields + " " + std::to_string(start) + " 1000 200 18446744073709551615\n";
+}
+
+// A process folder of the made-up /proc: files as given (a null text: a folder, which cannot be
+// read as a file), owned by owner.
+void process(const TempFolder& root, std::int32_t pid, std::uint32_t owner,
+             const std::map<std::string, std::optional<std::string>>& files) {
+  const std::string folder = root / std::to_string(pid);
+  ::mkdir(folder.c_str(), 0555);
+  for (const auto& [name, text] : files) {
+    if (text)
+      writeFile(folder + "/" + name, *text);
+    else
+      ::mkdir((folder + "/" + name).c_str(), 0500);
+  }
+  ::chown(folder.c_str(), owner, owner);
+}
+
+class ProcessTableTest : public ::testing::Test {
+ protected:
+  TempFolder root;
+  std::map<std::int32_t, std::string> environments;  // what the pass handed over
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "gives the made-up processes owners: needs root";
+    const std::string status = "Name:\tx\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t";
+    // Odd names, arguments and environments of the user's processes.
+    process(root, 10, kUser, {{"stat", stat(10, "a (b) c", 'S', 1, 500)},
+                              {"cmdline", "node\0server (1).js\0\0"s},
+                              {"environ", "A=1\0CLAUDECODE=1\0"s}});
+    process(root, 11, kUser, {{"stat", stat(11, "sleep", 'S', 10, 600)},
+                              {"cmdline", "sleep\0" "60\0"s},
+                              {"environ", "A=1\0CLAUDE_CODE_SESS"s}});  // cut short
+    // Not dumpable, so root owns its folder: its status names the user; its environment does not read.
+    process(root, 12, 0, {{"stat", stat(12, "ssh-agent", 'S', 1, 700)},
+                          {"status", status + std::to_string(kUser) + "\t0\t0\t0\n"},
+                          {"cmdline", "ssh-agent\0"s},
+                          {"environ", std::nullopt}});
+    process(root, 13, 0, {{"stat", stat(13, "cron", 'S', 1, 100)}, {"status", status + "0\t0\t0\t0\n"},
+                           {"cmdline", "cron\0"s}, {"environ", "ROOT=1\0"s}});
+    process(root, 14, kOther, {{"stat", stat(14, "bash", 'S', 1, 100)}, {"cmdline", "bash\0"s}});
+    // A kernel thread: no arguments, no environment.
+    process(root, 2, 0, {{"stat", stat(2, "kworker/0:1-events", 'I', 0, 1)}, {"status", status + "0\t0\t0\t0\n"},
+                         {"cmdline", ""}, {"environ", ""}});
+    process(root, 16, kUser, {{"stat", stat(16, "node", 'Z', 10, 800)}, {"cmdline", ""}, {"environ", ""}});
+    // Ended while the pass ran: before its stat was read, and after.
+    process(root, 20, kUser, {});
+    process(root, 21, kUser, {{"stat", stat(21, "node", 'S', 1, 900)}});
+    writeFile(root / "self/stat", stat(99, "self", 'S', 1, 1));
+    writeFile(root / "012/stat", stat(12, "leading zero", 'S', 1, 1));
+  }
+
+  std::vector<platform::ProcessRow> rows(std::uint32_t user) {
+    platform::TableRequest request;
+    request.userId = user;
+    request.root = root.path();
+    request.wantsCommandLine = [](const platform::ProcessRow& row) { return row.pid != 11; };
+    request.wantsEnvironment = [](const platform::ProcessRow& row) { return !row.zombie(); };
+    request.environment = [this](const platform::ProcessRow& row, std::string_view text) {
+      environments[row.pid] = std::string(text);
+    };
+    auto table = platform::readProcessTable(request);
+    return table ? table->rows : std::vector<platform::ProcessRow>{};
+  }
+};
+
+TEST_F(ProcessTableTest, EveryProcessAndWhatTheUsersRun) {
+  const auto read = rows(kUser);
+  ASSERT_EQ(read.size(), 7u);
+  std::vector<std::int32_t> pids;
+  for (const platform::ProcessRow& row : read) pids.push_back(row.pid);
+  EXPECT_EQ(pids, (std::vector<std::int32_t>{2, 10, 11, 12, 13, 14, 16}));
+
+  const platform::ProcessRow& odd = read[1];
+  EXPECT_EQ(odd.name, "a (b) c");
+  EXPECT_EQ(odd.state, 'S');
+  EXPECT_EQ(odd.parent, 1);
+  EXPECT_EQ(odd.group, 10);
+  EXPECT_EQ(odd.startTicks, 500u);
+  EXPECT_TRUE(odd.users);
+  EXPECT_EQ(odd.commandLine, "node\0server (1).js\0\0"s);
+  EXPECT_EQ(read[2].commandLine, std::nullopt);  // not asked for
+  EXPECT_TRUE(read[3].users);
+  EXPECT_EQ(read[3].commandLine, "ssh-agent\0"s);
+  EXPECT_FALSE(read[0].users);
+  EXPECT_FALSE(read[4].users);
+  EXPECT_FALSE(read[5].users);
+  EXPECT_EQ(read[5].commandLine, std::nullopt);
+  EXPECT_TRUE(read[6].zombie());
+  EXPECT_EQ(read[6].commandLine, "");
+
+  const std::map<std::int32_t, std::string> expected = {
+      {10, "A=1\0CLAUDECODE=1\0"s}, {11, "A=1\0CLAUDE_CODE_SESS"s}, {12, ""}};
+  EXPECT_EQ(environments, expected);
+}
+
+TEST_F(ProcessTableTest, RootsProcessesForRoot) {
+  const auto read = rows(0);
+  ASSERT_EQ(read.size(), 8u);  // 21 too: not root's, so its command line is not asked for
+  EXPECT_TRUE(read[0].users);
+  EXPECT_EQ(read[0].name, "kworker/0:1-events");
+  EXPECT_EQ(read[0].commandLine, "");  // a kernel thread has no arguments
+  EXPECT_FALSE(read[1].users);
+  EXPECT_FALSE(read[3].users);
+  EXPECT_TRUE(read[4].users);
+  EXPECT_EQ(environments, (std::map<std::int32_t, std::string>{{2, ""}, {13, "ROOT=1\0"s}}));
+}
+
+// Of a process not considered nothing but its stat is read: 21's command line would be missing.
+TEST_F(ProcessTableTest, OnlyWhatIsConsidered) {
+  platform::TableRequest request;
+  request.userId = kUser;
+  request.root = root.path();
+  request.considers = [](const platform::ProcessRow& row) { return row.name == "sleep" || row.name == "node"; };
+  request.wantsCommandLine = [](const platform::ProcessRow&) { return true; };
+  const auto table = platform::readProcessTable(request);
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->rows.size(), 2u);  // 21 ended halfway
+  EXPECT_EQ(table->rows[0].pid, 11);
+  EXPECT_EQ(table->rows[0].commandLine, "sleep\0" "60\0"s);
+  EXPECT_EQ(table->rows[1].pid, 16);
+}
+
+// The command line read later, only while the pid still holds the process that the table read.
+TEST_F(ProcessTableTest, CommandLineOfTheSameProcessOnly) {
+  EXPECT_EQ(platform::commandLineOf(10, 500, root.path()), "node\0server (1).js\0\0"s);
+  EXPECT_EQ(platform::commandLineOf(10, 501, root.path()), std::nullopt);
+  EXPECT_EQ(platform::commandLineOf(16, 800, root.path()), "");
+  EXPECT_EQ(platform::commandLineOf(20, 0, root.path()), std::nullopt);
+  EXPECT_EQ(platform::commandLineOf(21, 900, root.path()), std::nullopt);
+}
+
+TEST(ProcessTable, AFolderThatCannotBeListedGivesNoTable) {
+  platform::TableRequest request;
+  request.root = "/nonexistent/proc";
+  EXPECT_FALSE(platform::readProcessTable(request));
+}
+
+TEST(ProcessTable, RealUserIdFromStatus) {
+  EXPECT_EQ(platform::realUserId("Name:\tx\nUid:\t1000\t0\t0\t0\nGid:\t5\n"), 1000u);
+  EXPECT_EQ(platform::realUserId("Uid: 7 7 7 7"), 7u);
+  EXPECT_EQ(platform::realUserId("Name:\tUid:\nGid:\t5\n"), std::nullopt);
+}
+
+// The boot's moment as the kernel states it, and the uptime as it counts it.
+TEST(ProcessTable, ClockMatchesTheKernel) {
+  const platform::ProcessClock clock = platform::processClock();
+  std::ifstream stat("/proc/stat");
+  std::int64_t btime = 0;
+  for (std::string word; stat >> word;)
+    if (word == "btime") stat >> btime;
+  EXPECT_NEAR(static_cast<double>(clock.bootTime), static_cast<double>(btime), 1.0);
+  double uptime = 0;
+  std::ifstream("/proc/uptime") >> uptime;
+  EXPECT_NEAR(clock.uptime, uptime, 1.0);
+  EXPECT_EQ(clock.ticksPerSecond, ::sysconf(_SC_CLK_TCK));
+}
+
+// The sockets of the made-up machine: on IPv4 one listens on 8080, one is connected; on IPv6 one
+// listens on 5173.
+TEST(ListeningPorts, IPv4AndIPv6ListenersOfEachProcessInDescriptorOrder) {
+  TempFolder root;
+  writeFile(root / "net/tcp",
+            "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+            "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 5001 1 "
+            "0000000000000000 100 0 0 10 0\n"
+            "   1: 0100007F:A2C4 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  1000        0 5002 1 "
+            "0000000000000000 20 4 30 10 -1\n");
+  writeFile(root / "net/tcp6",
+            "  sl  local_address                         remote_address                        st tx_queue "
+            "rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+            "   0: 00000000000000000000000001000000:1435 00000000000000000000000000000000:0000 0A "
+            "00000000:00000000 00:00000000 00000000  1000        0 6001 1 0000000000000000 100 0 0 10 0");
+  ::mkdir((root / "10").c_str(), 0755);
+  ::mkdir((root / "10/fd").c_str(), 0755);
+  for (const auto& [fd, link] : std::map<std::string, std::string>{{"1", "/dev/null"}, {"3", "socket:[5001]"},
+                                                                   {"4", "socket:[5002]"}, {"7", "socket:[6001]"},
+                                                                   {"10", "socket:[6001]"}, {"11", "pipe:[5001]"}})
+    ::symlink(link.c_str(), (root / ("10/fd/" + fd)).c_str());
+  ::mkdir((root / "11").c_str(), 0755);
+  ::mkdir((root / "11/fd").c_str(), 0755);
+  ::symlink("socket:[5002]", (root / "11/fd/0").c_str());
+
+  const auto ports = platform::listeningPorts({10, 11, 12}, root.path());
+  EXPECT_EQ(ports, (std::map<std::int32_t, std::vector<std::uint16_t>>{{10, {8080, 5173, 5173}}}));
+  EXPECT_TRUE(platform::listeningPorts({}, root.path()).empty());
+}
+
+TEST(ListeningPorts, LinesAndLinks) {
+  EXPECT_EQ(platform::socketInode("socket:[123]"), 123u);
+  for (const char* link : {"socket:[]", "socket:123", "pipe:[1]", "socket:[1x]"})
+    EXPECT_EQ(platform::socketInode(link), std::nullopt) << link;
+  EXPECT_EQ(platform::listeningSocket("  sl  local_address rem_address   st tx_queue"), std::nullopt);
+  EXPECT_EQ(platform::listeningSocket("0: 0100007F:0050 00000000:0000 0A 0:0 0:0 0 0 0 0 1"), std::nullopt);
+  EXPECT_EQ(platform::listeningSocket("0: 0100007F:0050 00000000:0000 0A 0:0 0:0 0 0 0 77"), std::make_pair(77ul, std::uint16_t{80}));
+}
+
+}  // namespace
