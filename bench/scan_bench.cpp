@@ -1,95 +1,141 @@
-// The process scan on a machine with many processes, against the child programs it runs.
-// Starts a fleet of `sleep` processes of its own (see sleeper_fleet.h) and kills them when done.
-//   build/bench/scan_bench [--sleepers N] [benchmark options]
-// "own_share" is the part of a scan's time spent outside the child programs (target: under 15 %).
-#include "discovery/scanner.h"
+// `tavlin --list` against the floor under it, on a fleet of one user's processes.
+//   sudo build/bench/scan_bench [--processes 300,3000,8000] [--runs 10] [--tavlin PATH]
+// As root it makes a throwaway user with its own home, grows a fleet of that user's processes to
+// each size in turn (sleeper_fleet.h: one in six a leftover, ten to a session, five listening) and
+// runs as that user `tavlin --list` and scan_floor (one plain pass over /proc that reads what the
+// scan reads), one warm-up and then `runs` times each. Prints the median wall time and processor
+// time (user and system, from the child's own accounting) of each, per process, and their ratio.
+// Goal: tavlin within 2x of the floor at every size. --tavlin times another build instead.
+#include "platform/cores.h"
 #include "sleeper_fleet.h"
+#include "support/throwaway_user.h"
 
-#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
-// The real services with the child programs timed, and the runs remembered.
-struct TimedServices {
-  Scanner::Services services = Scanner::realServices();
-  Clock::duration inChildren{};
-  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
-
-  TimedServices() {
-    services.run = [this](const std::string& program, const std::vector<std::string>& arguments,
-                          const Shell::Environment& environment) {
-      runs.emplace_back(program, arguments);
-      Clock::time_point start = Clock::now();
-      std::string output = Shell::run(program, arguments, environment);
-      inChildren += Clock::now() - start;
-      return output;
-    };
-  }
+struct Timing {
+  double wallMs = 0;
+  double processorMs = 0;
+  std::string output;  // of the last run
 };
 
-void scan(benchmark::State& state) {
-  TimedServices timed;
-  Clock::duration total{};
-  std::size_t found = 0;
-  for (auto _ : state) {
-    Clock::time_point start = Clock::now();
-    auto procs = Scanner::scan(timed.services);
-    total += Clock::now() - start;
-    found = procs.size();
-    benchmark::DoNotOptimize(procs);
-  }
-  double own = std::chrono::duration<double>(total - timed.inChildren).count();
-  state.counters["own_share_%"] = 100.0 * own / std::chrono::duration<double>(total).count();
-  state.counters["own_ms"] = 1000.0 * own / static_cast<double>(state.iterations());
-  state.counters["procs"] = static_cast<double>(found);
+double childProcessorMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + time.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Exactly the child programs of one scan, run one after another with nothing else.
-void childProgramsAlone(benchmark::State& state) {
-  TimedServices timed;
-  Scanner::scan(timed.services);
-  for (auto _ : state)
-    for (const auto& [program, arguments] : timed.runs) benchmark::DoNotOptimize(Shell::run(program, arguments));
-  state.counters["runs"] = static_cast<double>(timed.runs.size());
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
-int sleepersFrom(int& argc, char** argv) {
-  int sleepers = 400;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--sleepers") != 0) continue;
-    sleepers = std::atoi(argv[i + 1]);
-    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
-    argc -= 2;
-    break;
+// One warm-up run, then the median of runs.
+Timing measure(const ThrowawayUser& user, const std::vector<std::string>& command, int runs) {
+  std::vector<double> wall, processor;
+  Timing timing;
+  for (int run = -1; run < runs; ++run) {
+    const double before = childProcessorMs();
+    const auto start = std::chrono::steady_clock::now();
+    ThrowawayUser::Finished done = user.run(command, {}, std::chrono::minutes(5));
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (done.status != 0) std::fprintf(stderr, "%s failed: %s\n", command[0].c_str(), done.errors.c_str());
+    if (run < 0) continue;
+    wall.push_back(elapsed);
+    processor.push_back(childProcessorMs() - before);
+    timing.output = std::move(done.output);
   }
-  return sleepers;
+  timing.wallMs = median(wall);
+  timing.processorMs = median(processor);
+  return timing;
+}
+
+// The number after "orphans: " in tavlin's listing; -1 when there is none.
+long orphansListed(const std::string& listing) {
+  const std::size_t at = listing.find("orphans: ");
+  return at == std::string::npos ? -1 : std::atol(listing.c_str() + at + 9);
+}
+
+std::string option(int argc, char** argv, const char* name, const char* fallback) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+  return fallback;
+}
+
+// A copy of program where the user can run it.
+std::string copyFor(const ThrowawayUser& user, const std::string& program, const std::string& name) {
+  const std::string copy = user.folder() + "/" + name;
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy;
+}
+
+int run(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--listen") == 0) listenForever();
+  if (::geteuid() != 0) {
+    std::fprintf(stderr, "scan_bench needs root: it runs the fleet and the programs as a throwaway user\n");
+    return 2;
+  }
+  std::vector<int> sizes;
+  std::istringstream list(option(argc, argv, "--processes", "300,3000,8000"));
+  for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::stoi(size));
+  const int runs = std::stoi(option(argc, argv, "--runs", "10"));
+  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+
+  ThrowawayUser user;
+  if (!user.failure().empty()) {
+    std::fprintf(stderr, "no throwaway user: %s\n", user.failure().c_str());
+    return 1;
+  }
+  const std::string tavlin = copyFor(user, option(argc, argv, "--tavlin", TAVLIN_BINARY), "tavlin");
+  const std::string floor = copyFor(user, here / "scan_floor", "scan_floor");
+  Fleet fleet({user.uid(), user.gid(), user.home()}, copyFor(user, "/proc/self/exe", "scan_bench"));
+
+  double load[1] = {0};
+  ::getloadavg(load, 1);
+  std::printf("cores: %u, load average %.1f; median of %d runs each, as a user whose processes are the fleet\n",
+              platform::usableCores(), load[0], runs);
+  std::printf("%8s %9s | %12s %12s | %12s %12s | %14s %14s\n", "user's", "leftovers", "floor ms", "cpu ms",
+              "tavlin ms", "cpu ms", "tavlin/floor", "us/process");
+  for (int size : sizes) {
+    if (!fleet.grow(size)) std::printf("the fleet stopped at %d processes: no more would start\n", fleet.size());
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the listeners are listening by then
+    const Timing base = measure(user, {floor}, runs);
+    const Timing list = measure(user, {tavlin, "--list"}, runs);
+    const long orphans = orphansListed(list.output);
+    std::printf("%8d %9d | %12.1f %12.1f | %12.1f %12.1f | %6.2f (%5.2f) %7.1f (%5.1f)%s\n", fleet.size(),
+                fleet.leftovers(), base.wallMs, base.processorMs, list.wallMs, list.processorMs,
+                list.wallMs / base.wallMs, list.processorMs / base.processorMs, 1e3 * list.wallMs / fleet.size(),
+                1e3 * base.wallMs / fleet.size(), orphans == fleet.leftovers() ? "" : "  (leftovers listed differ!)");
+    std::fflush(stdout);
+  }
+  return 0;
 }
 
 }  // namespace
 
-BENCHMARK(scan)->Unit(benchmark::kMillisecond);
-BENCHMARK(childProgramsAlone)->Unit(benchmark::kMillisecond);
-
+// An error still ends the fleet and removes the user: the stack unwinds only for a caught exception.
 int main(int argc, char** argv) {
-  int sleepers = sleepersFrom(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  Fleet fleet(sleepers);
-  std::printf("sleepers started: %zu\n", fleet.size());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
 }

@@ -1,19 +1,23 @@
-// The tray application at rest and during refreshes, on a machine with at least 300 processes.
-//   build/bench/tray_idle_bench [--seconds N] [--processes N]
-// Idle: the real program (its tray on a virtual display when Xvfb and trayer are installed, else
-// off screen), panel closed, measured after its first refresh and its first disk read: resident
-// memory and processor time over N seconds (default 60) at the default interval of 30 s.
-// Goals: at most 60 MB and 1 % of one core.
-// Stall: in this process, the store on its real collaborators with the Qt adapters and the tray,
-// first with the panel closed, then open; a 1 ms timer on the event loop finds the longest gap
-// while ten refreshes run one after another, and how much of it the main thread was busy (the rest
-// is waiting for a processor on a loaded machine). Goal: at most 16 ms (scans never run on the
-// main thread). Opening the panel, which draws it for the first time, is measured apart.
+// The tray application at rest and during refreshes, as a user who runs a fleet of processes.
+//   sudo build/bench/tray_idle_bench [--seconds N] [--processes N] [--tavlin PATH]
+// As root it makes a throwaway user with its own home and grows that user's own processes to N
+// (default 3,000) with a fleet (sleeper_fleet.h: one in six a leftover, ten to a session, so 500
+// leftovers in 50 sessions at 3,000). Idle: the real program as that user (its tray on a virtual
+// display when Xvfb and trayer are installed, else off screen), panel closed, measured after its
+// first refresh and its first disk read: resident memory and processor time over N seconds
+// (default 60) at the default interval of 30 s, its own and its child programs'. Goals: at most
+// 60 MB and 1 % of one core. Stall: this program again as the user, the store on its real
+// collaborators with the Qt adapters and the tray, first with the panel closed, then open; a 1 ms
+// timer on the event loop finds the longest gap while ten refreshes run one after another, and
+// how much of it the main thread was busy (the rest is waiting for a processor on a loaded
+// machine). Goal: at most 16 ms (scans never run on the main thread). Opening the panel, which
+// draws it for the first time, is measured apart. --tavlin measures another build at rest.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,15 +47,14 @@
 #include "panel/store_bridge.h"
 #include "platform/cores.h"
 #include "sleeper_fleet.h"
-
-extern char** environ;
+#include "support/throwaway_user.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A program this benchmark started, ended when the value goes.
+// A program this benchmark started, its chatter discarded, ended when the value goes.
 class Child {
  public:
   Child(std::vector<std::string> arguments, std::vector<std::string> environment) {
@@ -60,7 +63,12 @@ class Child {
     argv.push_back(nullptr);
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&m_pid, argv[0], &quiet, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&quiet);
   }
   ~Child() {
     if (m_pid <= 0) return;
@@ -75,11 +83,22 @@ class Child {
   pid_t m_pid = -1;
 };
 
-int processCount() {
+// The processes of the machine, or those whose real user is uid.
+int processesOf(std::optional<uid_t> uid = std::nullopt) {
   int count = 0;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
-    count += !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!uid) {
+      ++count;
+      continue;
+    }
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("Uid:", 0) == 0) {
+        count += std::strtoul(line.c_str() + 4, nullptr, 10) == *uid;
+        break;
+      }
   }
   return count;
 }
@@ -94,13 +113,15 @@ long statusKB(pid_t pid, const std::string& field) {
 
 struct CpuTicks {
   long own = 0;       // user and system time of the process
-  long children = 0;  // of the child programs it ran and reaped (ps, lsof)
+  long children = 0;  // of the child programs it ran and reaped
 };
 
 CpuTicks cpuTicks(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  const std::size_t name = text.rfind(')');
+  if (name == std::string::npos) return {};
+  std::istringstream fields(text.substr(name + 1));
   std::string field;
   CpuTicks ticks;
   for (int i = 3; i <= 17 && fields >> field; ++i) {
@@ -115,31 +136,46 @@ struct Display {
   std::string name;  // empty: off screen
 };
 
+// The X server picks a free display itself and names it on a pipe (-displayfd), so that two
+// benchmarks or tests running at once never share one.
 void startDisplay(Display& display) {
   if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/trayer")) return;
-  int number = 200 + getpid() % 300;
-  while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
-  display.name = ":" + std::to_string(number);
-  display.server.emplace(std::vector<std::string>{"/usr/bin/Xvfb", display.name, "-screen", "0", "1280x800x24",
-                                                  "-nolisten", "tcp"},
+  int named[2];
+  if (::pipe2(named, O_CLOEXEC) != 0) return;
+  ::fcntl(named[1], F_SETFD, 0);  // the server's end
+  display.server.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(named[1]), "-screen",
+                                                  "0", "1280x800x24", "-nolisten", "tcp", "-ac"},
                          std::vector<std::string>{});
-  for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
-    std::this_thread::sleep_for(100ms);
+  ::close(named[1]);
+  std::string number;
+  char digit = 0;
+  while (::read(named[0], &digit, 1) == 1 && digit != '\n') number += digit;
+  ::close(named[0]);
+  if (number.empty()) {
+    display.server.reset();
+    return;
+  }
+  display.name = ":" + number;
   display.tray.emplace(std::vector<std::string>{"/usr/bin/trayer", "--edge", "top", "--align", "right",
                                                 "--widthtype", "request", "--height", "24"},
                        std::vector<std::string>{"DISPLAY=" + display.name});
   std::this_thread::sleep_for(2s);
 }
 
-void measureIdle(const fs::path& home, int seconds) {
+// The real program as the user, panel closed.
+void measureIdle(const ThrowawayUser& user, const std::string& tavlin, int seconds) {
   Display display;
   startDisplay(display);
-  std::vector<std::string> environment{"HOME=" + home.string(), "PATH=/usr/bin:/bin",
-                                       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()};
-  environment.push_back(display.name.empty() ? "QT_QPA_PLATFORM=offscreen" : "DISPLAY=" + display.name);
-  Child app({TAVLIN_BINARY}, environment);
+  UserProcess::Options options;
+  options.environment = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + user.home() + "/no-bus",
+                         display.name.empty() ? "QT_QPA_PLATFORM=offscreen" : "DISPLAY=" + display.name};
+  UserProcess app(user, {tavlin}, options);
   // The first refresh, and the first disk read 15 s after the start, are over by then.
   std::this_thread::sleep_for(25s);
+  if (!app.running()) {
+    std::printf("idle: the program ended at its start\n");
+    return;
+  }
   const CpuTicks before = cpuTicks(app.pid());
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -151,6 +187,7 @@ void measureIdle(const fs::path& home, int seconds) {
               display.name.empty() ? "off screen, no tray" : "tray on a virtual display", seconds,
               statusKB(app.pid(), "VmRSS") / 1024.0, statusKB(app.pid(), "VmHWM") / 1024.0,
               share(after.own - before.own), share(after.own + after.children - before.own - before.children));
+  std::fflush(stdout);
 }
 
 struct Stall {
@@ -206,10 +243,8 @@ double openPanel(PanelPopup& popup) {
   return (threadCpuNs() - before) / 1e6;
 }
 
-void measureStalls(const fs::path& home) {
-  setenv("HOME", home.c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str(), 1);
+// In this program run as the user, whose home and settings the environment names.
+void measureStalls() {
   static int argc = 1;
   static char name[] = "tray_idle_bench";
   static char* argv[] = {name, nullptr};
@@ -232,28 +267,74 @@ void measureStalls(const fs::path& home) {
   executor.waitForWorkers(60s);
 }
 
-int option(int argc, char** argv, const char* name, int fallback) {
+const char* option(int argc, char** argv, const char* name, const char* fallback) {
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
   return fallback;
+}
+
+// A copy of program where the user can run it.
+std::string copyFor(const ThrowawayUser& user, const std::string& program, const std::string& name) {
+  const std::string copy = user.folder() + "/" + name;
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy;
+}
+
+int run(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--listen") == 0) listenForever();
+  if (argc > 1 && std::strcmp(argv[1], "--stall") == 0) {
+    measureStalls();
+    return 0;
+  }
+  if (::geteuid() != 0) {
+    std::fprintf(stderr, "tray_idle_bench needs root: it runs the fleet and the program as a throwaway user\n");
+    return 2;
+  }
+  const int seconds = std::atoi(option(argc, argv, "--seconds", "60"));
+  const int wanted = std::atoi(option(argc, argv, "--processes", "3000"));
+  // Another build: its module lies beside it.
+  const fs::path tavlin = option(argc, argv, "--tavlin", TAVLIN_BINARY);
+  const fs::path module = tavlin.parent_path() / "libtavlin_gui.so";
+  ThrowawayUser user;
+  if (!user.failure().empty()) {
+    std::fprintf(stderr, "no throwaway user: %s\n", user.failure().c_str());
+    return 1;
+  }
+  fs::create_directories(user.home() + "/.config/tavlin");
+  std::ofstream(user.home() + "/.config/tavlin/defaults.json") << R"({"tourSeen":1})";
+  user.own(user.home());
+  const std::string self = copyFor(user, "/proc/self/exe", "tray_idle_bench");
+  copyFor(user, fs::exists(module) ? module.string() : TAVLIN_MODULE, "libtavlin_gui.so");  // found beside the program
+  Fleet fleet({user.uid(), user.gid(), user.home()}, self);
+  if (!fleet.grow(std::max(0, wanted - processesOf(user.uid()))))
+    std::printf("the fleet stopped at %d processes: no more would start\n", fleet.size());
+  double load[1] = {0};
+  getloadavg(load, 1);
+  std::printf("cores: %u, load average %.1f; processes on the machine: %d, the user's %d, of them %d leftovers in %d "
+              "sessions\n",
+              platform::usableCores(), load[0], processesOf(),
+              processesOf(user.uid()), fleet.leftovers(), (fleet.leftovers() + Fleet::kPerSession - 1) / Fleet::kPerSession);
+  std::fflush(stdout);
+  measureIdle(user, copyFor(user, tavlin, "tavlin"), seconds);
+  const ThrowawayUser::Finished stalls =
+      user.run({self, "--stall"},
+               {"QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + user.home() + "/no-bus"},
+               std::chrono::minutes(10));
+  std::printf("%s", stalls.output.c_str());
+  if (stalls.status != 0) std::printf("the stall measurement failed: %s\n", stalls.errors.c_str());
+  return 0;
 }
 
 }  // namespace
 
+// An error still ends the fleet and removes the user: the stack unwinds only for a caught exception.
 int main(int argc, char** argv) {
-  const int seconds = option(argc, argv, "--seconds", 60);
-  const int wanted = option(argc, argv, "--processes", 300);
-  Fleet fleet(std::max(0, wanted - processCount()));
-  double load[1] = {0};
-  getloadavg(load, 1);
-  std::printf("cores: %u, load average %.1f, processes on the machine: %d (%zu sleepers of ours)\n",
-              platform::usableCores(), load[0], processCount(), fleet.size());
-  const fs::path home = fs::temp_directory_path() / ("tavlin-bench-" + std::to_string(getpid()));
-  fs::create_directories(home / ".config/tavlin");
-  std::ofstream(home / ".config/tavlin/defaults.json") << R"({"tourSeen":1})";
-  measureIdle(home, seconds);
-  measureStalls(home);
-  std::error_code ignored;
-  fs::remove_all(home, ignored);
-  return 0;
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
 }

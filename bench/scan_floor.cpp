@@ -1,0 +1,91 @@
+// The floor under the process scan: one plain pass over /proc that reads what the scan has to read
+// and nothing else, with no bookkeeping. Every process's stat and its folder's owner; for the
+// processes of the user running it, the command line, the environment (searched for the marker)
+// and the links of its standard output and error; for the marked ones, the links of all their
+// open files; and the machine's TCP tables. Prints what it found.
+//   build/bench/scan_floor
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Reads the file name below folder into buffer, which grows as needed; the bytes read, -1 on error.
+long readAll(int folder, const char* name, std::vector<char>& buffer) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  long length = 0;
+  for (;;) {
+    if (static_cast<std::size_t>(length) == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t count = ::read(fd, buffer.data() + length, buffer.size() - static_cast<std::size_t>(length));
+    if (count <= 0) break;
+    length += count;
+  }
+  ::close(fd);
+  return length;
+}
+
+int socketLinks(int folder) {
+  const int fds = ::openat(folder, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fds < 0) return 0;
+  DIR* listing = ::fdopendir(fds);
+  if (!listing) {
+    ::close(fds);
+    return 0;
+  }
+  int sockets = 0;
+  char target[256];
+  while (const dirent* entry = ::readdir(listing)) {
+    if (entry->d_name[0] == '.') continue;
+    const ssize_t length = ::readlinkat(::dirfd(listing), entry->d_name, target, sizeof target);
+    sockets += length > 7 && std::memcmp(target, "socket:", 7) == 0;
+  }
+  ::closedir(listing);
+  return sockets;
+}
+
+}  // namespace
+
+int main() {
+  const uid_t user = ::getuid();
+  std::vector<char> buffer(1 << 16);
+  long processes = 0, users = 0, marked = 0, sockets = 0, tcpBytes = 0;
+  char link[4096];
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return 1;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    const int folder = ::openat(::dirfd(proc), entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) continue;
+    struct stat info {};
+    if (readAll(folder, "stat", buffer) > 0 && ::fstat(folder, &info) == 0) {
+      ++processes;
+      if (info.st_uid == user) {
+        ++users;
+        readAll(folder, "cmdline", buffer);
+        const long length = readAll(folder, "environ", buffer);
+        if (length > 0 && ::memmem(buffer.data(), static_cast<std::size_t>(length), "CLAUDECODE=1", 12)) {
+          ++marked;
+          sockets += socketLinks(folder);
+        } else {
+          ::readlinkat(folder, "fd/1", link, sizeof link);
+          ::readlinkat(folder, "fd/2", link, sizeof link);
+        }
+      }
+    }
+    ::close(folder);
+  }
+  ::closedir(proc);
+  const int net = ::open("/proc/net", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const char* table : {"tcp", "tcp6"}) tcpBytes += readAll(net, table, buffer);
+  ::close(net);
+  std::printf("processes %ld, the user's %ld, marked %ld, their sockets %ld, TCP tables %ld bytes\n", processes, users,
+              marked, sockets, tcpBytes);
+  return 0;
+}
