@@ -1,6 +1,7 @@
 #include "app/core_services.h"
 
 #include "discovery/killer.h"
+#include "discovery/scan_handover.h"
 #include "discovery/scanner.h"
 #include "disk/caches.h"
 #include "disk/folder_size.h"
@@ -11,12 +12,15 @@
 
 #include <chrono>
 #include <iterator>
+#include <memory>
 
 CoreServices systemCoreServices() {
   CoreServices core;
-  core.scan = [] { return Scanner::scan(); };
+  // The open sessions come from the table of the scan before them: a refresh walks it once.
+  auto handover = std::make_shared<ScanHandover>(Scanner::realServices());
+  core.scan = [handover] { return handover->scan(); };
   core.group = [](const std::vector<Proc>& procs) { return Scanner::group(procs); };
-  core.sessions = [](const std::vector<Proc>& procs) { return Scanner::sessions(procs); };
+  core.sessions = [handover](const std::vector<Proc>& procs) { return handover->sessions(procs); };
   core.terminate = [](const std::vector<Proc>& procs, double grace) { return Killer::terminate(procs, grace); };
   core.alive = [](std::int32_t pid) { return platform::alive(pid); };
   core.now = [] { return std::chrono::system_clock::now(); };

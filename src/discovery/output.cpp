@@ -1,7 +1,5 @@
 #include "discovery/output.h"
 
-#include "platform/proc_fs.h"
-
 #include <array>
 
 namespace {
@@ -54,8 +52,6 @@ std::optional<std::string> session(std::int32_t pid, const FdPath& fdPath) {
     if (auto found = sessionInPath(fdPath(pid, fd))) return found;
   return std::nullopt;
 }
-
-std::optional<std::string> session(std::int32_t pid) { return session(pid, platform::fdPath); }
 
 }  // namespace Output
 

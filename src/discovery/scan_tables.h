@@ -1,12 +1,14 @@
 #pragma once
 // The working tables of one scan, shared by its attribution, folding and measurement steps.
 // Nothing here outlives the call that made it.
-#include "common/text.h"
 #include "discovery/process.h"
 #include "discovery/scanner.h"
+#include "platform/process_table.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,22 +17,22 @@
 
 namespace scanning {
 
-// The pids in decimal, joined by "," (one argument for ps -p and lsof -p).
-std::string joinedPids(const std::vector<std::int32_t>& pids);
-// The non-empty lines of a child program's output.
-std::vector<std::string_view> lines(std::string_view text);
-
-// What the three ps listings say, keyed by pid.
+// What one pass over the process table says, keyed by pid.
 struct Tables {
   std::unordered_map<std::int32_t, std::string> executableNames;  // every process
   std::unordered_map<std::int32_t, std::string> executablePaths;  // every process
   std::unordered_map<std::int32_t, std::int32_t> parents;         // every process
   std::unordered_map<std::int32_t, std::int32_t> processGroups;   // every process
   std::unordered_map<std::int32_t, std::int64_t> ages;            // the user's processes
-  std::unordered_map<std::int32_t, std::string> commandLines;     // the user's processes
-  // Ended processes that their parent has not reaped yet, among those looked at: the ones named
-  // claude and the user's ones whose environment is hidden (as every zombie's is).
+  // The user's processes; the text (never empty once read) of the marked and the claude ones,
+  // and of the others once attributed.
+  std::unordered_map<std::int32_t, std::string> commandLines;
+  std::unordered_map<std::int32_t, std::uint64_t> startTicks;     // the user's processes
+  // Where standard output and error go, of the user's processes the fallbacks may attribute.
+  std::unordered_map<std::int32_t, std::array<std::string, 2>> outputs;
+  // Ended processes that their parent has not reaped yet.
   std::unordered_set<std::int32_t> zombies;
+  platform::ProcessClock clock;
 
   // Named claude in the table, whether or not it still runs: never one of the listed processes.
   bool namedClaude(std::int32_t pid) const;
@@ -40,14 +42,38 @@ struct Tables {
   const std::int32_t* parent(std::int32_t pid) const;
 };
 
-// Listing 1 (pid, ppid, pgid, comm of every process); the number of rows read.
-std::size_t readProcessTable(std::string_view output, Tables& tables);
-// Listing 2 (pid, etime, command of the user's processes); the number of rows read.
-std::size_t readUserProcesses(std::string_view output, Tables& tables);
-// Notes which of pids are zombies, as the kernel says now.
-void noteZombies(const std::vector<std::int32_t>& pids, const Scanner::Services& services, Tables& tables);
-// Every process of the table named claude.
-std::vector<std::int32_t> namedClaudes(const Tables& tables);
+// The task name as process listings show it.
+std::string shownName(const platform::ProcessRow& row);
+// The whole command line as process listings show it: the arguments joined by spaces, else the
+// task name in brackets (a zombie's marked " <defunct>"); outer blanks removed.
+std::string shownCommand(std::string_view arguments, std::string_view name, char state);
+std::string shownCommand(const platform::ProcessRow& row);
+// Whole seconds from the start to the clock's reading, never below 0.
+std::int64_t secondsSince(std::uint64_t startTicks, const platform::ProcessClock& clock);
+bool isNamedClaude(const platform::ProcessRow& row);
+
+// What the environment of one process says, kept in place of the text, which is not kept.
+struct Marks {
+  std::int32_t pid = 0;
+  bool hidden = false;      // nothing to read: another user's, not inspectable, or empty
+  bool claudeCode = false;  // CLAUDECODE=1
+  std::optional<std::string> session;
+  std::optional<std::int32_t> claudePid;
+};
+Marks marksOf(std::int32_t pid, std::string_view environment);
+
+// One pass over the process table: the tables, and the marks of every process of the user that can
+// carry them (neither ours nor our child, no claude, no zombie), in pid order; of those without
+// the marker also where their output goes. Absent when the table cannot be read.
+struct Reading {
+  Tables tables;
+  std::vector<Marks> marks;
+};
+std::optional<Reading> readTable(const Scanner::Services& services);
+Tables tablesFrom(const platform::ProcessTable& table);
+// Reads the command lines not read yet of the given processes into the tables, each only while
+// it is still the process the table read.
+void readCommandLines(const std::vector<std::int32_t>& pids, const Scanner::Services& services, Tables& tables);
 // The ages of the user's processes, less the zombies.
 std::unordered_map<std::int32_t, std::int64_t> runningAges(const Tables& tables);
 
@@ -88,10 +114,9 @@ class ClaudeCheck {
   std::unordered_map<std::int32_t, std::optional<platform::ProcessState>> m_asked;
 };
 
-// Listing 3 (pid, ppid, etime, command and environment): the environment marker test. The
-// environment text is looked at here and nowhere else, and never kept.
-void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
-                      ClaudeCheck& claudes, Attribution& attribution);
+// The environment marker test, in the order of the marks.
+void attributeByEnvironment(const std::vector<Marks>& marks, const Tables& tables, ClaudeCheck& claudes,
+                            Attribution& attribution);
 
 // The user's processes named claude, ascending.
 std::vector<std::int32_t> userClaudes(const Tables& tables);
@@ -108,8 +133,7 @@ struct Fallbacks {
   const std::vector<std::int32_t>& candidates;
   std::int32_t ownPid = 0;
 };
-void attributeByOutputFile(const Fallbacks& context, const Scanner::Services& services,
-                           Attribution& attribution);
+void attributeByOutputFile(const Fallbacks& context, Attribution& attribution);
 void attributeByWatcher(const Fallbacks& context, const Scanner::Services& services,
                         ClaudeCheck& claudes, Attribution& attribution);
 void propagate(const Fallbacks& context, Attribution& attribution);
@@ -126,10 +150,5 @@ void foldShellWrappers(std::vector<Proc>& procs, const std::unordered_set<std::i
 
 // Memory (helpers included), working folders, listening ports and worktrees.
 void measure(std::vector<Proc>& procs, const Scanner::Services& services);
-// The pid of every record and then of its helpers, each mapped to the record's index.
-std::unordered_map<std::int32_t, std::size_t> indexWithHelpers(const std::vector<Proc>& procs);
-// Reads lsof's -Fpn port listing into the records' ports.
-void readPorts(std::string_view output, const std::unordered_map<std::int32_t, std::size_t>& index,
-               std::vector<Proc>& procs);
 
 }  // namespace scanning

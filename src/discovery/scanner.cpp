@@ -2,53 +2,49 @@
 // folded into the records shown, and measured.
 #include "discovery/command_watch.h"
 #include "discovery/scan_tables.h"
+#include "discovery/session_records.h"
 #include "platform/bounded_probe.h"
+#include "platform/listening_ports.h"
 #include "platform/proc_fs.h"
-#include "platform/programs.h"
 #include "platform/user.h"
 
 namespace scanning {
 namespace {
 
-// What the fallbacks work from, and whether the table could be read at all.
-struct Listings {
-  Tables tables;
-  bool complete = false;
-};
-
-Listings readListings(const Scanner::Services& services) {
-  Listings listings;
-  std::size_t all = readProcessTable(
-      services.run(services.ps, {"-A", "-o", "pid=,ppid=,pgid=,comm="}, {}), listings.tables);
-  std::string user = decimal(services.userId);
-  std::size_t mine = readUserProcesses(
-      services.run(services.ps, {"ww", "-U", user, "-o", "pid=,etime=,command="}, {}),
-      listings.tables);
-  listings.complete = all > 0 && mine > 0;
-  // An ended claude that nobody reaped still shows in the table under its name.
-  noteZombies(namedClaudes(listings.tables), services, listings.tables);
-  return listings;
+// The starts of the user's claude processes, for the check of their session records.
+std::map<std::int32_t, std::uint64_t> claudeStarts(const Tables& tables) {
+  std::map<std::int32_t, std::uint64_t> starts;
+  for (std::int32_t pid : userClaudes(tables))
+    if (auto ticks = tables.startTicks.find(pid); ticks != tables.startTicks.end()) starts.emplace(pid, ticks->second);
+  return starts;
 }
 
-Attribution attribute(Listings& listings, const Scanner::Services& services) {
-  Tables& tables = listings.tables;
+// The user's running claude processes of the table, for the open-session listing.
+std::vector<Scanner::Claudes::Row> claudeRows(const Tables& tables) {
+  std::vector<Scanner::Claudes::Row> rows;
+  for (std::int32_t pid : userClaudes(tables)) {
+    const std::int32_t* parent = tables.parent(pid);
+    rows.push_back({pid, parent ? *parent : 0, tables.ages.at(pid), tables.commandLines.at(pid)});
+  }
+  return rows;
+}
+
+Attribution attribute(const Reading& reading, const Scanner::Services& services,
+                      std::map<std::int32_t, json::Value>& sessionRecords) {
+  const Tables& tables = reading.tables;
   Attribution attribution;
   ClaudeCheck claudes(tables, services);
-  std::string user = decimal(services.userId);
-  readEnvironments(
-      services.run(services.ps, {"eww", "-U", user, "-o", "pid=,ppid=,etime=,command="}, {}),
-      tables, services.ownPid, claudes, attribution);
-  // A zombie shows no environment; only the hidden ones need asking.
-  noteZombies({attribution.hiddenPids.begin(), attribution.hiddenPids.end()}, services, tables);
-  auto sessions = claudeSessions(tables, Scanner::records(userClaudes(tables), services));
+  attributeByEnvironment(reading.marks, tables, claudes, attribution);
+  sessionRecords = records::matching(claudeStarts(tables), tables.clock, services.home);
+  auto sessions = claudeSessions(tables, sessionRecords);
   auto others = candidates(tables, services.ownPid);
-  // A failed ps run would make every saved command group look dead; the watcher keeps its records.
-  if (listings.complete) {
+  // A table without our own process was no real reading; the watcher keeps its records then.
+  if (!tables.commandLines.empty()) {
     if (services.settle) services.settle(tables.processGroups, runningAges(tables));
     if (services.watch) services.watch(sessions);
   }
   Fallbacks context{tables, sessions, others, services.ownPid};
-  attributeByOutputFile(context, services, attribution);
+  attributeByOutputFile(context, attribution);
   attributeByWatcher(context, services, claudes, attribution);
   propagate(context, attribution);
   joinOpenSessions(context, attribution);
@@ -70,8 +66,10 @@ std::optional<Worktree> boundedWorktree(const std::string& folder) {
 
 Scanner::Services makeRealServices() {
   Scanner::Services services;
-  services.run = Shell::run;
-  services.fdPath = platform::fdPath;
+  services.processes = platform::readProcessTable;
+  services.listeningPorts = [](const std::vector<std::int32_t>& pids) { return platform::listeningPorts(pids); };
+  services.clock = platform::processClock;
+  services.commandLine = [](std::int32_t pid, std::uint64_t ticks) { return platform::commandLineOf(pid, ticks); };
   services.workingFolder = platform::workingFolder;
   services.footprint = platform::footprint;
   services.startTicks = platform::startTicks;
@@ -84,7 +82,6 @@ Scanner::Services makeRealServices() {
   services.ownPid = platform::ownPid();
   services.userId = platform::userId();
   services.home = platform::homeFolder();
-  services.lsof = platform::lsofPath().value_or("");
   return services;
 }
 
@@ -99,11 +96,18 @@ const Services& realServices() {
   return *services;
 }
 
-std::vector<Proc> scan(const Services& services) {
-  scanning::Listings listings = scanning::readListings(services);
-  scanning::Attribution attribution = scanning::attribute(listings, services);
+std::vector<Proc> scan(const Services& services) { return scan(services, nullptr); }
+
+std::vector<Proc> scan(const Services& services, Claudes* claudes) {
+  // Without a table there is nothing to attribute, and the watcher keeps its records.
+  std::optional<scanning::Reading> reading = scanning::readTable(services);
+  if (!reading) return {};
+  std::map<std::int32_t, json::Value> sessionRecords;
+  scanning::Attribution attribution = scanning::attribute(*reading, services, sessionRecords);
+  if (claudes) *claudes = {scanning::claudeRows(reading->tables), std::move(sessionRecords)};
   if (attribution.found.empty()) return {};
-  std::vector<Proc> procs = scanning::makeRecords(listings.tables, attribution);
+  scanning::readCommandLines(attribution.found, services, reading->tables);
+  std::vector<Proc> procs = scanning::makeRecords(reading->tables, attribution);
   scanning::foldBundleHelpers(procs);
   scanning::foldShellWrappers(procs, attribution.envFound);
   scanning::measure(procs, services);

@@ -6,8 +6,8 @@
 #include "discovery/running_session.h"
 #include "discovery/session_group.h"
 #include "discovery/session_info.h"
-#include "discovery/shell.h"
 #include "platform/proc_fs.h"
+#include "platform/process_table.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,10 +28,14 @@ struct WatchedGroup {
 
 // Everything the scan asks of the system, so that tests can hand it a fake process table.
 struct Services {
-  std::function<std::string(const std::string& program, const std::vector<std::string>& arguments,
-                            const Shell::Environment& environment)>
-      run;
-  std::function<std::string(std::int32_t pid, int fd)> fdPath;      // empty on error
+  // One pass over the process table; absent when it cannot be read.
+  std::function<std::optional<platform::ProcessTable>(const platform::TableRequest& request)> processes;
+  // The listening TCP ports of each of the pids, in the order of its descriptors.
+  std::function<std::map<std::int32_t, std::vector<std::uint16_t>>(const std::vector<std::int32_t>& pids)>
+      listeningPorts;
+  std::function<platform::ProcessClock()> clock;
+  // The arguments of a process while it is the one that started at the given clock tick.
+  std::function<std::optional<std::string>(std::int32_t pid, std::uint64_t startTicks)> commandLine;
   std::function<std::string(std::int32_t pid)> workingFolder;       // empty on error
   std::function<std::uint64_t(std::int32_t pid)> footprint;         // 0 on error
   std::function<std::optional<std::uint64_t>(std::int32_t pid)> startTicks;
@@ -50,21 +54,32 @@ struct Services {
   std::int32_t ownPid = 0;
   std::uint32_t userId = 0;
   std::string home;  // no trailing "/"; empty when unknown (no records are read then)
-  std::string ps = "/bin/ps";
-  std::string lsof;  // empty when lsof is not installed
 };
 
-// The real system: our pid and uid, the home folder, /bin/ps, lsof, /proc and the shared watcher.
+// The real system: our pid and uid, the home folder, /proc and the shared watcher.
 const Services& realServices();
+
+// The user's claude processes as a scan's table showed them, with the session records that
+// matched them: what the open-session listing needs, so that a listing right after a scan reads
+// nothing again.
+struct Claudes {
+  struct Row {
+    std::int32_t pid = 0;
+    std::int32_t ppid = 0;
+    std::int64_t age = 0;
+    std::string command;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> rows;  // running ones, in pid order
+  std::map<std::int32_t, json::Value> records;
+};
 
 // Every process of the user that a session started, with its owner, in attribution order.
 std::vector<Proc> scan();
 std::vector<Proc> scan(const Services& services);
+// The same, also handing over the claude processes of its table when claudes is given.
+std::vector<Proc> scan(const Services& services, Claudes* claudes);
 
-// Splits a ps line into exactly n fields, the last one holding the rest of the line (spaces kept).
-std::optional<std::vector<std::string>> fields(std::string_view line, std::size_t n);
-// Seconds from ps's elapsed time [[days-]hours:]minutes:seconds; unreadable parts count 0.
-std::int64_t seconds(std::string_view elapsed);
 // A 32-bit decimal ID with an optional sign; absent when it does not read or is out of range.
 std::optional<std::int32_t> processID(std::string_view text);
 
@@ -83,8 +98,11 @@ std::vector<SessionGroup> group(const std::vector<Proc>& procs);
 // The same with the session lookup of the given services (their home folder's transcripts).
 std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& services);
 
-// The open sessions: one per top-level claude process of the user, in ps order.
+// The open sessions: one per top-level claude process of the user, in pid order; from a table of
+// their own, or from the claude processes of the scan that gave procs.
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs);
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services);
+std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Claudes& claudes,
+                                     const Services& services);
 
 }  // namespace Scanner

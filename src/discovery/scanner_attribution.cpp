@@ -1,6 +1,5 @@
 // Which session started each of the user's processes: the environment marker first, then the
 // fallbacks for processes whose environment is hidden.
-#include "discovery/environment_markers.h"
 #include "discovery/output.h"
 #include "discovery/scan_tables.h"
 
@@ -10,25 +9,8 @@
 namespace scanning {
 namespace {
 
-bool onlySpaces(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-// The environment part of listing 3's last column, noting a process whose environment is hidden.
-std::string_view environmentOf(std::int32_t pid, std::string_view column, const Tables& tables,
-                               Attribution& attribution) {
-  auto command = tables.commandLines.find(pid);
-  if (command == tables.commandLines.end() || !column.starts_with(command->second)) return column;
-  std::string_view rest = column.substr(command->second.size());
-  if (onlySpaces(rest)) attribution.hiddenPids.insert(pid);
-  return rest;
-}
-
-bool aliveThroughClaudePid(std::string_view environment, ClaudeCheck& claudes) {
-  auto digits = markers::claudePid(environment);
-  if (!digits) return false;
-  auto pid = Scanner::processID(*digits);
-  return pid && claudes.running(*pid);
+bool aliveThroughClaudePid(const Marks& marks, ClaudeCheck& claudes) {
+  return marks.claudePid && claudes.running(*marks.claudePid);
 }
 
 }  // namespace
@@ -53,20 +35,14 @@ bool ClaudeCheck::running(std::int32_t pid) {
   return state && state->name == "claude" && !state->zombie();
 }
 
-void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
-                      ClaudeCheck& claudes, Attribution& attribution) {
-  for (std::string_view line : lines(output)) {
-    auto columns = Scanner::fields(line, 4);
-    if (!columns) continue;
-    auto pid = Scanner::processID((*columns)[0]);
-    auto parent = Scanner::processID((*columns)[1]);
-    if (!pid || !parent) continue;
-    std::string_view environment = environmentOf(*pid, (*columns)[3], tables, attribution);
-    if (*pid == ownPid || *parent == ownPid || claudes.named(*pid)) continue;
-    if (!markers::hasClaudeCode(environment)) continue;
-    Owner owner{markers::sessionID(environment).value_or("no-session"), false};
-    owner.alive = aliveThroughClaudePid(environment, claudes) || tables.hasClaudeAncestor(*pid);
-    if (attribution.attribute(*pid, std::move(owner))) attribution.envFound.insert(*pid);
+void attributeByEnvironment(const std::vector<Marks>& marks, const Tables& tables, ClaudeCheck& claudes,
+                            Attribution& attribution) {
+  for (const Marks& mark : marks) {
+    if (mark.hidden) attribution.hiddenPids.insert(mark.pid);
+    if (!mark.claudeCode || claudes.named(mark.pid)) continue;
+    Owner owner{mark.session.value_or("no-session"), false};
+    owner.alive = aliveThroughClaudePid(mark, claudes) || tables.hasClaudeAncestor(mark.pid);
+    if (attribution.attribute(mark.pid, std::move(owner))) attribution.envFound.insert(mark.pid);
   }
 }
 
@@ -114,13 +90,15 @@ std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid) 
   return result;
 }
 
-void attributeByOutputFile(const Fallbacks& context, const Scanner::Services& services,
-                           Attribution& attribution) {
+void attributeByOutputFile(const Fallbacks& context, Attribution& attribution) {
   std::unordered_set<std::string> live;
   for (const auto& [pid, session] : context.claudeSessions) live.insert(session);
   for (std::int32_t pid : context.candidates) {
     if (attribution.has(pid)) continue;
-    auto session = Output::session(pid, services.fdPath);
+    auto session = Output::session(pid, [&context](std::int32_t of, int fd) {
+      auto outputs = context.tables.outputs.find(of);
+      return outputs == context.tables.outputs.end() ? std::string() : outputs->second[fd == 1 ? 0 : 1];
+    });
     if (!session) continue;
     bool alive = context.tables.hasClaudeAncestor(pid) || live.contains(*session);
     attribution.attribute(pid, Owner{std::move(*session), alive});

@@ -4,6 +4,7 @@
 
 #include "common/path_text.h"
 #include "discovery/scan_tables.h"
+#include "discovery/session_records.h"
 
 #include <chrono>
 #include <cmath>
@@ -16,34 +17,29 @@ namespace {
 constexpr std::int64_t kSettledAge = 60;  // younger processes may still be the session's tools
 constexpr const char* kDefaultProject = "Claude Code";
 
-struct ClaudeRow {
-  std::int32_t pid = 0;
-  std::int32_t ppid = 0;
-  std::int64_t age = 0;
-};
+using ClaudeRow = Claudes::Row;
 
-// The user's claude processes in listing order: pid, parent pid, elapsed time, command name.
-std::vector<ClaudeRow> claudeRows(std::string_view listing) {
-  std::vector<ClaudeRow> rows;
-  for (std::string_view line : scanning::lines(listing)) {
-    auto columns = fields(line, 4);
-    if (!columns) continue;
-    auto pid = processID((*columns)[0]);
-    auto ppid = processID((*columns)[1]);
-    if (!pid || !ppid || lastPathComponent((*columns)[3]) != "claude") continue;
-    rows.push_back({*pid, *ppid, seconds((*columns)[2])});
+// The user's running claude processes and their records, from a pass of their own in which only
+// the stat of the other processes is read. An ended claude that its parent has not reaped yet is
+// no open session.
+std::optional<Claudes> ownClaudes(const Services& services) {
+  if (!services.processes) return std::nullopt;
+  platform::TableRequest request;
+  request.userId = services.userId;
+  request.considers = scanning::isNamedClaude;
+  request.wantsCommandLine = [](const platform::ProcessRow&) { return true; };
+  const std::optional<platform::ProcessTable> table = services.processes(request);
+  if (!table) return std::nullopt;
+  Claudes claudes;
+  std::map<std::int32_t, std::uint64_t> starts;
+  for (const platform::ProcessRow& row : table->rows) {
+    if (!row.users || row.zombie()) continue;
+    claudes.rows.push_back(
+        {row.pid, row.parent, scanning::secondsSince(row.startTicks, table->clock), scanning::shownCommand(row)});
+    starts.emplace(row.pid, row.startTicks);
   }
-  return rows;
-}
-
-// An ended claude that its parent has not reaped yet is no open session, though ps still lists it.
-std::vector<ClaudeRow> running(std::vector<ClaudeRow> rows, const Services& services) {
-  if (!services.state) return rows;
-  std::erase_if(rows, [&](const ClaudeRow& row) {
-    auto state = services.state(row.pid);
-    return state && state->zombie();
-  });
-  return rows;
+  claudes.records = records::matching(starts, table->clock, services.home);
+  return claudes;
 }
 
 // A claude started by another claude (a subagent, a nested run) is part of that session, not one.
@@ -54,16 +50,6 @@ std::vector<ClaudeRow> topLevel(const std::vector<ClaudeRow>& rows) {
   for (const ClaudeRow& row : rows)
     if (!pids.count(row.ppid)) kept.push_back(row);
   return kept;
-}
-
-std::map<std::int32_t, std::string> commandLines(std::string_view listing) {
-  std::map<std::int32_t, std::string> commands;
-  for (std::string_view line : scanning::lines(listing)) {
-    auto columns = fields(line, 2);
-    if (!columns) continue;
-    if (auto pid = processID((*columns)[0])) commands[*pid] = std::move((*columns)[1]);
-  }
-  return commands;
 }
 
 const json::Value* member(const json::Value* record, const char* key) {
@@ -107,26 +93,23 @@ std::vector<Proc> ownProcs(const std::vector<Proc>& procs, const std::optional<s
   return own;
 }
 
-Proc claudeProc(const ClaudeRow& row, const std::map<std::int32_t, std::string>& commands,
-                const json::Value* record, const Services& services) {
+Proc claudeProc(const ClaudeRow& row, const json::Value* record, const Services& services) {
   Proc proc;
   proc.pid = row.pid;
   proc.ppid = row.ppid;
   proc.age = row.age;
   proc.sessionID = text(record, "sessionId").value_or("no-session");
   proc.sessionAlive = true;
-  auto command = commands.find(row.pid);
-  proc.command = command == commands.end() ? "claude" : command->second;
+  proc.command = row.command.empty() ? "claude" : row.command;
   proc.cwd = text(record, "cwd").value_or("");
   proc.memory = services.footprint(row.pid);
   return proc;
 }
 
-RunningSession session(const ClaudeRow& row, const std::map<std::int32_t, std::string>& commands,
-                       const json::Value* record, const std::vector<Proc>& procs,
+RunningSession session(const ClaudeRow& row, const json::Value* record, const std::vector<Proc>& procs,
                        const Services& services) {
   RunningSession running;
-  running.process = claudeProc(row, commands, record, services);
+  running.process = claudeProc(row, record, services);
   running.sessionID = text(record, "sessionId");
   std::optional<SessionInfo::Info> info;
   if (running.sessionID) info = services.lookup(*running.sessionID);
@@ -150,23 +133,16 @@ std::vector<RunningSession> sessions(const std::vector<Proc>& procs) {
 }
 
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services) {
-  const std::vector<ClaudeRow> rows = topLevel(running(
-      claudeRows(services.run(services.ps,
-                              {"-U", decimal(services.userId), "-o", "pid=,ppid=,etime=,comm="}, {})),
-      services));
-  if (rows.empty()) return {};
+  const std::optional<Claudes> claudes = ownClaudes(services);
+  return claudes ? sessions(procs, *claudes, services) : std::vector<RunningSession>{};
+}
 
-  std::vector<std::int32_t> pids;
-  for (const ClaudeRow& row : rows) pids.push_back(row.pid);
-  const auto commands = commandLines(
-      services.run(services.ps, {"ww", "-p", scanning::joinedPids(pids), "-o", "pid=,command="}, {}));
-  const auto sessionRecords = records(pids, services);
-
+std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Claudes& claudes,
+                                     const Services& services) {
   std::vector<RunningSession> result;
-  for (const ClaudeRow& row : rows) {
-    auto record = sessionRecords.find(row.pid);
-    result.push_back(session(row, commands, record == sessionRecords.end() ? nullptr : &record->second,
-                             procs, services));
+  for (const ClaudeRow& row : topLevel(claudes.rows)) {
+    auto record = claudes.records.find(row.pid);
+    result.push_back(session(row, record == claudes.records.end() ? nullptr : &record->second, procs, services));
   }
   return result;
 }

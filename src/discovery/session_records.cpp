@@ -1,9 +1,12 @@
 // Session records: ~/.claude/sessions/<pid>.json, trusted only for the process that wrote them.
 #include "discovery/session_records.h"
 
-#include "discovery/scan_tables.h"
+#include "common/text.h"
+#include "discovery/scanner.h"
 #include "platform/files.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -39,12 +42,36 @@ std::string collapseSpaces(std::string_view text) {
   return result;
 }
 
-std::map<std::int32_t, std::string> startTimes(std::string_view output) {
-  std::map<std::int32_t, std::string> result;
-  for (std::string_view line : scanning::lines(output)) {
-    auto columns = Scanner::fields(line, 2);
-    if (!columns) continue;
-    if (auto pid = Scanner::processID((*columns)[0])) result[*pid] = collapseSpaces((*columns)[1]);
+std::string startDate(std::uint64_t startTicks, const platform::ProcessClock& clock) {
+  using namespace std::chrono;
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::int64_t perSecond = std::max<std::int64_t>(clock.ticksPerSecond, 1);
+  const sys_seconds when{seconds(clock.bootTime + static_cast<std::int64_t>(startTicks / perSecond))};
+  const sys_days day = floor<days>(when);
+  const year_month_day date{day};
+  const hh_mm_ss time{when - day};
+  const auto padded = [](std::int64_t value, char fill) {
+    std::string digits = decimal(value);
+    return digits.size() < 2 ? std::string(1, fill) + digits : digits;
+  };
+  return std::string(kDays[weekday(day).c_encoding()]) + " " + kMonths[static_cast<unsigned>(date.month()) - 1] +
+         " " + padded(static_cast<unsigned>(date.day()), ' ') + " " + padded(time.hours().count(), '0') + ":" +
+         padded(time.minutes().count(), '0') + ":" + padded(time.seconds().count(), '0') + " " +
+         decimal(static_cast<int>(date.year()));
+}
+
+std::map<std::int32_t, json::Value> matching(const std::map<std::int32_t, std::uint64_t>& starts,
+                                             const platform::ProcessClock& clock, const std::string& home) {
+  std::map<std::int32_t, json::Value> result;
+  if (home.empty()) return result;
+  for (const auto& [pid, ticks] : starts) {
+    auto record = readRecord(home + "/.claude/sessions/" + decimal(pid) + ".json");
+    if (!record) continue;
+    const std::string claimed = collapseSpaces((*record)["procStart"].get<std::string>());
+    if (claimed == decimal(ticks) || claimed == collapseSpaces(startDate(ticks, clock)))
+      result.emplace(pid, std::move(*record));
   }
   return result;
 }
@@ -55,24 +82,11 @@ namespace Scanner {
 
 std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids,
                                             const Services& services) {
-  std::map<std::int32_t, json::Value> result;
-  if (pids.empty() || services.home.empty()) return result;
-  std::string output = services.run(services.ps, {"-p", scanning::joinedPids(pids), "-o", "pid=,lstart="},
-                                    {{"TZ", "UTC"}, {"LC_ALL", "C"}});
-  std::map<std::int32_t, std::string> started = records::startTimes(output);
-  for (std::int32_t pid : pids) {
-    auto record = readRecord(services.home + "/.claude/sessions/" + decimal(pid) + ".json");
-    if (!record) continue;
-    std::string claimed = records::collapseSpaces((*record)["procStart"].get<std::string>());
-    auto printed = started.find(pid);
-    bool matches = printed != started.end() && printed->second == claimed;
-    if (!matches && services.startTicks) {
-      auto ticks = services.startTicks(pid);
-      matches = ticks && decimal(*ticks) == claimed;
-    }
-    if (matches) result.emplace(pid, std::move(*record));
-  }
-  return result;
+  std::map<std::int32_t, std::uint64_t> starts;
+  if (pids.empty() || services.home.empty() || !services.startTicks || !services.clock) return {};
+  for (std::int32_t pid : pids)
+    if (auto ticks = services.startTicks(pid)) starts.emplace(pid, *ticks);
+  return records::matching(starts, services.clock(), services.home);
 }
 
 std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids) {

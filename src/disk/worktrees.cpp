@@ -4,7 +4,6 @@
 #include "common/path_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
-#include "discovery/shell.h"
 #include "disk/folder_names.h"
 #include "disk/git.h"
 #include "disk/repositories.h"
@@ -12,7 +11,6 @@
 #include "platform/cores.h"
 #include "platform/files.h"
 #include "platform/proc_fs.h"
-#include "platform/programs.h"
 #include "platform/spawn.h"
 
 #include <algorithm>
@@ -66,11 +64,9 @@ std::optional<std::int32_t> lockingPid(std::string_view reason) {
 }
 
 bool runsClaude(std::int32_t pid) {
-  std::string comm = Shell::run(platform::kPsPath, {"-p", decimal(pid), "-o", "comm="}, {});
-  if (lastPathComponent(trimWhitespace(comm)) != "claude") return false;
   // An ended claude that its parent has not reaped yet still has its name in the table.
-  auto state = platform::processState(pid);
-  return !state || !state->zombie();
+  const std::optional<platform::ProcessState> state = platform::processState(pid);
+  return state && lastPathComponent(state->name) == "claude" && !state->zombie();
 }
 
 // Clean only when git ran to a normal end and listed nothing: a git that failed, never started or

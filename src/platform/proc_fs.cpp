@@ -86,11 +86,6 @@ std::uint64_t footprint(std::int32_t pid) {
   return (statusKilobytes(*status, "RssAnon") + statusKilobytes(*status, "VmSwap")) * 1024;
 }
 
-std::string fdPath(std::int32_t pid, int fd) {
-  if (pid <= 0 || fd < 0) return {};
-  return readLink(procPath(pid, "fd/" + std::to_string(fd)));
-}
-
 std::string workingFolder(std::int32_t pid) {
   if (pid <= 0) return {};
   const std::string link = procPath(pid, "cwd");

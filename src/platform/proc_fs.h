@@ -21,8 +21,6 @@ struct ProcessState {
 
 // (RssAnon + VmSwap) x 1024 from /proc/PID/status; 0 when unreadable.
 std::uint64_t footprint(std::int32_t pid);
-// Target of /proc/PID/fd/FD; empty on error.
-std::string fdPath(std::int32_t pid, int fd);
 // Target of /proc/PID/cwd without the kernel's " (deleted)" suffix; empty on error.
 std::string workingFolder(std::int32_t pid);
 // Direct children from /proc/PID/task/*/children, else by scanning parents; at most 1,024.

@@ -14,8 +14,6 @@ std::optional<std::string> firstExecutable(const std::vector<std::string>& candi
   return std::nullopt;
 }
 
-std::optional<std::string> lsofPath() { return firstExecutable({"/usr/sbin/lsof", "/usr/bin/lsof"}); }
-
 const std::vector<std::string>& gitCandidates() {
   static const std::vector<std::string> candidates = {
       "/usr/bin/git", "/usr/local/bin/git", "/opt/homebrew/bin/git", "/home/linuxbrew/.linuxbrew/bin/git"};

@@ -11,8 +11,6 @@ std::optional<std::string> firstExecutable(const std::vector<std::string>& candi
 
 inline constexpr const char* kPsPath = "/bin/ps";
 inline constexpr const char* kDuPath = "/usr/bin/du";
-// "/usr/sbin/lsof", then "/usr/bin/lsof".
-std::optional<std::string> lsofPath();
 // git candidates in order of preference.
 const std::vector<std::string>& gitCandidates();
 

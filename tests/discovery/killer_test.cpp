@@ -1,5 +1,6 @@
 #include "discovery/killer.h"
 
+#include "discovery/scan_tables.h"
 #include "discovery/scanner.h"
 #include "discovery/shell.h"
 #include "platform/signals.h"
@@ -28,6 +29,17 @@ Proc procOf(const ChildProcess& child) {
 }
 
 Proc::Helper helperOf(const ChildProcess& child) { return {child.pid(), child.command()}; }
+
+// The command line of pid as the scan records it.
+std::string scannedCommand(pid_t pid) {
+  platform::TableRequest request;
+  request.userId = ::getuid();
+  request.wantsCommandLine = [pid](const platform::ProcessRow& row) { return row.pid == pid; };
+  if (const auto table = platform::readProcessTable(request))
+    for (const platform::ProcessRow& row : table->rows)
+      if (row.pid == pid) return scanning::shownCommand(row);
+  return {};
+}
 
 // Also when its parent does not reap it at once: a zombie is gone.
 TEST(Killer, ProcessThatEndsOnTermIsNotReportedAndTheGraceIsCutShort) {
@@ -76,18 +88,14 @@ TEST(Killer, ProcessWhoseCommandChangedIsLeftAlone) {
 }
 
 // The scan records a command line without the blanks around it, Unicode's included; the check
-// before a signal must read ps the same way, or a command that ends in such a blank never matches.
+// before a signal must read it the same way, or a command that ends in such a blank never matches.
 TEST(Killer, CommandThatEndsInANonAsciiBlankIsTheOneTheScanSaw) {
   ::setenv("LC_ALL", "C.UTF-8", 1);  // ps shows such text as it is only in a UTF-8 locale
   for (const std::string blank : {"\u00a0", "\u2009", "\u3000"}) {
     SCOPED_TRACE(blank);
     ChildProcess child({"/bin/sh", "-c", "read line", "x" + blank});
-    const std::string listed =
-        Shell::run("/bin/ps", {"ww", "-p", std::to_string(child.pid()), "-o", "pid=,etime=,command="});
-    const auto columns = Scanner::fields(listed.substr(0, listed.find('\n')), 3);
-    ASSERT_TRUE(columns);
     Proc proc = procOf(child);
-    proc.command = (*columns)[2];
+    proc.command = scannedCommand(child.pid());
     EXPECT_EQ(proc.command, "/bin/sh -c read line x");
     EXPECT_TRUE(Killer::stillRuns(proc.pid, proc.command));
     EXPECT_TRUE(Killer::terminate({proc}, 2.0).empty());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -31,7 +32,7 @@ class AttributionTest : public ::testing::Test {
 
   void SetUp() override {
     fake.home = home.path();
-    // The record of 200 writes the day unpadded; ps pads it. 205's record is stale.
+    // The record of 200 gives its start as a date with the day unpadded; 205's record is stale.
     writeFile(home / ".claude/sessions/200.json",
               R"({"sessionId":")" + kA + R"(","procStart":"Mon Mar 4 09:05:01 2024"})");
     writeFile(home / ".claude/sessions/205.json",
@@ -44,7 +45,7 @@ class AttributionTest : public ::testing::Test {
         FakeProcess(100, "tavlin").env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
         FakeProcess(101, "ps").parent(100).env(marked("")),
         FakeProcess(270, "sleep").parent(100),
-        FakeProcess(200, "claude").env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+        FakeProcess(200, "claude").started(30100).env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
         FakeProcess(205, "claude").env("TERM=x"),
         // The environment names the session; alive through CLAUDE_PID or a claude ancestor.
         FakeProcess(210, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=200")),
@@ -109,7 +110,7 @@ TEST_F(AttributionTest, AZombieRunsNothingAndIsNeverListed) {
   fake.watched[330] = {kB, 300};
   fake.processes = {
       FakeProcess(1, "systemd").parent(0).other(),
-      FakeProcess(300, "claude").zombie(),
+      FakeProcess(300, "claude").started(30100).zombie(),
       // Its children: one names it, one was its child when the table was read.
       FakeProcess(310, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kB + " CLAUDE_PID=300")),
       FakeProcess(311, "node").parent(300).env(marked("CLAUDE_CODE_SESSION_ID=" + kB)),
@@ -121,20 +122,21 @@ TEST_F(AttributionTest, AZombieRunsNothingAndIsNeverListed) {
   EXPECT_TRUE(fake.lastWatch.empty());
 }
 
-// A claude that starts after the process table was listed, its child already in the later listings.
+// A claude that starts after the pass over the table went past its pid, its child already read.
 TEST_F(AttributionTest, ASessionThatStartsDuringTheScanIsNoLeftover) {
+  const FakeProcess claude = FakeProcess(200, "claude").age(60);
+  writeFile(home / ".claude/sessions/200.json", R"({"sessionId":")" + kA + R"(","procStart":")" +
+                                                    std::to_string(FakeProcesses::startTicks(claude)) + "\"}");
   fake.processes = {
       FakeProcess(1, "systemd").parent(0).other(),
-      FakeProcess(200, "claude").age("01:00"),
+      claude,
       FakeProcess(400, "claude").startsDuringScan(),
-      // A claude that a session's shell starts carries the session's marks too; never listed.
       FakeProcess(401, "claude").startsDuringScan().env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
-      FakeProcess(410, "node").parent(400).startsDuringScan().env(
-          marked("CLAUDE_CODE_SESSION_ID=" + kC + " CLAUDE_PID=400")),
+      FakeProcess(410, "node").parent(400).env(marked("CLAUDE_CODE_SESSION_ID=" + kC + " CLAUDE_PID=400")),
       // Carries the session of the running claude 200 and is younger: that session's.
-      FakeProcess(420, "node").age("00:30").env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=999")),
+      FakeProcess(420, "node").age(30).env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=999")),
       // Older than every claude of its session: left by an earlier run of that session.
-      FakeProcess(421, "node").age("02:00").env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=998")),
+      FakeProcess(421, "node").age(120).env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=998")),
       FakeProcess(430, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kD + " CLAUDE_PID=402")),
   };
   EXPECT_EQ(owners(), (std::vector<Owned>{{410, kC, true}, {420, kA, true}, {421, kA, false}, {430, kD, false}}));
@@ -148,56 +150,66 @@ TEST_F(AttributionTest, HandsTheClaudeSessionsToTheWatcher) {
   EXPECT_EQ(fake.lastWatch, sessions);
 }
 
-TEST_F(AttributionTest, RunsEachListingOnceAndLsofOnce) {
+// One pass over the table, the environment only of what can carry the marks; command lines and
+// ports of the attributed processes only.
+TEST_F(AttributionTest, ReadsTheTableOnceAndEachEnvironmentAtMostOnce) {
+  fake.processes.push_back(FakeProcess(290, "node").zombie());
   owners();
-  std::vector<std::vector<std::string>> expected = {
-      {"/bin/ps", "-A", "-o", "pid=,ppid=,pgid=,comm="},
-      {"/bin/ps", "ww", "-U", "501", "-o", "pid=,etime=,command="},
-      {"/bin/ps", "eww", "-U", "501", "-o", "pid=,ppid=,etime=,command="},
-      {"/bin/ps", "-p", "200,205,220", "-o", "pid=,lstart="},
-      {"/fake/lsof", "-nP", "-iTCP", "-sTCP:LISTEN", "-a", "-p",
-       "210,211,212,213,231,240,250,251,260,261,262,230,229,221,223,242", "-Fpn", "-b"},
-  };
-  EXPECT_EQ(fake.runs, expected);
+  EXPECT_EQ(fake.tableReads, 1);
+  // Not our own process (100) or our child (101, 270), no claude (200, 205, 220), no other user's
+  // (1), no zombie (290).
+  std::vector<std::int32_t> expected = {210, 211, 212, 213, 214, 221, 222, 223, 228, 229, 230,
+                                        231, 240, 242, 250, 251, 260, 261, 262, 263, 280};
+  std::vector<std::int32_t> read = fake.environmentsRead;
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, expected);
+  const std::vector<std::int32_t> found = {210, 211, 212, 213, 231, 240, 250, 251, 260, 261, 262,
+                                           230, 229, 221, 223, 242};
+  EXPECT_EQ(fake.commandLinesRead, found);
+  ASSERT_EQ(fake.portRequests.size(), 1u);
+  EXPECT_EQ(fake.portRequests[0], found);
 }
 
-// One failed ps run must not make every saved command group look dead.
-TEST_F(AttributionTest, AnEmptyListingLeavesTheWatcherAlone) {
-  for (const char* listing : {"-A", "ww"}) {
-    fake.failing = {listing};
-    fake.settles = fake.watches = 0;
-    owners();
-    EXPECT_EQ(fake.settles, 0) << listing;
-    EXPECT_EQ(fake.watches, 0) << listing;
-  }
-  fake.failing = {"eww"};
-  owners();
+// A process that ends, or whose pid another process takes, before its command line is read.
+TEST_F(AttributionTest, AProcessGoneBeforeItsCommandIsReadShowsNone) {
+  fake.processes = {FakeProcess(300, "node").runs("node server.js").env(marked("")),
+                    FakeProcess(301, "node").runs("node worker.js").env(marked(""))};
+  Scanner::Services services = fake.services();
+  services.commandLine = [read = services.commandLine](std::int32_t pid, std::uint64_t ticks) {
+    return read(pid, pid == 301 ? ticks + 1 : ticks);
+  };
+  auto procs = Scanner::scan(services);
+  ASSERT_EQ(procs.size(), 2u);
+  EXPECT_EQ(procs[0].command, "node server.js");
+  EXPECT_EQ(procs[1].command, "?");
+}
+
+// Without the table nothing is listed, and the watcher keeps its records: a saved command group
+// must not look dead because the table could not be read.
+TEST_F(AttributionTest, AnUnreadableTableListsNothingAndLeavesTheWatcherAlone) {
+  fake.tableUnreadable = true;
+  EXPECT_TRUE(owners().empty());
+  EXPECT_EQ(fake.settles, 0);
+  EXPECT_EQ(fake.watches, 0);
+  EXPECT_TRUE(fake.portRequests.empty());
+}
+
+// Environments that cannot be read leave only the fallbacks, with the watcher told as usual.
+TEST_F(AttributionTest, HiddenEnvironmentsLeaveTheFallbacks) {
+  fake.environmentsHidden = true;
+  std::vector<Owned> expected = {{250, kE, false}, {251, kA, true}, {260, kA, true}, {261, kA, true},
+                                 {262, kF, false}, {263, kA, true}, {211, kA, true}, {221, kA, true},
+                                 {223, kA, true}};
+  EXPECT_EQ(owners(), expected);
   EXPECT_EQ(fake.settles, 1);
   EXPECT_EQ(fake.watches, 1);
 }
 
-TEST_F(AttributionTest, WithoutTheProcessTableNothingIsAlive) {
-  fake.failing = {"-A"};
-  for (const auto& [pid, session, alive] : owners()) EXPECT_FALSE(alive) << pid;
-}
-
-TEST_F(AttributionTest, NothingAttributedRunsNoLsof) {
+TEST_F(AttributionTest, NothingAttributedAsksForNoPorts) {
   fake.processes = {FakeProcess(1, "systemd").parent(0),
                     FakeProcess(300, "sleep").env("TERM=x")};
   EXPECT_TRUE(owners().empty());
-  for (const auto& run : fake.runs) EXPECT_NE(run[0], "/fake/lsof");
-}
-
-// A process that shows up only in the environment listing still counts, with defaults.
-TEST_F(AttributionTest, AProcessOnlyInTheEnvironmentListingGetsDefaults) {
-  fake.processes = {FakeProcess(300, "node").env(marked(""))};
-  fake.failing = {"-A", "ww"};
-  auto procs = Scanner::scan(fake.services());
-  ASSERT_EQ(procs.size(), 1u);
-  EXPECT_EQ(procs[0].command, "?");
-  EXPECT_EQ(procs[0].age, 0);
-  EXPECT_EQ(procs[0].ppid, 0);
-  EXPECT_EQ(procs[0].path, "");
+  EXPECT_TRUE(fake.portRequests.empty());
 }
 
 }  // namespace

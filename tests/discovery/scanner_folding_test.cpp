@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 Proc record(std::int32_t pid, std::int32_t ppid, std::string path, std::string command = {},
@@ -96,28 +93,18 @@ TEST(ShellWrappers, UnwrapFindsTheInnerCommand) {
   EXPECT_EQ(Scanner::unwrap(follower), std::nullopt);
 }
 
-TEST(LsofLines, PortsLandOnTheRecordOrTheHelpersOwner) {
+// A record's ports: its own and its helpers', by ascending pid, then in descriptor order, each once.
+TEST(Ports, LandOnTheRecordOrTheHelpersOwner) {
+  FakeProcesses fake;
+  fake.processes = {FakeProcess(10, "node").listen(5173).listen(5173).listen(8080),
+                    FakeProcess(9, "node").listen(3000), FakeProcess(20, "vite").listen(4173),
+                    FakeProcess(999, "python3").listen(9)};
   std::vector<Proc> procs = {record(10, 1, "node"), record(20, 1, "vite")};
-  procs[0].helpers = {{11, "node worker"}};
-  const std::string output =
-      "n*:1\n"             // before any process line
-      "pabc\nn*:2\n"       // a process line that does not read
-      "p10\nn*:5173\nn[::1]:5173\nf5\nn127.0.0.1:8080\n\n"
-      "p999\nn*:9\n"       // not ours
-      "p11\nn*:3000\n"     // the helper's port shows on its owner
-      "p20\r\nn[::]:4173::\n";
-  scanning::readPorts(output, scanning::indexWithHelpers(procs), procs);
-  EXPECT_EQ(procs[0].ports, (std::vector<std::string>{"5173", "8080", "3000"}));
+  procs[0].helpers = {{9, "node worker"}};
+  scanning::measure(procs, fake.services());
+  EXPECT_EQ(procs[0].ports, (std::vector<std::string>{"3000", "5173", "8080"}));
   EXPECT_EQ(procs[1].ports, (std::vector<std::string>{"4173"}));
-}
-
-TEST(LsofLines, ReadCapturedOutput) {
-  std::ifstream file(std::string(TAVLIN_TEST_DATA) + "/scan_lsof_listen.txt");
-  std::stringstream text;
-  text << file.rdbuf();
-  std::vector<Proc> procs = {record(8636, 1, "python3")};
-  scanning::readPorts(text.str(), scanning::indexWithHelpers(procs), procs);
-  EXPECT_EQ(procs[0].ports, std::vector<std::string>{"45173"});
+  EXPECT_EQ(fake.portRequests, (std::vector<std::vector<std::int32_t>>{{10, 9, 20}}));
 }
 
 // A session's dev server behind its wrapping shell: one record, measured with its helper.
@@ -125,9 +112,9 @@ TEST(Measurement, WrapperFoldsAndEverythingIsMeasured) {
   FakeProcesses fake;
   fake.home = "/nonexistent";
   fake.processes = {
-      FakeProcess(50, "zsh").runs(wrapper("npm run dev")).uses(1000).listen("*:4000"),
+      FakeProcess(50, "zsh").runs(wrapper("npm run dev")).uses(1000).listen(4000),
       FakeProcess(51, "node").parent(50).group(50).runs("node vite").env("CLAUDECODE=1").uses(24000)
-          .in("/home/dev/shop/.claude/worktrees/feat/web").listen("[::1]:5173").listen("*:5173"),
+          .in("/home/dev/shop/.claude/worktrees/feat/web").listen(5173).listen(5173),
   };
   auto procs = Scanner::scan(fake.services());
   ASSERT_EQ(procs.size(), 1u);
@@ -139,14 +126,35 @@ TEST(Measurement, WrapperFoldsAndEverythingIsMeasured) {
   EXPECT_EQ(node.cwd, "/home/dev/shop/.claude/worktrees/feat/web");
   ASSERT_TRUE(node.worktree);
   EXPECT_EQ(node.worktree->name, "feat");
-  EXPECT_EQ(fake.runs.back()[6], "51,50");
+  EXPECT_EQ(fake.portRequests, (std::vector<std::vector<std::int32_t>>{{51, 50}}));
 }
 
-TEST(Measurement, WithoutLsofOrFolderNothingIsGuessed) {
+// Leftovers of one session share their folder: a scan looks each folder up once.
+TEST(Measurement, EachFolderIsLookedUpOnce) {
   FakeProcesses fake;
-  fake.processes = {FakeProcess(51, "node").env("CLAUDECODE=1").listen("*:1")};
+  const std::string folder = "/home/dev/shop/.claude/worktrees/feat";
+  fake.processes = {FakeProcess(51, "node").env("CLAUDECODE=1").in(folder),
+                    FakeProcess(52, "node").env("CLAUDECODE=1").in(folder),
+                    FakeProcess(53, "node").env("CLAUDECODE=1").in("/home/dev")};
   Scanner::Services services = fake.services();
-  services.lsof.clear();
+  std::vector<std::string> asked;
+  services.worktree = [&asked, lookup = services.worktree](const std::string& path) {
+    asked.push_back(path);
+    return lookup(path);
+  };
+  auto procs = Scanner::scan(services);
+  ASSERT_EQ(procs.size(), 3u);
+  EXPECT_EQ(asked, (std::vector<std::string>{folder, "/home/dev"}));
+  ASSERT_TRUE(procs[1].worktree);
+  EXPECT_EQ(procs[1].worktree, procs[0].worktree);
+  EXPECT_FALSE(procs[2].worktree);
+}
+
+TEST(Measurement, WithoutPortsOrFolderNothingIsGuessed) {
+  FakeProcesses fake;
+  fake.processes = {FakeProcess(51, "node").env("CLAUDECODE=1").listen(1)};
+  Scanner::Services services = fake.services();
+  services.listeningPorts = nullptr;
   services.worktree = [](const std::string&) -> std::optional<Worktree> {
     ADD_FAILURE() << "no folder, no worktree lookup";
     return std::nullopt;

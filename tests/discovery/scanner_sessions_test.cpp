@@ -1,7 +1,9 @@
 #include "discovery/scanner.h"
 
 #include "common/text.h"
+#include "discovery/scan_handover.h"
 #include "discovery/scan_tables.h"
+#include "fakes/fake_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -36,63 +39,33 @@ struct TempHome {
   }
 };
 
-// One row of the user's process table as the session listing sees it.
-struct Row {
-  std::int32_t pid;
-  std::int32_t ppid;
-  std::string elapsed;
-  std::string name;  // the command-name column
-};
-
-constexpr const char* kStart = "Mon Mar  4 09:15:02 2024";
-
-// A fake machine: answers the three ps runs from its tables and remembers every run.
+// A fake machine: its process table, and a home folder with session records and transcripts.
 struct FakeSystem {
   TempHome home;
-  std::vector<Row> rows;
-  std::vector<std::string> rawRows;             // extra lines of the first listing, as printed
-  std::vector<std::string> commandOutput;       // the whole-command listing, line by line
-  std::map<std::int32_t, std::uint64_t> memory;
-  std::set<std::int32_t> zombies;  // ended, not reaped by their parent
-  std::vector<std::vector<std::string>> runs;
+  FakeProcesses machine;
   std::shared_ptr<SessionInfo::Cache> cache = std::make_shared<SessionInfo::Cache>(home.path);
 
   Scanner::Services services() {
-    Scanner::Services services;
-    services.ownPid = 1;
-    services.userId = 4321;
-    services.home = home.path;
-    services.run = [this](const std::string& program, const std::vector<std::string>& arguments,
-                          const Shell::Environment&) { return run(program, arguments); };
-    services.footprint = [this](std::int32_t pid) { return memory.count(pid) ? memory.at(pid) : 0; };
-    services.startTicks = [](std::int32_t) { return std::optional<std::uint64_t>(); };
-    services.state = [this](std::int32_t pid) {
-      return std::optional<platform::ProcessState>({"claude", zombies.count(pid) ? 'Z' : 'S'});
-    };
+    machine.ownPid = 1;
+    machine.userId = 4321;
+    machine.home = home.path;
+    Scanner::Services services = machine.services();
     auto shared = cache;
     services.lookup = [shared](const std::string& sessionID) { return shared->lookup(sessionID); };
     return services;
   }
 
-  std::string run(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<std::string> run{program};
-    run.insert(run.end(), arguments.begin(), arguments.end());
-    runs.push_back(run);
-    std::string out;
-    if (arguments.front() == "-U") {
-      for (const Row& row : rows)
-        out += "  " + decimal(row.pid) + " " + decimal(row.ppid) + "  " + row.elapsed + " " + row.name + "\n";
-      for (const std::string& line : rawRows) out += line + "\n";
-    } else if (arguments.front() == "ww") {
-      for (const std::string& line : commandOutput) out += line + "\n";
-    } else if (arguments.back() == "pid=,lstart=") {
-      for (const Row& row : rows) out += decimal(row.pid) + " " + kStart + "\n";
-    }
-    return out;
+  FakeProcess& claude(std::int32_t pid, std::int32_t ppid, std::int64_t age, const std::string& name = "claude") {
+    machine.processes.push_back(FakeProcess(pid, name).parent(ppid).age(age));
+    return machine.processes.back();
   }
 
+  // A record whose start is that of the process holding its pid, unless it names another.
   void record(std::int32_t pid, json::Value record) const {
-    if (record.is_object() && !record.contains("procStart")) record["procStart"] = kStart;
+    if (record.is_object() && !record.contains("procStart")) {
+      for (const FakeProcess& process : machine.processes)
+        if (process.pid == pid) record["procStart"] = decimal(FakeProcesses::startTicks(process));
+    }
     home.write(".claude/sessions/" + decimal(pid) + ".json", json::dump(record));
   }
 
@@ -131,9 +104,7 @@ std::vector<std::int32_t> pidsOf(const std::vector<Proc>& procs) {
 TEST(ScannerSessions, EveryFieldOfASessionWithARecordAndATranscript) {
   FakeSystem system;
   const std::string id = "5f0c1d2e-0000-4000-8000-everyfield001";
-  system.rows = {{4242, 100, "1-00:00:05", "claude"}};
-  system.commandOutput = {"4242   claude --resume x  "};
-  system.memory[4242] = 123456;
+  system.claude(4242, 100, 86405).runs("claude --resume x  ").uses(123456);
   system.record(4242, {{"sessionId", id},
                        {"cwd", system.home.path + "/code/shop"},
                        {"status", "idle"},
@@ -169,40 +140,32 @@ TEST(ScannerSessions, EveryFieldOfASessionWithARecordAndATranscript) {
   EXPECT_EQ(session.status, RunningSession::Status::idle());
   EXPECT_EQ(session.statusSince, TimeStamp(std::chrono::milliseconds(1700000000123)));
   EXPECT_EQ(pidsOf(session.procs), (std::vector<std::int32_t>{1, 5}));
-
-  // The listing of the user's processes, then the command lines of the sessions found.
-  ASSERT_GE(system.runs.size(), 2u);
-  EXPECT_EQ(system.runs[0], (std::vector<std::string>{"/bin/ps", "-U", "4321", "-o", "pid=,ppid=,etime=,comm="}));
-  EXPECT_EQ(system.runs[1], (std::vector<std::string>{"/bin/ps", "ww", "-p", "4242", "-o", "pid=,command="}));
+  EXPECT_EQ(system.machine.tableReads, 1);
+  EXPECT_TRUE(system.machine.environmentsRead.empty());
 }
 
-TEST(ScannerSessions, OnlyTopLevelClaudeProcessesInListingOrder) {
+TEST(ScannerSessions, OnlyTopLevelClaudeProcessesInPidOrder) {
   FakeSystem system;
-  system.rows = {
-      {14, 1, "00:10", "/opt/tools/claude"},  // known by its last path component
-      {10, 1, "01:00", "claude"},
-      {11, 10, "00:30", "claude"},  // started by a claude: part of that session
-      {12, 10, "00:30", "bash"},
-      {13, 12, "00:20", "claude"},  // its grandparent is a claude, its parent a shell: listed
-      {15, 1, "00:20", "claude-dev"},
-  };
-  system.rawRows = {"x 1 00:01 claude", "99999999999 1 00:01 claude", "16 1 00:01", " +17  -1  00:01  claude",
-                    "18 2147483648 00:01 claude"};
+  system.claude(14, 1, 10, "/opt/tools/claude");  // known by its last path component
+  system.claude(10, 1, 60);
+  system.claude(11, 10, 30);  // started by a claude: part of that session
+  system.claude(12, 10, 30, "bash");
+  system.claude(13, 12, 20);  // its grandparent is a claude, its parent a shell: listed
+  system.claude(15, 1, 20, "claude-dev");
+  system.claude(16, 1, 20).other();
   auto sessions = system.sessions();
-  EXPECT_EQ(pidsOf(sessions), (std::vector<std::int32_t>{14, 10, 13, 17}));
-  ASSERT_EQ(sessions.size(), 4u);
-  EXPECT_EQ(sessions[0].process.age, 10);
-  EXPECT_EQ(sessions[1].process.age, 60);
-  EXPECT_EQ(sessions[3].process.ppid, -1);
-  ASSERT_GE(system.runs.size(), 2u);
-  EXPECT_EQ(system.runs[1], (std::vector<std::string>{"/bin/ps", "ww", "-p", "14,10,13,17", "-o", "pid=,command="}));
+  EXPECT_EQ(pidsOf(sessions), (std::vector<std::int32_t>{10, 13, 14}));
+  ASSERT_EQ(sessions.size(), 3u);
+  EXPECT_EQ(sessions[0].process.age, 60);
+  EXPECT_EQ(sessions[2].process.age, 10);
+  EXPECT_EQ(sessions[1].process.ppid, 12);
 }
 
 // Killed, and never reaped by its parent: ps still lists it by its name, with its record left behind.
 TEST(ScannerSessions, AZombieClaudeIsNoSession) {
   FakeSystem system;
-  system.rows = {{20, 1, "05:00", "claude"}, {21, 1, "05:00", "claude"}};
-  system.zombies = {20};
+  system.claude(20, 1, 300).zombie();
+  system.claude(21, 1, 300);
   system.record(20, {{"sessionId", "ended"}});
   EXPECT_EQ(pidsOf(system.sessions({scanned(7, "ended", true, 600)})), (std::vector<std::int32_t>{21}));
 }
@@ -227,7 +190,7 @@ TEST(ScannerSessions, StatusAndItsTimeFromTheRecord) {
   FakeSystem system;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::int32_t pid = 200 + static_cast<std::int32_t>(i);
-    system.rows.push_back({pid, 1, "05:00", "claude"});
+    system.claude(pid, 1, 300);
     json::Value record = {{"cwd", "/w"}};
     if (!cases[i].status.is_null()) record["status"] = cases[i].status;
     if (!cases[i].updatedAt.is_null()) record["statusUpdatedAt"] = cases[i].updatedAt;
@@ -246,8 +209,7 @@ TEST(ScannerSessions, StatusAndItsTimeFromTheRecord) {
 
 TEST(ScannerSessions, ProjectFallsBackToTheWorkingFolderThenToClaudeCode) {
   FakeSystem system;
-  system.rows = {{30, 1, "05:00", "claude"}, {31, 1, "05:00", "claude"}, {32, 1, "05:00", "claude"},
-                 {33, 1, "05:00", "claude"}, {34, 1, "05:00", "claude"}};
+  for (std::int32_t pid = 30; pid <= 34; ++pid) system.claude(pid, 1, 300);
   system.record(30, {{"sessionId", "no-transcript-30"}, {"cwd", "/work/shop/"}});
   system.record(31, {{"sessionId", "no-transcript-31"}});
   system.record(32, {{"cwd", "/work/garden"}});           // no session ID at all
@@ -275,9 +237,9 @@ TEST(ScannerSessions, ProjectFallsBackToTheWorkingFolderThenToClaudeCode) {
 
 TEST(ScannerSessions, WithoutAnAcceptedRecordASessionStillShows) {
   FakeSystem system;
-  system.rows = {{40, 1, "10:00", "claude"}, {41, 1, "10:00", "claude"}, {42, 1, "10:00", "claude"}};
+  for (std::int32_t pid = 40; pid <= 42; ++pid) system.claude(pid, 1, 600);
   // 40 has no record; 41's belongs to an earlier process with the same pid; 42's is not an object.
-  system.record(41, {{"sessionId", "stale"}, {"cwd", "/w/old"}, {"status", "busy"}, {"procStart", "Sun Jan  1 00:00:00 2023"}});
+  system.record(41, {{"sessionId", "stale"}, {"cwd", "/w/old"}, {"status", "busy"}, {"procStart", "12345"}});
   system.home.write(".claude/sessions/42.json", "[\"sessionId\"]");
 
   // Live processes without a session must not be handed to sessions that have no ID either.
@@ -297,28 +259,61 @@ TEST(ScannerSessions, WithoutAnAcceptedRecordASessionStillShows) {
   }
 }
 
-TEST(ScannerSessions, CommandLinesFromTheSecondListingOrClaude) {
+TEST(ScannerSessions, CommandLinesAsListingsShowThem) {
   FakeSystem system;
-  system.rows = {{50, 1, "00:05", "claude"}, {51, 1, "00:05", "claude"}, {52, 1, "00:05", "claude"}};
-  system.commandOutput = {"50 claude --old", "50   claude  --model opus\t", "x claude --bad", "52"};
+  system.claude(50, 1, 5).runs("claude  --model opus\t ");
+  system.claude(51, 1, 5).runs(std::string("claude\0--print\0\0", 16));
+  system.claude(52, 1, 5);
   auto sessions = system.sessions();
   ASSERT_EQ(sessions.size(), 3u);
-  EXPECT_EQ(sessions[0].process.command, "claude  --model opus");  // a later line replaces
-  EXPECT_EQ(sessions[1].process.command, "claude");                 // not listed
-  EXPECT_EQ(sessions[2].process.command, "claude");                 // listed without a command
-  EXPECT_EQ(sessions[0].process.memory, 0u);                        // footprint unreadable
+  EXPECT_EQ(sessions[0].process.command, "claude  --model opus?");
+  EXPECT_EQ(sessions[1].process.command, "claude --print");
+  EXPECT_EQ(sessions[2].process.command, "claude");
+  EXPECT_EQ(sessions[0].process.memory, 0u);  // footprint unreadable
 }
 
-TEST(ScannerSessions, NoClaudeProcessMeansOnePsRunAndNoSessions) {
+// The listing right after a scan, on the same thread, takes the claude processes of the scan's
+// table; a second listing, or one on another thread, reads a table of its own.
+TEST(ScanHandover, TheListingAfterAScanReadsNoTable) {
   FakeSystem system;
-  system.rows = {{60, 1, "00:05", "bash"}, {61, 60, "00:05", "claude-code"}};
+  system.claude(70, 1, 600).runs("claude --resume");
+  system.claude(71, 70, 60);  // a subagent
+  system.claude(72, 1, 60).zombie();
+  system.machine.processes.push_back(FakeProcess(80, "node").parent(70).age(120).env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s70 CLAUDE_PID=70"));
+  system.record(70, {{"sessionId", "s70"}, {"cwd", "/w"}});
+  const Scanner::Services services = system.services();
+  ScanHandover handover(services);
+
+  const std::vector<Proc> procs = handover.scan();
+  ASSERT_EQ(pidsOf(procs), (std::vector<std::int32_t>{80}));
+  const std::vector<RunningSession> shared = handover.sessions(procs);
+  EXPECT_EQ(system.machine.tableReads, 1);
+  const std::vector<RunningSession> own = Scanner::sessions(procs, services);
+  EXPECT_EQ(system.machine.tableReads, 2);
+  ASSERT_EQ(pidsOf(shared), (std::vector<std::int32_t>{70}));
+  ASSERT_EQ(pidsOf(own), pidsOf(shared));
+  EXPECT_EQ(shared[0].process, own[0].process);
+  EXPECT_EQ(shared[0].sessionID, "s70");
+  EXPECT_EQ(pidsOf(shared[0].procs), (std::vector<std::int32_t>{80}));
+
+  handover.sessions(procs);
+  EXPECT_EQ(system.machine.tableReads, 3);
+  handover.scan();
+  std::thread([&] { handover.sessions(procs); }).join();
+  EXPECT_EQ(system.machine.tableReads, 5);
+}
+
+TEST(ScannerSessions, NoClaudeProcessMeansNoSessions) {
+  FakeSystem system;
+  system.claude(60, 1, 5, "bash");
+  system.claude(61, 60, 5, "claude-code");
   system.record(61, {{"sessionId", "s"}});
   EXPECT_TRUE(system.sessions({scanned(62, "s", true, 600)}).empty());
-  EXPECT_EQ(system.runs.size(), 1u);
+  EXPECT_EQ(system.machine.tableReads, 1);
 
-  FakeSystem failed;  // ps could not start: empty output
+  FakeSystem failed;  // the table could not be read
+  failed.machine.tableUnreadable = true;
   EXPECT_TRUE(failed.sessions().empty());
-  EXPECT_EQ(failed.runs.size(), 1u);
 }
 
 }  // namespace

@@ -7,18 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
-constexpr const char* kPadded = "Mon Mar  4 09:05:01 2024";
+constexpr std::uint64_t kStart = 30100;  // Mon Mar  4 09:05:01 2024 on the fake's clock
 
 class SessionRecordsTest : public ::testing::Test {
  protected:
   TempFolder home;
   FakeProcesses fake;
-  Shell::Environment environment;
 
   void SetUp() override { fake.home = home.path(); }
 
@@ -30,68 +26,69 @@ class SessionRecordsTest : public ::testing::Test {
   }
 
   std::vector<std::int32_t> accepted(const std::vector<std::int32_t>& pids) {
-    Scanner::Services services = fake.services();
-    auto run = services.run;
-    services.run = [&, run](const auto& program, const auto& arguments, const auto& env) {
-      environment = env;
-      return run(program, arguments, env);
-    };
     std::vector<std::int32_t> result;
-    for (const auto& [pid, value] : Scanner::records(pids, services)) result.push_back(pid);
+    for (const auto& [pid, value] : Scanner::records(pids, fake.services())) result.push_back(pid);
     return result;
   }
 };
 
 TEST_F(SessionRecordsTest, OnlyRecordsOfTheRunningProcessPass) {
   fake.processes = {
-      FakeProcess(200, "claude").started(kPadded),
-      FakeProcess(201, "claude").started("Tue Mar  5 10:00:00 2024", 40714),
-      FakeProcess(202, "claude").started("Tue Mar  5 10:00:00 2024", 40714),
-      FakeProcess(204, "claude").started(kPadded),
-      FakeProcess(205, "claude").started(kPadded),
-      FakeProcess(206, "claude").started(kPadded),
-      FakeProcess(207, "claude").started(kPadded),
-      FakeProcess(208, "claude").started(kPadded),
-      FakeProcess(209, "claude").started(kPadded),
-      FakeProcess(210, "claude").started(kPadded),
+      FakeProcess(200, "claude").started(kStart),
+      FakeProcess(201, "claude").started(40714),
+      FakeProcess(202, "claude").started(40714),
+      FakeProcess(204, "claude").started(kStart),
+      FakeProcess(205, "claude").started(kStart),
+      FakeProcess(206, "claude").started(kStart),
+      FakeProcess(207, "claude").started(kStart),
+      FakeProcess(208, "claude").started(kStart),
+      FakeProcess(209, "claude").started(kStart),
+      FakeProcess(210, "claude").started(kStart),
+      FakeProcess(211, "claude").started(kStart + 100),
   };
-  record(200, withStart("Mon Mar 4 09:05:01 2024"));    // ps pads the day, the record does not
+  record(200, withStart("Mon Mar 4 09:05:01 2024"));    // the date form, the day unpadded
   record(201, withStart("40714"));                      // Linux: clock ticks since boot
   record(202, withStart("40715"));                      // another process on the same pid
-  record(203, withStart(kPadded));                      // no longer running
+  record(203, withStart("30100"));                      // no longer running
   record(204, R"({"procStart": 1709543101})");
   record(205, R"({"sessionId":"s"})");
   record(206, R"(["procStart"])");
   record(207, "{}");
   record(208, "{not json");
   record(210, withStart("  Mon  Mar 4   09:05:01 2024 "));
-  EXPECT_EQ(accepted({200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210}),
+  record(211, withStart("Mon Mar 4 09:05:01 2024"));    // one second later: another process
+  EXPECT_EQ(accepted({200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211}),
             (std::vector<std::int32_t>{200, 201, 210}));
-  EXPECT_EQ(fake.runs.size(), 1u);
-  EXPECT_EQ(fake.runs[0][2], "200,201,202,203,204,205,206,207,208,209,210");
-  EXPECT_EQ(environment, (Shell::Environment{{"TZ", "UTC"}, {"LC_ALL", "C"}}));
 }
 
 TEST_F(SessionRecordsTest, KeepsTheWholeRecord) {
-  fake.processes = {FakeProcess(200, "claude").started(kPadded)};
-  record(200, withStart(kPadded));
+  fake.processes = {FakeProcess(200, "claude").started(kStart)};
+  record(200, withStart("30100"));
   auto records = Scanner::records({200}, fake.services());
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records.at(200)["cwd"], "/w");
 }
 
-TEST_F(SessionRecordsTest, NoPidsRunNothing) {
+TEST_F(SessionRecordsTest, WithoutPidsOrHomeNothingPasses) {
+  fake.processes = {FakeProcess(200, "claude").started(kStart)};
+  record(200, withStart("30100"));
   EXPECT_TRUE(accepted({}).empty());
-  EXPECT_TRUE(fake.runs.empty());
+  fake.home.clear();
+  EXPECT_TRUE(accepted({200}).empty());
 }
 
-TEST(SessionRecords, StartTimesFromCapturedPs) {
-  std::ifstream file(std::string(TAVLIN_TEST_DATA) + "/scan_ps_lstart.txt");
-  std::stringstream text;
-  text << file.rdbuf();
-  std::map<std::int32_t, std::string> expected = {{19177, "Wed Dec 6 10:48:41 2026"},
-                                                  {19178, "Wed Dec 16 10:48:41 2026"}};
-  EXPECT_EQ(records::startTimes(text.str() + "x Wed\n19179\n"), expected);
+// The date ps prints as "lstart" in UTC: whole seconds of ticks after the boot, the day padded.
+TEST(SessionRecords, StartDates) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "Mon Mar  4 09:00:00 2024"},
+      {30199, "Mon Mar  4 09:05:01 2024"},
+      {123456700, "Mon Mar 18 15:56:07 2024"},
+      {2592000000, "Sun Dec 29 09:00:00 2024"},
+  };
+  for (const auto& [ticks, date] : cases) EXPECT_EQ(records::startDate(ticks, FakeProcesses::kClock), date) << ticks;
+  platform::ProcessClock slow = FakeProcesses::kClock;
+  slow.ticksPerSecond = 1000;
+  EXPECT_EQ(records::startDate(301999, slow), "Mon Mar  4 09:05:01 2024");
 }
 
 TEST(SessionRecords, Milliseconds) {

@@ -1,31 +1,21 @@
 #include "fakes/fake_processes.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <set>
-#include <sstream>
 
 namespace {
 
-std::string commandOf(const FakeProcess& process) {
-  if (process.defunct) return "[" + process.name + "] <defunct>";  // ps shows no arguments then
-  return process.command.empty() ? process.name : process.command;
-}
-
-std::string padded(std::int64_t value, int width) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%*lld", width, static_cast<long long>(value));
-  return buffer;
-}
-
-std::set<std::int32_t> pidList(const std::string& text) {
-  std::set<std::int32_t> pids;
-  std::stringstream stream(text);
-  for (std::string item; std::getline(stream, item, ',');) pids.insert(std::stoi(item));
-  return pids;
+// The kernel's form: each entry ended by NUL.
+std::string entries(const std::string& blankSeparated) {
+  std::string text = blankSeparated;
+  std::replace(text.begin(), text.end(), ' ', '\0');
+  return text + '\0';
 }
 
 }  // namespace
+
+std::string FakeProcesses::arguments(const FakeProcess& p) {
+  return p.defunct ? std::string() : (p.command.empty() ? p.name : p.command) + '\0';
+}
 
 const FakeProcess* FakeProcesses::find(std::int32_t pid) const {
   for (const FakeProcess& process : processes)
@@ -33,74 +23,61 @@ const FakeProcess* FakeProcesses::find(std::int32_t pid) const {
   return nullptr;
 }
 
-std::string FakeProcesses::processTable() const {
-  std::string text;
-  for (const FakeProcess& p : processes)
-    if (!p.late)
-      text += padded(p.pid, 7) + " " + padded(p.ppid, 7) + " " + padded(p.pgid ? p.pgid : p.pid, 7) + " " +
-              p.name + "\n";
-  return text;
+std::uint64_t FakeProcesses::startTicks(const FakeProcess& p) {
+  return p.ticks.value_or(static_cast<std::uint64_t>((kClock.uptime - static_cast<double>(p.seconds)) *
+                                                     static_cast<double>(kClock.ticksPerSecond)));
 }
 
-std::string FakeProcesses::userProcesses() const {
-  std::string text;
-  for (const FakeProcess& p : processes)
-    if (p.mine) text += padded(p.pid, 7) + " " + std::string(11 - std::min<std::size_t>(11, p.elapsed.size()), ' ') +
-                        p.elapsed + " " + commandOf(p) + "\n";
-  return text;
-}
-
-std::string FakeProcesses::environments() const {
-  std::string text;
-  for (const FakeProcess& p : processes) {
-    if (!p.mine) continue;
-    text += padded(p.pid, 7) + " " + padded(p.ppid, 7) + " " + padded(0, 10) + " " + commandOf(p);
-    if (p.environment && !p.defunct) text += " " + *p.environment;
-    text += "\n";
+std::optional<platform::ProcessRow> FakeProcesses::row(const FakeProcess& p, const platform::TableRequest& request) {
+  platform::ProcessRow row;
+  row.pid = p.pid;
+  row.parent = p.ppid;
+  row.group = p.pgid ? p.pgid : p.pid;
+  row.name = p.name;
+  row.state = p.defunct ? 'Z' : 'S';
+  row.startTicks = startTicks(p);
+  if (request.considers && !request.considers(row)) return std::nullopt;
+  row.users = p.mine;
+  if (!row.users) return row;
+  if (request.wantsCommandLine && request.wantsCommandLine(row)) row.commandLine = arguments(p);
+  if (request.environment && request.wantsEnvironment && request.wantsEnvironment(row)) {
+    environmentsRead.push_back(p.pid);
+    const bool shown = p.environment && !p.defunct && !environmentsHidden;
+    request.environment(row, shown ? entries(*p.environment) : std::string());
   }
-  return text;
+  if (request.wantsOutputs && request.wantsOutputs(row)) row.outputs = {p.output, p.errors};
+  return row;
 }
 
-std::string FakeProcesses::startTimes(const std::string& pids) const {
-  std::string text;
-  for (std::int32_t pid : pidList(pids))
-    if (const FakeProcess* p = find(pid)) text += padded(pid, 7) + " " + p->lstart + "\n";
-  return text;
-}
-
-std::string FakeProcesses::listeners(const std::string& pids) const {
-  std::string text;
-  for (std::int32_t pid : pidList(pids)) {
-    const FakeProcess* p = find(pid);
-    if (!p || p->listens.empty()) continue;
-    text += "p" + std::to_string(pid) + "\n";
-    for (const std::string& name : p->listens) text += "n" + name + "\n";
-  }
-  return text;
-}
-
-std::string FakeProcesses::respond(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<std::string> run{program};
-  run.insert(run.end(), arguments.begin(), arguments.end());
-  runs.push_back(run);
-  if (arguments.empty()) return "";
-  if (std::find(failing.begin(), failing.end(), arguments[0]) != failing.end()) return "";
-  if (program == "/fake/lsof") return listeners(arguments.size() > 5 ? arguments[5] : "");
-  if (program != "/bin/ps") return "";
-  if (arguments[0] == "-A") return processTable();
-  if (arguments[0] == "ww") return userProcesses();
-  if (arguments[0] == "eww") return environments();
-  if (arguments[0] == "-p" && arguments.size() > 1) return startTimes(arguments[1]);
-  return "";
+std::optional<platform::ProcessTable> FakeProcesses::table(const platform::TableRequest& request) {
+  ++tableReads;
+  if (tableUnreadable) return std::nullopt;
+  platform::ProcessTable table;
+  table.clock = kClock;
+  for (const FakeProcess& process : processes)
+    if (!process.late)
+      if (auto read = row(process, request)) table.rows.push_back(std::move(*read));
+  std::sort(table.rows.begin(), table.rows.end(),
+            [](const platform::ProcessRow& a, const platform::ProcessRow& b) { return a.pid < b.pid; });
+  return table;
 }
 
 Scanner::Services FakeProcesses::services() {
   Scanner::Services s;
-  s.run = [this](const std::string& program, const std::vector<std::string>& arguments,
-                 const Shell::Environment&) { return respond(program, arguments); };
-  s.fdPath = [this](std::int32_t pid, int fd) {
+  s.processes = [this](const platform::TableRequest& request) { return table(request); };
+  s.listeningPorts = [this](const std::vector<std::int32_t>& pids) {
+    portRequests.push_back(pids);
+    std::map<std::int32_t, std::vector<std::uint16_t>> ports;
+    for (std::int32_t pid : pids)
+      if (const FakeProcess* p = find(pid); p && !p->listens.empty()) ports[pid] = p->listens;
+    return ports;
+  };
+  s.clock = [] { return kClock; };
+  s.commandLine = [this](std::int32_t pid, std::uint64_t ticks) -> std::optional<std::string> {
+    commandLinesRead.push_back(pid);
     const FakeProcess* p = find(pid);
-    return !p ? std::string() : fd == 1 ? p->output : fd == 2 ? p->errors : std::string();
+    if (!p || startTicks(*p) != ticks) return std::nullopt;
+    return arguments(*p);
   };
   s.workingFolder = [this](std::int32_t pid) {
     const FakeProcess* p = find(pid);
@@ -110,9 +87,10 @@ Scanner::Services FakeProcesses::services() {
     const FakeProcess* p = find(pid);
     return p ? p->footprint : 0;
   };
-  s.startTicks = [this](std::int32_t pid) {
+  s.startTicks = [this](std::int32_t pid) -> std::optional<std::uint64_t> {
     const FakeProcess* p = find(pid);
-    return p ? p->ticks : std::nullopt;
+    if (!p) return std::nullopt;
+    return startTicks(*p);
   };
   s.state = [this](std::int32_t pid) -> std::optional<platform::ProcessState> {
     const FakeProcess* p = find(pid);
@@ -146,6 +124,5 @@ Scanner::Services FakeProcesses::services() {
   s.ownPid = ownPid;
   s.userId = userId;
   s.home = home;
-  s.lsof = "/fake/lsof";
   return s;
 }

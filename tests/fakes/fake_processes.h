@@ -1,6 +1,6 @@
 #pragma once
-// A fake process table for the scan: a table of processes becomes the listings that ps and lsof
-// would print for it, and the /proc readers answer from the same rows, so each case is one row.
+// A fake process table for the scan: each process is one row, from which the fake answers the
+// pass over the process table, the listening ports and the per-process /proc readers alike.
 #include "discovery/scanner.h"
 
 #include <cstdint>
@@ -13,20 +13,19 @@ struct FakeProcess {
   std::int32_t pid = 0;
   std::int32_t ppid = 1;
   std::int32_t pgid = 0;                   // 0: its own group (pgid = pid)
-  std::string name;                        // the comm column
+  std::string name;                        // the kernel's task name
   std::string command;                     // empty: the name
-  std::optional<std::string> environment;  // absent: hidden from ps
-  std::string elapsed = "01:00";
+  std::optional<std::string> environment;  // blank-separated entries; absent: hidden
+  std::int64_t seconds = 60;               // its age
   bool mine = true;                        // the user's process
   std::string output;                      // target of fd 1
   std::string errors;                      // target of fd 2
   std::string cwd;
   std::uint64_t footprint = 0;
-  std::vector<std::string> listens;        // lsof name lines without the "n", e.g. "*:5173"
-  std::string lstart = "Mon Mar  4 09:05:01 2024";
-  std::optional<std::uint64_t> ticks;
+  std::vector<std::uint16_t> listens;      // listening TCP ports, in descriptor order
+  std::optional<std::uint64_t> ticks;      // its start in clock ticks; absent: from its age
   bool defunct = false;  // ended, not reaped by its parent
-  bool late = false;     // started after the process table was listed: only in the later listings
+  bool late = false;     // started after the pass over the table passed it: only the kernel knows it now
 
   FakeProcess(std::int32_t pid, std::string name) : pid(pid), name(std::move(name)) {}
 
@@ -35,7 +34,7 @@ struct FakeProcess {
   FakeProcess& group(std::int32_t value) { pgid = value; return *this; }
   FakeProcess& runs(std::string value) { command = std::move(value); return *this; }
   FakeProcess& env(std::string value) { environment = std::move(value); return *this; }
-  FakeProcess& age(std::string value) { elapsed = std::move(value); return *this; }
+  FakeProcess& age(std::int64_t value) { seconds = value; return *this; }
   FakeProcess& other() { mine = false; return *this; }
   FakeProcess& writes(std::string out, std::string err = {}) {
     output = std::move(out);
@@ -44,42 +43,43 @@ struct FakeProcess {
   }
   FakeProcess& in(std::string value) { cwd = std::move(value); return *this; }
   FakeProcess& uses(std::uint64_t bytes) { footprint = bytes; return *this; }
-  FakeProcess& listen(std::string name) { listens.push_back(std::move(name)); return *this; }
+  FakeProcess& listen(std::uint16_t port) { listens.push_back(port); return *this; }
   FakeProcess& zombie() { defunct = true; return *this; }
   FakeProcess& startsDuringScan() { late = true; return *this; }
-  FakeProcess& started(std::string value, std::optional<std::uint64_t> clockTicks = {}) {
-    lstart = std::move(value);
-    ticks = clockTicks;
-    return *this;
-  }
+  FakeProcess& started(std::uint64_t clockTicks) { ticks = clockTicks; return *this; }
 };
 
 class FakeProcesses {
  public:
+  // Booted Mon Mar  4 09:00:00 2024 UTC, a million seconds ago, at 100 ticks a second.
+  static constexpr platform::ProcessClock kClock{1'000'000, 1'709'542'800, 100};
+
   std::vector<FakeProcess> processes;
   std::int32_t ownPid = 100;
   std::uint32_t userId = 501;
   std::string home;
   std::map<std::int32_t, Scanner::WatchedGroup> watched;  // by process group
-  std::vector<std::string> failing;  // first arguments of ps runs that print nothing ("-A", ...)
+  bool tableUnreadable = false;
+  bool environmentsHidden = false;
 
   // What the scan did.
-  std::vector<std::vector<std::string>> runs;  // program, then arguments
+  int tableReads = 0;
+  std::vector<std::int32_t> environmentsRead;  // whose environment the pass handed over
+  std::vector<std::int32_t> commandLinesRead;  // after the pass
+  std::vector<std::vector<std::int32_t>> portRequests;
   int settles = 0;
   int watches = 0;
   std::map<std::int32_t, std::string> lastWatch;
   std::size_t lastSettleGroups = 0;
 
-  // The listings as procps and lsof print them.
-  std::string processTable() const;                                // -A -o pid=,ppid=,pgid=,comm=
-  std::string userProcesses() const;                               // ww -U uid -o pid=,etime=,command=
-  std::string environments() const;                                // eww -U uid -o pid=,ppid=,etime=,command=
-  std::string startTimes(const std::string& pids) const;          // -p pids -o pid=,lstart=
-  std::string listeners(const std::string& pids) const;           // lsof -Fpn of the listening ports
-
+  std::optional<platform::ProcessTable> table(const platform::TableRequest& request);
   Scanner::Services services();
+  // The start of a process in clock ticks on kClock.
+  static std::uint64_t startTicks(const FakeProcess& process);
 
  private:
+  static std::string arguments(const FakeProcess& process);
   const FakeProcess* find(std::int32_t pid) const;
-  std::string respond(const std::string& program, const std::vector<std::string>& arguments);
+  // Absent when the request does not consider it.
+  std::optional<platform::ProcessRow> row(const FakeProcess& process, const platform::TableRequest& request);
 };

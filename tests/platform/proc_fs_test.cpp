@@ -1,5 +1,7 @@
+#include "platform/files.h"
 #include "platform/proc_fs.h"
 #include "platform/proc_stat.h"
+#include "platform/process_table.h"
 
 #include "support/temp_folder.h"
 
@@ -127,7 +129,8 @@ TEST(ProcFs, WorkingFolderDropsTheSuffixOfARemovedFolderOnly) {
   EXPECT_EQ(platform::workingFolder(inNamed.pid()), named);
 }
 
-TEST(ProcFs, FdPathOfAChildsOutput) {
+// Where a child's output goes, as the pass over the table reads it when asked.
+TEST(ProcFs, OutputsOfAChild) {
   TempFolder folder;
   const std::string log = folder / "task.output";
   const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -137,9 +140,18 @@ TEST(ProcFs, FdPathOfAChildsOutput) {
     sleepForever();
   });
   ::close(fd);
-  EXPECT_TRUE(eventually([&] { return platform::fdPath(child.pid(), 1) == log; }));
-  EXPECT_EQ(platform::fdPath(child.pid(), 77), "");
-  EXPECT_EQ(platform::fdPath(child.pid(), -1), "");
+  platform::TableRequest request;
+  request.userId = ::getuid();
+  request.considers = [&](const platform::ProcessRow& row) { return row.pid == child.pid(); };
+  request.wantsOutputs = request.considers;
+  std::optional<std::array<std::string, 2>> outputs;
+  EXPECT_TRUE(eventually([&] {
+    const auto table = platform::readProcessTable(request);
+    outputs = table && table->rows.size() == 1 ? table->rows[0].outputs : std::nullopt;
+    return outputs && (*outputs)[0] == log;
+  }));
+  ASSERT_TRUE(outputs);
+  EXPECT_EQ((*outputs)[1], platform::readLink("/proc/self/fd/2"));  // inherited from us
 }
 
 TEST(ProcFs, ChildPidsOfATestStartedParent) {
@@ -169,7 +181,6 @@ TEST(ProcFs, FootprintOfOurselves) {
 TEST(ProcFs, GoneOrInvalidProcessesGiveEmptyValues) {
   for (std::int32_t pid : {kNoSuchPid, 0, -1}) {
     EXPECT_EQ(platform::footprint(pid), 0u) << pid;
-    EXPECT_EQ(platform::fdPath(pid, 1), "") << pid;
     EXPECT_EQ(platform::workingFolder(pid), "") << pid;
     EXPECT_TRUE(platform::childPids(pid).empty()) << pid;
     EXPECT_TRUE(platform::childPidsByParent(pid, 1024).empty()) << pid;

@@ -24,5 +24,4 @@ TEST(Programs, CandidatesInOrderOfPreference) {
   const std::vector<std::string> git = {"/usr/bin/git", "/usr/local/bin/git", "/opt/homebrew/bin/git",
                                         "/home/linuxbrew/.linuxbrew/bin/git"};
   EXPECT_EQ(platform::gitCandidates(), git);
-  EXPECT_EQ(platform::lsofPath(), platform::firstExecutable({"/usr/sbin/lsof", "/usr/bin/lsof"}));
 }

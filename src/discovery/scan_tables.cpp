@@ -1,0 +1,155 @@
+// The process table as one pass over /proc gives it, and the walks up its parent links.
+#include "discovery/scan_tables.h"
+
+#include "common/path_text.h"
+#include "common/text.h"
+#include "common/utf8.h"
+#include "discovery/environment_markers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace scanning {
+
+std::string shownName(const platform::ProcessRow& row) {
+  return std::string(trimHorizontalSpace(controlsAsQuestionMarks(row.name)));
+}
+
+std::string shownCommand(std::string_view arguments, std::string_view name, char state) {
+  if (arguments.empty())
+    return std::string(trimHorizontalSpace("[" + controlsAsQuestionMarks(name) + "]" + (state == 'Z' ? " <defunct>" : "")));
+  std::string joined(arguments.substr(0, arguments.find_last_not_of('\0') + 1));
+  if (joined.empty()) return "?";  // nothing but NULs
+  for (char& c : joined)
+    if (c == '\0' || c == '\n') c = ' ';
+  return std::string(trimHorizontalSpace(controlsAsQuestionMarks(joined)));
+}
+
+std::string shownCommand(const platform::ProcessRow& row) {
+  return shownCommand(row.commandLine ? std::string_view(*row.commandLine) : std::string_view(), row.name, row.state);
+}
+
+std::int64_t secondsSince(std::uint64_t startTicks, const platform::ProcessClock& clock) {
+  const double started = static_cast<double>(startTicks) / static_cast<double>(clock.ticksPerSecond);
+  return clock.uptime > started ? static_cast<std::int64_t>(std::floor(clock.uptime - started)) : 0;
+}
+
+bool isNamedClaude(const platform::ProcessRow& row) { return lastPathComponent(shownName(row)) == "claude"; }
+
+Marks marksOf(std::int32_t pid, std::string_view environment) {
+  Marks marks;
+  marks.pid = pid;
+  marks.hidden = environment.find_first_not_of(std::string_view("\0 \n", 3)) == std::string_view::npos;
+  marks.claudeCode = markers::hasClaudeCode(environment);
+  if (!marks.claudeCode) return marks;
+  marks.session = markers::sessionID(environment);
+  if (auto digits = markers::claudePid(environment)) marks.claudePid = Scanner::processID(*digits);
+  return marks;
+}
+
+Tables tablesFrom(const platform::ProcessTable& table) {
+  Tables tables;
+  tables.clock = table.clock;
+  for (const platform::ProcessRow& row : table.rows) {
+    std::string name = shownName(row);
+    tables.executableNames[row.pid] = lastPathComponent(name);
+    tables.executablePaths[row.pid] = std::move(name);
+    tables.parents[row.pid] = row.parent;
+    tables.processGroups[row.pid] = row.group;
+    if (row.zombie()) tables.zombies.insert(row.pid);
+    if (!row.users) continue;
+    tables.ages[row.pid] = secondsSince(row.startTicks, table.clock);
+    tables.commandLines[row.pid] = row.commandLine ? shownCommand(row) : std::string();
+    tables.startTicks[row.pid] = row.startTicks;
+    if (row.outputs) tables.outputs[row.pid] = *row.outputs;
+  }
+  return tables;
+}
+
+std::optional<Reading> readTable(const Scanner::Services& services) {
+  if (!services.processes) return std::nullopt;
+  std::vector<Marks> marks;
+  platform::TableRequest request;
+  request.userId = services.userId;
+  request.wantsEnvironment = [own = services.ownPid](const platform::ProcessRow& row) {
+    return row.pid != own && row.parent != own && !row.zombie() && !isNamedClaude(row);
+  };
+  request.environment = [&marks](const platform::ProcessRow& row, std::string_view environment) {
+    marks.push_back(marksOf(row.pid, environment));
+  };
+  const auto marked = [&marks](const platform::ProcessRow& row) -> std::optional<bool> {
+    if (marks.empty() || marks.back().pid != row.pid) return std::nullopt;
+    return marks.back().claudeCode;
+  };
+  // The command lines that will be shown: the marked processes' (the rest are read once attributed)
+  // and the claude processes' for the open sessions.
+  request.wantsCommandLine = [marked](const platform::ProcessRow& row) {
+    return marked(row).value_or(false) || isNamedClaude(row);
+  };
+  // The output-file fallback looks at the processes that the environment did not attribute.
+  request.wantsOutputs = [marked](const platform::ProcessRow& row) { return marked(row) == false; };
+  std::optional<platform::ProcessTable> table = services.processes(request);
+  if (!table) return std::nullopt;
+  std::sort(marks.begin(), marks.end(), [](const Marks& a, const Marks& b) { return a.pid < b.pid; });
+  return Reading{tablesFrom(*table), std::move(marks)};
+}
+
+void readCommandLines(const std::vector<std::int32_t>& pids, const Scanner::Services& services, Tables& tables) {
+  if (!services.commandLine) return;
+  for (std::int32_t pid : pids) {
+    const auto ticks = tables.startTicks.find(pid);
+    if (ticks == tables.startTicks.end() || !tables.commandLines[pid].empty()) continue;
+    const std::optional<std::string> arguments = services.commandLine(pid, ticks->second);
+    if (!arguments) {
+      tables.commandLines[pid] = "?";  // ended since the table was read
+      continue;
+    }
+    const std::string& name = tables.executablePaths[pid];
+    tables.commandLines[pid] = shownCommand(*arguments, name, tables.zombies.contains(pid) ? 'Z' : 'S');
+  }
+}
+
+std::unordered_map<std::int32_t, std::int64_t> runningAges(const Tables& tables) {
+  std::unordered_map<std::int32_t, std::int64_t> ages = tables.ages;
+  for (std::int32_t pid : tables.zombies) ages.erase(pid);
+  return ages;
+}
+
+const std::int32_t* Tables::parent(std::int32_t pid) const {
+  auto it = parents.find(pid);
+  return it == parents.end() ? nullptr : &it->second;
+}
+
+bool Tables::namedClaude(std::int32_t pid) const {
+  auto it = executableNames.find(pid);
+  return it != executableNames.end() && it->second == "claude";
+}
+
+bool Tables::isClaude(std::int32_t pid) const { return namedClaude(pid) && !zombies.contains(pid); }
+
+bool Tables::hasClaudeAncestor(std::int32_t pid) const {
+  if (pid < 2) return false;
+  std::unordered_set<std::int32_t> visited;
+  for (std::int32_t current = pid;;) {
+    const std::int32_t* up = parent(current);
+    if (!up || !visited.insert(current).second) return false;
+    if (isClaude(*up)) return true;
+    if (*up <= 1) return false;
+    current = *up;
+  }
+}
+
+bool Attribution::attribute(std::int32_t pid, Owner owner) {
+  if (!owners.emplace(pid, std::move(owner)).second) return false;
+  found.push_back(pid);
+  return true;
+}
+
+}  // namespace scanning
+
+namespace Scanner {
+
+std::optional<std::int32_t> processID(std::string_view text) { return readNumber<std::int32_t>(text); }
+
+}  // namespace Scanner
