@@ -49,8 +49,8 @@ std::string readLink(const std::string& path) {
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) return {};
     if (static_cast<std::size_t>(length) < target.size()) {
-      target.resize(static_cast<std::size_t>(length));
-      return target;
+      // Exactly as long as the target: a scan keeps one for each listed process.
+      return target.substr(0, static_cast<std::size_t>(length));
     }
     target.resize(target.size() * 16);  // possibly cut short: try once more with room to spare
   }

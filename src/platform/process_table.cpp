@@ -112,16 +112,14 @@ std::optional<ProcessRow> parseStat(std::string_view stat, std::int32_t pid) {
   return row;
 }
 
-// The target of the link name below folder; empty when unreadable.
+// The target of the link name below folder; empty when unreadable. The text takes only the room
+// it needs: a table holds thousands of them.
 std::string linkAt(int folder, const char* name) {
-  std::string target(4096, '\0');
+  std::vector<char> target(4096);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const ssize_t length = ::readlinkat(folder, name, target.data(), target.size());
     if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < target.size()) {
-      target.resize(static_cast<std::size_t>(length));
-      return target;
-    }
+    if (static_cast<std::size_t>(length) < target.size()) return std::string(target.data(), static_cast<std::size_t>(length));
     target.resize(target.size() * 16);  // possibly cut short: once more with room to spare
   }
   return {};

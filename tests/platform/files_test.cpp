@@ -55,3 +55,15 @@ TEST(FileKinds, ExistsAndIsFolderFollowLinks) {
     EXPECT_EQ(platform::isFolder(tmp / name), folder) << name;
   }
 }
+
+// A scan keeps a link's text for each listed process: it takes the room it needs, not a page.
+TEST(ReadLink, TheTargetAsStoredInItsOwnRoom) {
+  TempFolder tmp;
+  const std::string longTarget = std::string(4000, 'x');
+  ::symlink("short/target", (tmp / "short").c_str());
+  ::symlink(longTarget.c_str(), (tmp / "long").c_str());
+  EXPECT_EQ(platform::readLink(tmp / "short"), "short/target");
+  EXPECT_LT(platform::readLink(tmp / "short").capacity(), 64u);
+  EXPECT_EQ(platform::readLink(tmp / "long"), longTarget);
+  EXPECT_EQ(platform::readLink(tmp / "missing"), "");
+}

@@ -144,14 +144,15 @@ TEST(ProcFs, OutputsOfAChild) {
   request.userId = ::getuid();
   request.considers = [&](const platform::ProcessRow& row) { return row.pid == child.pid(); };
   request.wantsOutputs = request.considers;
-  std::optional<std::array<std::string, 2>> outputs;
+  std::optional<platform::ProcessTable> table;
+  const auto outputs = [&] { return table && table->rows.size() == 1 ? table->rows[0].outputs : std::nullopt; };
   EXPECT_TRUE(eventually([&] {
-    const auto table = platform::readProcessTable(request);
-    outputs = table && table->rows.size() == 1 ? table->rows[0].outputs : std::nullopt;
-    return outputs && (*outputs)[0] == log;
+    table = platform::readProcessTable(request);
+    return outputs() && (*outputs())[0] == log;
   }));
-  ASSERT_TRUE(outputs);
-  EXPECT_EQ((*outputs)[1], platform::readLink("/proc/self/fd/2"));  // inherited from us
+  ASSERT_TRUE(outputs());
+  EXPECT_EQ((*outputs())[1], platform::readLink("/proc/self/fd/2"));  // inherited from us
+  EXPECT_LT(table->rows[0].outputs->at(0).capacity(), 256u);  // a table holds thousands: no page each
 }
 
 TEST(ProcFs, ChildPidsOfATestStartedParent) {
