@@ -83,22 +83,21 @@ class Child {
   pid_t m_pid = -1;
 };
 
-// The processes of the machine, or those whose real user is uid.
+// The running processes of the machine, or those whose real user is uid. The ended ones that no
+// parent has reaped yet do not count: a user made just after another one may get its uid while
+// the other's processes are still being reaped.
 int processesOf(std::optional<uid_t> uid = std::nullopt) {
   int count = 0;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (!uid) {
-      ++count;
-      continue;
-    }
     std::ifstream status(entry.path() / "status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("Uid:", 0) == 0) {
-        count += std::strtoul(line.c_str() + 4, nullptr, 10) == *uid;
-        break;
-      }
+    bool running = true, owned = !uid;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("State:", 0) == 0) running = line.find('Z') == std::string::npos;
+      if (line.rfind("Uid:", 0) == 0 && uid) owned = std::strtoul(line.c_str() + 4, nullptr, 10) == *uid;
+    }
+    count += running && owned;
   }
   return count;
 }
