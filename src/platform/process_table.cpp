@@ -69,7 +69,7 @@ class Buffer {
   std::string_view text() const { return {m_bytes.data(), m_length}; }
   // Leaves nothing of what was read in memory.
   void wipe() {
-    ::explicit_bzero(m_bytes.data(), m_bytes.size());
+    if (!m_bytes.empty()) ::explicit_bzero(m_bytes.data(), m_bytes.size());
     m_length = 0;
   }
 
