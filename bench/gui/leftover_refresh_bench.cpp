@@ -66,7 +66,7 @@ struct World {
     };
     s.core.sessions = [](const std::vector<Proc>&) { return std::vector<RunningSession>{}; };
     s.core.terminate = [](const std::vector<Proc>&, double) { return std::vector<std::int32_t>{}; };
-    s.core.alive = [](std::int32_t) { return true; };
+    s.core.alive = [](const Proc&) { return true; };
     s.core.now = [] { return std::chrono::system_clock::now(); };
     s.core.context = [] { return Disk::Context{}; };
     s.core.worktrees = [](const Disk::Context&) { return std::vector<DiskItem>{}; };

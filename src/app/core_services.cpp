@@ -7,7 +7,6 @@
 #include "disk/removal.h"
 #include "disk/scratch.h"
 #include "disk/worktrees.h"
-#include "platform/signals.h"
 
 #include <chrono>
 #include <iterator>
@@ -18,7 +17,7 @@ CoreServices systemCoreServices() {
   core.group = [](const std::vector<Proc>& procs) { return Scanner::group(procs); };
   core.sessions = [](const std::vector<Proc>& procs) { return Scanner::sessions(procs); };
   core.terminate = [](const std::vector<Proc>& procs, double grace) { return Killer::terminate(procs, grace); };
-  core.alive = [](std::int32_t pid) { return platform::alive(pid); };
+  core.alive = [](const Proc& proc) { return Killer::stillThere(proc); };
   core.now = [] { return std::chrono::system_clock::now(); };
 
   core.context = [] { return Disk::context(); };

@@ -22,8 +22,9 @@ struct CoreServices {
   std::function<std::vector<RunningSession>(const std::vector<Proc>& procs)> sessions;
   // Returns the pids that outlived the grace and were sent SIGKILL.
   std::function<std::vector<std::int32_t>(const std::vector<Proc>& procs, double grace)> terminate;
-  // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone.
-  std::function<bool(std::int32_t pid)> alive;
+  // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone, and
+  // so is a process that started after the scanned one and took its pid.
+  std::function<bool(const Proc& proc)> alive;
   std::function<TimeStamp()> now;  // the wall clock
 
   std::function<Disk::Context()> context;

@@ -152,7 +152,7 @@ void Store::kill(const std::vector<Proc>& procs, bool automatic) {
                                                          back = back()]() mutable {
     core.terminate(done.kept, kGrace);
     for (const Proc& proc : done.kept)
-      if (!core.alive(proc.pid)) done.gone.push_back(proc);
+      if (!core.alive(proc)) done.gone.push_back(proc);
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
 }

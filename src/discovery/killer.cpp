@@ -2,8 +2,7 @@
 
 #include "common/text.h"
 #include "common/utf8.h"
-#include "discovery/shell.h"
-#include "platform/programs.h"
+#include "platform/proc_fs.h"
 #include "platform/signals.h"
 
 #include <chrono>
@@ -23,18 +22,62 @@ constexpr auto kGraceStep = std::chrono::milliseconds(100);
 constexpr auto kWaitStep = std::chrono::milliseconds(50);
 constexpr double kAfterKill = 1.0;          // seconds for SIGKILL survivors to go
 constexpr double kHelpersOwnExit = 1.0;     // seconds helpers get to exit by themselves
+// ps shows at most this many bytes of a line; how much of a long command line that leaves
+// depends on the columns before it, which take far fewer bytes than kColumnsRoom.
+constexpr std::size_t kShownLimit = 128 * 1024 - 1;
+constexpr std::size_t kColumnsRoom = 256;
 
-// A process we may signal: its handle was opened before its command was checked.
+// A process we may signal: its handle was opened before it was found to be the one the scan saw.
 struct Target {
   const Proc* proc;
   ProcessHandle handle;
 };
 
-// The command in ps's one-line answer, trimmed as the scan trims the command column it records:
-// the two must compare equal whatever blanks, Unicode's included, end the command line.
-std::string_view commandIn(std::string_view output) {
-  constexpr std::string_view kLineBreaks = "\r\n";
-  return trimHorizontalSpace(trimmed(output, kLineBreaks));
+// What /proc says of the process behind a handle. Read before the handle is found alive: then
+// the pid was still that process's while it was read, not a newer one's.
+struct Reading {
+  std::optional<std::uint64_t> startTicks;
+  std::optional<std::string> arguments;
+  std::string taskName;
+};
+
+std::optional<Reading> readProcess(const ProcessHandle& handle) {
+  Reading reading{platform::startTicks(handle.pid()), platform::commandLine(handle.pid()), {}};
+  if (reading.arguments && reading.arguments->empty()) {
+    if (auto state = platform::processState(handle.pid())) reading.taskName = state->name;
+  }
+  if (!handle.alive()) return std::nullopt;
+  return reading;
+}
+
+// The check before any signal: the same start time, then the same command line.
+bool isSame(const ProcessHandle& handle, std::optional<std::uint64_t> startTicks, const std::string& command) {
+  if (!startTicks) return false;
+  const std::optional<Reading> reading = readProcess(handle);
+  return reading && reading->startTicks == startTicks && reading->arguments &&
+         showsAs(command, *reading->arguments, reading->taskName);
+}
+
+std::optional<ProcessHandle> openIfSame(std::int32_t pid, std::optional<std::uint64_t> startTicks,
+                                        const std::string& command) {
+  auto handle = ProcessHandle::open(pid);
+  if (!handle || !isSame(*handle, startTicks, command)) return std::nullopt;
+  return handle;
+}
+
+// The bytes ps cannot print, each of which it shows as one "?" or ".".
+bool unprintable(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value < 0x20 || value >= 0x7F;
+}
+
+bool matches(std::string_view shown, std::string_view current) {
+  if (shown.size() != current.size() || shown.empty()) return false;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == current[i]) continue;
+    if ((shown[i] != '?' && shown[i] != '.') || !unprintable(current[i])) return false;
+  }
+  return true;
 }
 
 bool anyAlive(const std::vector<const ProcessHandle*>& handles) {
@@ -56,8 +99,8 @@ void waitForEnd(const std::vector<const ProcessHandle*>& handles, double seconds
 std::vector<Target> targetsOf(const std::vector<Proc>& procs) {
   std::vector<Target> targets;
   for (const Proc& proc : procs) {
-    auto handle = ProcessHandle::open(proc.pid);
-    if (handle && stillRuns(proc.pid, proc.command)) targets.push_back({&proc, std::move(*handle)});
+    if (auto handle = openIfSame(proc.pid, proc.startTicks, proc.command))
+      targets.push_back({&proc, std::move(*handle)});
   }
   return targets;
 }
@@ -83,16 +126,35 @@ void sweepHelpers(const std::vector<Target>& targets) {
   for (const auto& entry : helpers) handles.push_back(&entry.second);
   waitForEnd(handles, kHelpersOwnExit, kWaitStep);
   for (const auto& [helper, handle] : helpers) {
-    if (handle.alive() && stillRuns(helper->pid, helper->command)) handle.signal(SIGKILL);
+    if (isSame(handle, helper->startTicks, helper->command)) handle.signal(SIGKILL);
   }
 }
 
 }  // namespace
 
-bool stillRuns(std::int32_t pid, const std::string& command) {
-  const std::string output = Shell::run(platform::kPsPath, {"ww", "-p", decimal(pid), "-o", "command="});
-  const std::string_view current = commandIn(output);
-  return !current.empty() && current == command;
+bool showsAs(std::string_view shown, std::string_view arguments, std::string_view taskName) {
+  if (arguments.empty()) return shown == "[" + std::string(taskName) + "]";
+  std::string current(arguments.substr(0, arguments.find_last_not_of('\0') + 1));
+  for (char& byte : current)
+    if (byte == '\0' || byte == '\n') byte = ' ';
+  const bool cut = current.size() > kShownLimit && shown.size() + kColumnsRoom >= kShownLimit;
+  // The scan trims Unicode's blanks too, which ps shows as they are only in a UTF-8 locale.
+  for (std::string_view candidate : {trimHorizontalSpace(current), trimmed(current, " ")}) {
+    if (cut) candidate = candidate.substr(0, shown.size());
+    if (matches(shown, candidate)) return true;
+  }
+  return false;
+}
+
+bool stillRuns(std::int32_t pid, std::optional<std::uint64_t> startTicks, const std::string& command) {
+  return openIfSame(pid, startTicks, command).has_value();
+}
+
+bool stillThere(const Proc& proc) {
+  // Read first, so that a process that took the pid before the read shows another start time.
+  const std::optional<std::uint64_t> ticks = platform::startTicks(proc.pid);
+  if (!platform::alive(proc.pid)) return false;
+  return !proc.startTicks || ticks == proc.startTicks;
 }
 
 std::vector<std::int32_t> terminate(const std::vector<Proc>& procs, double grace) {

@@ -117,8 +117,9 @@ void propagate(const Fallbacks& context, Attribution& attribution);
 // that claude, is that session's, whatever the listings said of its own claude.
 void joinOpenSessions(const Fallbacks& context, Attribution& attribution);
 
-// One record per attributed process, in attribution order.
-std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution);
+// One record per attributed process, in attribution order, with its start time from /proc.
+std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution,
+                              const Scanner::Services& services);
 // Helpers inside an application bundle go into the bundle's topmost process.
 void foldBundleHelpers(std::vector<Proc>& procs);
 // A wrapping shell goes into the first other record of its group, else keeps its inner command.

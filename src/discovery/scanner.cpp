@@ -103,7 +103,7 @@ std::vector<Proc> scan(const Services& services) {
   scanning::Listings listings = scanning::readListings(services);
   scanning::Attribution attribution = scanning::attribute(listings, services);
   if (attribution.found.empty()) return {};
-  std::vector<Proc> procs = scanning::makeRecords(listings.tables, attribution);
+  std::vector<Proc> procs = scanning::makeRecords(listings.tables, attribution, services);
   scanning::foldBundleHelpers(procs);
   scanning::foldShellWrappers(procs, attribution.envFound);
   scanning::measure(procs, services);

@@ -119,6 +119,7 @@ Proc claudeProc(const ClaudeRow& row, const std::map<std::int32_t, std::string>&
   proc.command = command == commands.end() ? "claude" : command->second;
   proc.cwd = text(record, "cwd").value_or("");
   proc.memory = services.footprint(row.pid);
+  if (services.startTicks) proc.startTicks = services.startTicks(row.pid);
   return proc;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/proc_fs.h"
 
 #include "platform/bounded_probe.h"
+#include "platform/file_start.h"
 #include "platform/files.h"
 #include "platform/proc_stat.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::size_t kProcFileCap = 1 << 20;
 constexpr std::size_t kChildLimit = 1024;
+constexpr std::size_t kCommandLineLimit = 256 * 1024;  // more than ps ever shows of one
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 std::string procPath(std::int32_t pid, std::string_view rest) {
@@ -127,6 +129,11 @@ std::optional<std::int32_t> processGroup(std::int32_t pid) {
 std::optional<std::uint64_t> startTicks(std::int32_t pid) {
   const auto stat = readProcFile(pid, "stat");
   return stat ? statNumber(*stat, 22) : std::nullopt;
+}
+
+std::optional<std::string> commandLine(std::int32_t pid) {
+  if (pid <= 0) return std::nullopt;
+  return readFileStart(procPath(pid, "cmdline"), kCommandLineLimit);
 }
 
 std::optional<ProcessState> processState(std::int32_t pid) {

@@ -31,6 +31,9 @@ std::vector<std::int32_t> childPids(std::int32_t pid);
 std::optional<std::int32_t> processGroup(std::int32_t pid);
 // Start time in clock ticks since boot (field 22 of /proc/PID/stat).
 std::optional<std::uint64_t> startTicks(std::int32_t pid);
+// /proc/PID/cmdline as the kernel gives it (each argument ended by a NUL), at most its first
+// 256 KiB; empty for a process without arguments; absent when the process is gone.
+std::optional<std::string> commandLine(std::int32_t pid);
 // Fields 2 and 3 of /proc/PID/stat; absent when the process is gone or unreadable.
 std::optional<ProcessState> processState(std::int32_t pid);
 

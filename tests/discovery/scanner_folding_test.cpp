@@ -42,7 +42,8 @@ TEST(BundleHelpers, FoldIntoTheTopmostProcessOfTheBundle) {
   };
   scanning::foldBundleHelpers(procs);
   EXPECT_EQ(pids(procs), (std::vector<std::int32_t>{10, 13, 14, 15}));
-  std::vector<Proc::Helper> helpers = {{11, kHelper + " --type=gpu"}, {12, kHelper + " --type=renderer"}};
+  std::vector<Proc::Helper> helpers = {{11, kHelper + " --type=gpu", std::nullopt},
+                                       {12, kHelper + " --type=renderer", std::nullopt}};
   EXPECT_EQ(procs[0].helpers, helpers);
 }
 
@@ -64,12 +65,12 @@ TEST(ShellWrappers, FoldIntoTheirGroupOrKeepTheirCommand) {
   };
   scanning::foldShellWrappers(procs, {70});
   EXPECT_EQ(pids(procs), (std::vector<std::int32_t>{40, 51, 60, 70, 71, 81}));
-  EXPECT_EQ(procs[0].helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev")}}));
+  EXPECT_EQ(procs[0].helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev"), std::nullopt}}));
   EXPECT_EQ(procs[2].wrapped, "sleep 100");
   EXPECT_EQ(procs[2].shortCommand(), "sleep 100");
   EXPECT_FALSE(procs[3].wrapped);
   EXPECT_TRUE(procs[3].helpers.empty());
-  EXPECT_EQ(procs[5].helpers, (std::vector<Proc::Helper>{{80, "bash -c eval 'a' < /dev/null"}}));
+  EXPECT_EQ(procs[5].helpers, (std::vector<Proc::Helper>{{80, "bash -c eval 'a' < /dev/null", std::nullopt}}));
 }
 
 TEST(ShellWrappers, UnwrapFindsTheInnerCommand) {
@@ -98,7 +99,7 @@ TEST(ShellWrappers, UnwrapFindsTheInnerCommand) {
 
 TEST(LsofLines, PortsLandOnTheRecordOrTheHelpersOwner) {
   std::vector<Proc> procs = {record(10, 1, "node"), record(20, 1, "vite")};
-  procs[0].helpers = {{11, "node worker"}};
+  procs[0].helpers = {{11, "node worker", std::nullopt}};
   const std::string output =
       "n*:1\n"             // before any process line
       "pabc\nn*:2\n"       // a process line that does not read
@@ -120,20 +121,24 @@ TEST(LsofLines, ReadCapturedOutput) {
   EXPECT_EQ(procs[0].ports, std::vector<std::string>{"45173"});
 }
 
-// A session's dev server behind its wrapping shell: one record, measured with its helper.
+const std::string kLstart = "Mon Mar  4 09:05:01 2024";
+
+// A session's dev server behind its wrapping shell: one record, measured with its helper, each
+// with the start time that tells it apart from a later process with its pid.
 TEST(Measurement, WrapperFoldsAndEverythingIsMeasured) {
   FakeProcesses fake;
   fake.home = "/nonexistent";
   fake.processes = {
-      FakeProcess(50, "zsh").runs(wrapper("npm run dev")).uses(1000).listen("*:4000"),
-      FakeProcess(51, "node").parent(50).group(50).runs("node vite").env("CLAUDECODE=1").uses(24000)
+      FakeProcess(50, "zsh").runs(wrapper("npm run dev")).uses(1000).listen("*:4000").started(kLstart, 4050),
+      FakeProcess(51, "node").parent(50).group(50).runs("node vite").env("CLAUDECODE=1").uses(24000).started(kLstart, 4051)
           .in("/home/dev/shop/.claude/worktrees/feat/web").listen("[::1]:5173").listen("*:5173"),
   };
   auto procs = Scanner::scan(fake.services());
   ASSERT_EQ(procs.size(), 1u);
   const Proc& node = procs[0];
   EXPECT_EQ(node.pid, 51);
-  EXPECT_EQ(node.helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev")}}));
+  EXPECT_EQ(node.helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev"), 4050}}));
+  EXPECT_EQ(node.startTicks, 4051u);
   EXPECT_EQ(node.memory, 25000u);
   EXPECT_EQ(node.ports, (std::vector<std::string>{"4000", "5173"}));
   EXPECT_EQ(node.cwd, "/home/dev/shop/.claude/worktrees/feat/web");

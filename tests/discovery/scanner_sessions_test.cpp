@@ -53,6 +53,7 @@ struct FakeSystem {
   std::vector<std::string> rawRows;             // extra lines of the first listing, as printed
   std::vector<std::string> commandOutput;       // the whole-command listing, line by line
   std::map<std::int32_t, std::uint64_t> memory;
+  std::map<std::int32_t, std::uint64_t> ticks;  // start times in /proc
   std::set<std::int32_t> zombies;  // ended, not reaped by their parent
   std::vector<std::vector<std::string>> runs;
   std::shared_ptr<SessionInfo::Cache> cache = std::make_shared<SessionInfo::Cache>(home.path);
@@ -65,7 +66,9 @@ struct FakeSystem {
     services.run = [this](const std::string& program, const std::vector<std::string>& arguments,
                           const Shell::Environment&) { return run(program, arguments); };
     services.footprint = [this](std::int32_t pid) { return memory.count(pid) ? memory.at(pid) : 0; };
-    services.startTicks = [](std::int32_t) { return std::optional<std::uint64_t>(); };
+    services.startTicks = [this](std::int32_t pid) {
+      return ticks.count(pid) ? std::optional<std::uint64_t>(ticks.at(pid)) : std::nullopt;
+    };
     services.state = [this](std::int32_t pid) {
       return std::optional<platform::ProcessState>({"claude", zombies.count(pid) ? 'Z' : 'S'});
     };
@@ -134,6 +137,7 @@ TEST(ScannerSessions, EveryFieldOfASessionWithARecordAndATranscript) {
   system.rows = {{4242, 100, "1-00:00:05", "claude"}};
   system.commandOutput = {"4242   claude --resume x  "};
   system.memory[4242] = 123456;
+  system.ticks[4242] = 40714;
   system.record(4242, {{"sessionId", id},
                        {"cwd", system.home.path + "/code/shop"},
                        {"status", "idle"},
@@ -161,6 +165,7 @@ TEST(ScannerSessions, EveryFieldOfASessionWithARecordAndATranscript) {
   expected.command = "claude --resume x";
   expected.cwd = system.home.path + "/code/shop";
   expected.memory = 123456;
+  expected.startTicks = 40714;
   EXPECT_EQ(session.process, expected);
 
   EXPECT_EQ(session.sessionID, id);

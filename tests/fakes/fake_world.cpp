@@ -48,7 +48,8 @@ CoreServices FakeWorld::core() {
     graces.push_back(grace);
     return terminateIn(*this, list);
   };
-  core.alive = [this](std::int32_t pid) {
+  core.alive = [this](const Proc& proc) {
+    const std::int32_t pid = proc.pid;
     return survivors.contains(pid) ||
            std::any_of(procs.begin(), procs.end(), [pid](const Proc& proc) { return proc.pid == pid; });
   };
