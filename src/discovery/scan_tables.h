@@ -62,6 +62,10 @@ struct Attribution {
   std::vector<std::int32_t> found;            // attribution order, the order of the result
   std::unordered_set<std::int32_t> envFound;  // attributed through the environment
   std::unordered_set<std::int32_t> hiddenPids;
+  // The claude pid that each of those environments names (CLAUDE_PID).
+  std::unordered_map<std::int32_t, std::int32_t> claudeMarks;
+  // Parents, as the environment listing gives them, of the processes the process table missed.
+  std::unordered_map<std::int32_t, std::int32_t> laterParents;
 
   bool has(std::int32_t pid) const { return owners.contains(pid); }
   // Records the owner unless the process has one already.
@@ -79,9 +83,13 @@ class ClaudeCheck {
   bool named(std::int32_t pid);
   // A running claude (no zombie).
   bool running(std::int32_t pid);
+  // A running claude as the kernel says now, also where the table listed the pid under the name it
+  // had before its exec.
+  bool runningNow(std::int32_t pid);
 
  private:
   std::optional<platform::ProcessState> late(std::int32_t pid);
+  std::optional<platform::ProcessState> asked(std::int32_t pid);
 
   const Tables& m_tables;
   const Scanner::Services& m_services;
@@ -113,9 +121,11 @@ void attributeByOutputFile(const Fallbacks& context, const Scanner::Services& se
 void attributeByWatcher(const Fallbacks& context, const Scanner::Services& services,
                         ClaudeCheck& claudes, Attribution& attribution);
 void propagate(const Fallbacks& context, Attribution& attribution);
-// A process that carries the session ID of a claude running now, and that started no earlier than
-// that claude, is that session's, whatever the listings said of its own claude.
-void joinOpenSessions(const Fallbacks& context, Attribution& attribution);
+// A process whose session the listings took for closed is open after all when the claude its
+// environment names runs now (and started before it), or when a claude running now is its
+// ancestor, counting the parents of processes that started after the process table was read.
+void joinOpenSessions(const Fallbacks& context, const Scanner::Services& services, ClaudeCheck& claudes,
+                      Attribution& attribution);
 
 // One record per attributed process, in attribution order, with its start time from /proc.
 std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution,

@@ -51,7 +51,7 @@ Attribution attribute(Listings& listings, const Scanner::Services& services) {
   attributeByOutputFile(context, services, attribution);
   attributeByWatcher(context, services, claudes, attribution);
   propagate(context, attribution);
-  joinOpenSessions(context, attribution);
+  joinOpenSessions(context, services, claudes, attribution);
   return attribution;
 }
 

@@ -24,21 +24,58 @@ std::string_view environmentOf(std::int32_t pid, std::string_view column, const 
   return rest;
 }
 
-bool aliveThroughClaudePid(std::string_view environment, ClaudeCheck& claudes) {
+std::optional<std::int32_t> claudeNamedIn(std::string_view environment) {
   auto digits = markers::claudePid(environment);
-  if (!digits) return false;
-  auto pid = Scanner::processID(*digits);
-  return pid && claudes.running(*pid);
+  return digits ? Scanner::processID(*digits) : std::nullopt;
+}
+
+// Its pid came back to another process: a claude cannot have started what is older than itself.
+bool startedAfter(std::int32_t claude, std::int32_t pid, const Scanner::Services& services) {
+  if (!services.startTicks) return false;
+  auto claudeStart = services.startTicks(claude);
+  auto start = services.startTicks(pid);
+  return claudeStart && start && *claudeStart > *start;
+}
+
+bool namesRunningClaude(std::int32_t pid, const Scanner::Services& services, ClaudeCheck& claudes,
+                        const Attribution& attribution) {
+  auto mark = attribution.claudeMarks.find(pid);
+  return mark != attribution.claudeMarks.end() && claudes.runningNow(mark->second) &&
+         !startedAfter(mark->second, pid, services);
+}
+
+// Across a parent link that only the later listing knew, the parent may have become a claude
+// after the table was read.
+bool underRunningClaude(std::int32_t pid, const Tables& tables, ClaudeCheck& claudes,
+                        const Attribution& attribution) {
+  std::unordered_set<std::int32_t> visited;
+  for (std::int32_t current = pid; visited.insert(current).second;) {
+    const std::int32_t* up = tables.parent(current);
+    const bool listed = up != nullptr;
+    if (!listed) {
+      auto later = attribution.laterParents.find(current);
+      if (later == attribution.laterParents.end()) return false;
+      up = &later->second;
+    }
+    if (*up <= 1) return false;
+    if (listed ? claudes.running(*up) : claudes.runningNow(*up)) return true;
+    current = *up;
+  }
+  return false;
 }
 
 }  // namespace
 
-std::optional<platform::ProcessState> ClaudeCheck::late(std::int32_t pid) {
-  if (m_tables.executableNames.empty() || m_tables.executableNames.contains(pid) || !m_services.state)
-    return std::nullopt;
+std::optional<platform::ProcessState> ClaudeCheck::asked(std::int32_t pid) {
+  if (!m_services.state) return std::nullopt;
   auto [asked, fresh] = m_asked.try_emplace(pid);
   if (fresh) asked->second = m_services.state(pid);
   return asked->second;
+}
+
+std::optional<platform::ProcessState> ClaudeCheck::late(std::int32_t pid) {
+  if (m_tables.executableNames.empty() || m_tables.executableNames.contains(pid)) return std::nullopt;
+  return asked(pid);
 }
 
 bool ClaudeCheck::named(std::int32_t pid) {
@@ -53,6 +90,13 @@ bool ClaudeCheck::running(std::int32_t pid) {
   return state && state->name == "claude" && !state->zombie();
 }
 
+bool ClaudeCheck::runningNow(std::int32_t pid) {
+  if (m_tables.isClaude(pid)) return true;
+  if (m_tables.executableNames.empty()) return false;
+  auto state = asked(pid);
+  return state && state->name == "claude" && !state->zombie();
+}
+
 void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
                       ClaudeCheck& claudes, Attribution& attribution) {
   for (std::string_view line : lines(output)) {
@@ -62,11 +106,15 @@ void readEnvironments(std::string_view output, const Tables& tables, std::int32_
     auto parent = Scanner::processID((*columns)[1]);
     if (!pid || !parent) continue;
     std::string_view environment = environmentOf(*pid, (*columns)[3], tables, attribution);
+    if (!tables.parent(*pid)) attribution.laterParents[*pid] = *parent;
     if (*pid == ownPid || *parent == ownPid || claudes.named(*pid)) continue;
     if (!markers::hasClaudeCode(environment)) continue;
     Owner owner{markers::sessionID(environment).value_or("no-session"), false};
-    owner.alive = aliveThroughClaudePid(environment, claudes) || tables.hasClaudeAncestor(*pid);
-    if (attribution.attribute(*pid, std::move(owner))) attribution.envFound.insert(*pid);
+    const std::optional<std::int32_t> claude = claudeNamedIn(environment);
+    owner.alive = (claude && claudes.running(*claude)) || tables.hasClaudeAncestor(*pid);
+    if (!attribution.attribute(*pid, std::move(owner))) continue;
+    attribution.envFound.insert(*pid);
+    if (claude) attribution.claudeMarks[*pid] = *claude;
   }
 }
 
@@ -141,21 +189,15 @@ void attributeByWatcher(const Fallbacks& context, const Scanner::Services& servi
   }
 }
 
-void joinOpenSessions(const Fallbacks& context, Attribution& attribution) {
-  const auto ageOf = [&](std::int32_t pid) {
-    auto age = context.tables.ages.find(pid);
-    return age == context.tables.ages.end() ? std::int64_t{0} : age->second;
-  };
-  std::unordered_map<std::string, std::int64_t> oldestClaude;
-  for (const auto& [pid, session] : context.claudeSessions) {
-    auto [oldest, fresh] = oldestClaude.try_emplace(session, ageOf(pid));
-    if (!fresh) oldest->second = std::max(oldest->second, ageOf(pid));
-  }
+// The listings are read one after another: a claude that starts meanwhile may be in the table
+// under its shell's name, or missing, and so may what it started. A session ID alone proves
+// nothing: a resumed session's claude carries the ID of the one whose leftovers still run.
+void joinOpenSessions(const Fallbacks& context, const Scanner::Services& services, ClaudeCheck& claudes,
+                      Attribution& attribution) {
   for (auto& [pid, owner] : attribution.owners) {
-    if (owner.alive || owner.session == "no-session") continue;
-    auto oldest = oldestClaude.find(owner.session);
-    // Not an older one: it may have outlived an earlier claude of the same session, resumed since.
-    if (oldest != oldestClaude.end() && ageOf(pid) <= oldest->second) owner.alive = true;
+    if (owner.alive) continue;
+    owner.alive = namesRunningClaude(pid, services, claudes, attribution) ||
+                  underRunningClaude(pid, context.tables, claudes, attribution);
   }
 }
 

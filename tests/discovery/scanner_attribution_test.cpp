@@ -121,23 +121,54 @@ TEST_F(AttributionTest, AZombieRunsNothingAndIsNeverListed) {
   EXPECT_TRUE(fake.lastWatch.empty());
 }
 
-// A claude that starts after the process table was listed, its child already in the later listings.
+// A claude that starts after the process table was listed, or that the table caught between its
+// fork and its exec, and what it started meanwhile, which only the later listings show.
 TEST_F(AttributionTest, ASessionThatStartsDuringTheScanIsNoLeftover) {
+  const std::string lstart = "Mon Mar  4 09:05:01 2024";
   fake.processes = {
       FakeProcess(1, "systemd").parent(0).other(),
       FakeProcess(200, "claude").age("01:00"),
       FakeProcess(400, "claude").startsDuringScan(),
       // A claude that a session's shell starts carries the session's marks too; never listed.
       FakeProcess(401, "claude").startsDuringScan().env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+      FakeProcess(402, "claude").execsDuringScan("zsh"),
+      // The claude started after the process: its pid was an earlier claude's.
+      FakeProcess(405, "claude").execsDuringScan("zsh").started(lstart, 9000),
       FakeProcess(410, "node").parent(400).startsDuringScan().env(
           marked("CLAUDE_CODE_SESSION_ID=" + kC + " CLAUDE_PID=400")),
-      // Carries the session of the running claude 200 and is younger: that session's.
+      // Through the claude its environment names, or through its parent, as they are now.
+      FakeProcess(411, "node").startsDuringScan().env(marked("CLAUDE_CODE_SESSION_ID=" + kB + " CLAUDE_PID=402")),
+      FakeProcess(412, "node").parent(402).startsDuringScan().env(marked("CLAUDE_CODE_SESSION_ID=" + kB)),
+      FakeProcess(413, "node").parent(400).startsDuringScan().env(marked("CLAUDE_CODE_SESSION_ID=" + kC)),
+      FakeProcess(415, "node").started(lstart, 5000).env(
+          marked("CLAUDE_CODE_SESSION_ID=" + kD + " CLAUDE_PID=405")),
+      // Carries the session of the running claude 200, younger than it, but its own claude is gone
+      // and no claude is above it.
       FakeProcess(420, "node").age("00:30").env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=999")),
-      // Older than every claude of its session: left by an earlier run of that session.
       FakeProcess(421, "node").age("02:00").env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=998")),
-      FakeProcess(430, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kD + " CLAUDE_PID=402")),
+      FakeProcess(430, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kD + " CLAUDE_PID=403")),
   };
-  EXPECT_EQ(owners(), (std::vector<Owned>{{410, kC, true}, {420, kA, true}, {421, kA, false}, {430, kD, false}}));
+  EXPECT_EQ(owners(), (std::vector<Owned>{{410, kC, true},
+                                          {411, kB, true},
+                                          {412, kB, true},
+                                          {413, kC, true},
+                                          {415, kD, false},
+                                          {420, kA, false},
+                                          {421, kA, false},
+                                          {430, kD, false}}));
+}
+
+// A resumed session's claude carries the session ID of the run whose leftovers still go on: a
+// worker of those leftovers that restarted since is as much a leftover as its parent.
+TEST_F(AttributionTest, AWorkerRestartedAfterItsSessionResumedStaysALeftover) {
+  const std::string oldRun = marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=998");
+  fake.processes = {
+      FakeProcess(1, "systemd").parent(0).other(),
+      FakeProcess(200, "claude").age("10:00"),
+      FakeProcess(500, "node").age("20:00").env(oldRun),
+      FakeProcess(501, "node").parent(500).age("01:00").env(oldRun),
+  };
+  EXPECT_EQ(owners(), (std::vector<Owned>{{500, kA, false}, {501, kA, false}}));
 }
 
 TEST_F(AttributionTest, HandsTheClaudeSessionsToTheWatcher) {

@@ -38,7 +38,7 @@ std::string FakeProcesses::processTable() const {
   for (const FakeProcess& p : processes)
     if (!p.late)
       text += padded(p.pid, 7) + " " + padded(p.ppid, 7) + " " + padded(p.pgid ? p.pgid : p.pid, 7) + " " +
-              p.name + "\n";
+              (p.listedName.empty() ? p.name : p.listedName) + "\n";
   return text;
 }
 

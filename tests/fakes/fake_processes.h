@@ -27,6 +27,7 @@ struct FakeProcess {
   std::optional<std::uint64_t> ticks;
   bool defunct = false;  // ended, not reaped by its parent
   bool late = false;     // started after the process table was listed: only in the later listings
+  std::string listedName;  // the comm column when the table was listed, before an exec; empty: the name
 
   FakeProcess(std::int32_t pid, std::string name) : pid(pid), name(std::move(name)) {}
 
@@ -47,6 +48,8 @@ struct FakeProcess {
   FakeProcess& listen(std::string name) { listens.push_back(std::move(name)); return *this; }
   FakeProcess& zombie() { defunct = true; return *this; }
   FakeProcess& startsDuringScan() { late = true; return *this; }
+  // Listed in the process table between its fork and its exec, under its parent's name.
+  FakeProcess& execsDuringScan(std::string before) { listedName = std::move(before); return *this; }
   FakeProcess& started(std::string value, std::optional<std::uint64_t> clockTicks = {}) {
     lstart = std::move(value);
     ticks = clockTicks;
