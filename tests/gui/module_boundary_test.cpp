@@ -31,6 +31,13 @@ long lineCount(const std::string& text) {
   return std::count(text.begin(), text.end(), '\n');
 }
 
+// Run as root (as on CI), the application first says whose sessions it shows; what follows is
+// what these tests look at.
+std::string afterRootNote(const std::string& errors) {
+  if (!errors.starts_with("tavlin: running as root")) return errors;
+  return errors.substr(errors.find('\n') + 1);
+}
+
 TEST(ModuleBoundary, TheModuleExportsItsEntryPointAndNothingElse) {
   if (!fs::exists("/usr/bin/nm")) GTEST_SKIP() << "needs nm (binutils) to read the module's symbols";
   const platform::SpawnResult symbols = run("/usr/bin/nm", {"-D", "--defined-only", TAVLIN_MODULE});
@@ -42,7 +49,8 @@ TEST(ModuleBoundary, TheModuleExportsItsEntryPointAndNothingElse) {
 TEST(ModuleBoundary, WithoutItsModuleTheApplicationSaysSoInOneLineAndFails) {
   TempFolder folder;
   const std::string binary = placeBinary(folder);
-  const platform::SpawnResult missing = run(binary, {}, platform::PipedStream::error);
+  platform::SpawnResult missing = run(binary, {}, platform::PipedStream::error);
+  missing.output = afterRootNote(missing.output);
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_TRUE(missing.output.starts_with("tavlin: cannot start the tray application: its module is missing (no " +
                                          folder.path() + "/libtavlin_gui.so or "))
@@ -62,7 +70,7 @@ TEST(ModuleBoundary, AModuleOfAnotherVersionIsRefusedAndTheCommandLineNeverLoads
   const std::string binary = placeBinary(folder, TAVLIN_OTHER_MODULE);
   const platform::SpawnResult refused = run(binary, {"--welcome"}, platform::PipedStream::error);
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_EQ(refused.output, "tavlin: cannot start the tray application: " + folder.path() +
+  EXPECT_EQ(afterRootNote(refused.output), "tavlin: cannot start the tray application: " + folder.path() +
                                 "/libtavlin_gui.so is of version " + std::to_string(kGuiModuleVersion + 1) +
                                 ", this program needs version " + std::to_string(kGuiModuleVersion) + "\n");
   const platform::SpawnResult logo = run(binary, {"--render-logo", folder / "logo.png"});
