@@ -83,15 +83,26 @@ TEST(ModuleBoundary, AModuleOfAnotherVersionIsRefusedAndTheCommandLineNeverLoads
   EXPECT_EQ(commandLine.output.find("other module loaded"), std::string::npos) << commandLine.output;
 }
 
-TEST(ModuleBoundary, AnInstalledProgramFindsItsModule) {
+// Section names that only symbols and debug information use.
+bool stripped(const std::string& file) {
+  const platform::SpawnResult sections = run("/usr/bin/readelf", {"-S", "-W", file});
+  return sections.exitStatus == 0 && sections.output.find(" .symtab ") == std::string::npos &&
+         sections.output.find(" .debug_") == std::string::npos;
+}
+
+TEST(ModuleBoundary, AnInstalledProgramIsStrippedAndFindsItsModule) {
   TempFolder prefix;
-  const platform::SpawnResult installed =
-      run(TAVLIN_CMAKE, {"--install", TAVLIN_BUILD_DIR, "--prefix", prefix.path()}, platform::PipedStream::error);
+  const platform::SpawnResult installed = run(
+      TAVLIN_CMAKE, {"--install", TAVLIN_BUILD_DIR, "--prefix", prefix.path(), "--strip"}, platform::PipedStream::error);
   ASSERT_EQ(installed.exitStatus, 0) << installed.output;
   const platform::SpawnResult logo = run(prefix / "bin/tavlin", {"--render-logo", prefix / "logo.png"});
   EXPECT_EQ(logo.exitStatus, 0);
   EXPECT_TRUE(fs::is_regular_file(prefix / "logo.png")) << "the installed program did not find its module";
   EXPECT_FALSE(fs::exists(prefix / "bin/" + kGuiModuleFile));
+
+  if (!fs::exists("/usr/bin/readelf")) GTEST_SKIP() << "needs readelf (binutils) to read the sections";
+  EXPECT_TRUE(stripped(prefix / "bin/tavlin"));
+  EXPECT_TRUE(stripped(prefix / "lib/tavlin/" + kGuiModuleFile));
 }
 
 }  // namespace
