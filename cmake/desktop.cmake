@@ -6,16 +6,17 @@ set(icon_root ${CMAKE_BINARY_DIR}/icons/hicolor)
 set(icon_files ${icon_root}/scalable/apps/tavlin.svg)
 foreach(size ${icon_sizes})
   list(APPEND icon_files ${icon_root}/${size}x${size}/apps/tavlin.png)
+  install(FILES ${icon_root}/${size}x${size}/apps/tavlin.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+install(FILES ${icon_root}/scalable/apps/tavlin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 add_executable(tavlin_icons ${CMAKE_SOURCE_DIR}/tools/app_icons.cpp)
 target_link_libraries(tavlin_icons PRIVATE tavlin_gui_code)
-# A build step, not a test: leaks of a program that ends at once do not fail the build.
 add_custom_command(OUTPUT ${icon_files}
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:tavlin_icons> ${icon_root} ${icon_sizes}
+  COMMAND tavlin_icons ${icon_root} ${icon_sizes}
   DEPENDS tavlin_icons VERBATIM COMMENT "Drawing the application icons")
 add_custom_target(tavlin_icon_files ALL DEPENDS ${icon_files})
-install(DIRECTORY ${icon_root} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # The entry is written when installing, once the prefix is final (cmake --install --prefix may
 # change it).

@@ -3,6 +3,7 @@
 // Writes FOLDER/SIZExSIZE/apps/tavlin.png for each size and FOLDER/scalable/apps/tavlin.svg.
 // Needs no display.
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -50,6 +51,11 @@ bool writeSvg(const QString& root) {
   svg.setTitle("tavlin");
   QPainter painter;
   if (!painter.begin(&svg)) return false;
+  // Without an application the painter's font has no size, which the file would carry into every
+  // group as font-size="-1", an error to SVG readers. The doll draws no text.
+  QFont font;
+  font.setPointSize(12);
+  painter.setFont(font);
   kDoll.paint(painter, QRectF(0, 0, kGrid, kGrid));
   return painter.end();
 }

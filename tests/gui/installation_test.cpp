@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <filesystem>
 
@@ -51,6 +52,12 @@ std::string execProgram(const std::string& exec) {
   return program;
 }
 
+// What Qt said while the scalable icon was read and drawn.
+std::vector<std::string> complaints;
+void complain(QtMsgType, const QMessageLogContext&, const QString& message) {
+  complaints.push_back(message.toStdString());
+}
+
 class Installation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,9 +101,18 @@ TEST_F(Installation, TheDollIsTheApplicationsIconAtTheUsualSizes) {
     EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << name << ": the corner stays transparent";
     EXPECT_EQ(icon.pixelColor(side / 2, side * 3 / 4), QColor(239, 74, 60)) << name << ": the doll's red body";
   }
+  const QtMessageHandler previous = qInstallMessageHandler(&complain);
   QSvgRenderer scalable(QString::fromStdString(theme + "/scalable/apps/tavlin.svg"));
+  QImage drawn(48, 48, QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  QPainter painter(&drawn);
+  scalable.render(&painter);
+  painter.end();
+  qInstallMessageHandler(previous);
   ASSERT_TRUE(scalable.isValid());
   EXPECT_EQ(scalable.viewBoxF(), QRectF(0, 0, 24, 24));
+  EXPECT_EQ(drawn.pixelColor(24, 36), QColor(239, 74, 60)) << "the doll's red body";
+  EXPECT_EQ(complaints, std::vector<std::string>()) << "the scalable icon reads without a warning";
 }
 
 TEST(BuildType, ATreeConfiguredWithoutOneBuildsForRelease) {
