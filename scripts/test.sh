@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds tavlin with its tests and runs every test.
+# Installs what is missing for the tests and benchmarks, builds tavlin with its tests and runs
+# every test.
 # --sanitize builds into build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,7 @@ if [[ ${1:-} == --sanitize ]]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
-"$here/scripts/deps.sh"
+"$here/scripts/deps.sh" test
 "$here/scripts/build.sh" "$folder" "${options[@]}"
 cd "$folder"
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
