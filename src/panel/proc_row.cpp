@@ -12,6 +12,7 @@
 #include "look/card.h"
 #include "look/pill_button.h"
 #include "look/shapes.h"
+#include "look/shown_text.h"
 #include "look/spinner.h"
 #include "look/symbol_button.h"
 #include "look/symbols.h"
@@ -30,7 +31,8 @@ void drawText(QPainter& painter, const QRectF& box, const QFont& font, const QCo
               Qt::TextElideMode elide = Qt::ElideNone) {
   painter.setFont(font);
   painter.setPen(ink);
-  const QString shown = elide == Qt::ElideNone ? text : QFontMetricsF(font).elidedText(text, elide, box.width());
+  const QString line = asOneLine(text);
+  const QString shown = elide == Qt::ElideNone ? line : QFontMetricsF(font).elidedText(line, elide, box.width());
   painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
 }
 
@@ -101,7 +103,7 @@ class ProcRow::LineView : public QWidget {
       QToolTip::hideText();
       event->ignore();
     } else {
-      QToolTip::showText(help->globalPos(), text, this);
+      QToolTip::showText(help->globalPos(), plainToolTip(text), this);
     }
     return true;
   }
@@ -130,7 +132,7 @@ ProcRow::ProcRow(StoreBridge& bridge, const Proc& proc, QWidget* parent)
   column->addWidget(m_lineView);
 
   m_killMark = new SymbolButton({"xmark.circle.fill", kKillMarkPoints}, Hue::Red, 0, m_lineView);
-  m_killMark->setToolTip(QString::fromUtf8(kKillProcessHelp));
+  setPlainToolTip(*m_killMark, QString::fromUtf8(kKillProcessHelp));
   m_killMark->hide();
   connect(m_killMark, &QAbstractButton::clicked, this, [this] { m_bridge.store().kill(std::vector<Proc>{m_proc}); });
   m_spinner = new Spinner(m_lineView);

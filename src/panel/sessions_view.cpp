@@ -13,6 +13,7 @@
 #include "look/fonts.h"
 #include "look/pill_button.h"
 #include "look/scroll_column.h"
+#include "look/shown_text.h"
 #include "look/stepper.h"
 #include "look/symbol_view.h"
 #include "look/symbols.h"
@@ -194,7 +195,7 @@ void SessionsView::syncSummary() {
   m_summary->setText(text(sessionsSummary(static_cast<std::int64_t>(store.sessions().size()), idle,
                                           store.idleLimitMinutes())));
   m_question->setText(text(killIdleQuestion(idle)));
-  m_killIdle->setToolTip(text(killIdleHelp(store.idleLimitMinutes())));
+  setPlainToolTip(*m_killIdle, text(killIdleHelp(store.idleLimitMinutes())));
   m_summary->setVisible(!m_confirming);
   m_killIdle->setVisible(!m_confirming && idle > 0);
   for (QWidget* asking : std::initializer_list<QWidget*>{m_question, m_cancel, m_confirm}) asking->setVisible(m_confirming);
