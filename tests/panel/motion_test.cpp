@@ -1,0 +1,125 @@
+// How the panel's cards, pages and rows move when the store's lists change, looked at frame by
+// frame with the animation clock held by the test: a card scales from 0.96 about its centre as it
+// fades in and to it as it fades out, an empty page from 0.92.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <memory>
+
+#include "look/animation_clock.h"
+#include "look/scale_fade.h"
+#include "panel/clean_view.h"
+#include "panel/running_session_card.h"
+#include "panel/session_card.h"
+#include "panel/session_list.h"
+#include "panel/sessions_view.h"
+#include "panel/tab_pages.h"
+#include "panel/transitions.h"
+#include "panel_world.h"
+
+namespace {
+
+constexpr int kListMs = static_cast<int>(Store::kListAnimationSeconds * 1000);
+
+// Where a widget's transition has it: scale and opacity, or (1, 1) when it has none.
+std::pair<double, double> held(const QWidget* widget) {
+  const auto* effect = dynamic_cast<const ScaleFade*>(widget->graphicsEffect());
+  if (!effect) return {1, 1};
+  return {effect->scale(), effect->opacity()};
+}
+
+// Pictures of a motion: its frames at these moments, named <name>-<ms>.
+void frames(QWidget& page, const std::string& name, std::initializer_list<int> moments) {
+  for (const int ms : moments) {
+    holdAnimationsAt(page, ms);
+    picture(page, name + "-" + std::to_string(ms));
+  }
+}
+
+TEST(PanelMotion, LeftoverCardsScaleFromTheirCentreAsTheyComeAndGo) {
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600, 1 << 20, "node server.js"),
+                         makeProc(21, "two", false, 300, 1 << 20, "tail -f log")};
+  world.start();
+  std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
+  auto& list = static_cast<SessionList&>(*page);
+  layOut(*page);
+  AnimationOn on;
+  QPointer<SessionCard> two = list.card("two\n");
+  std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.sessionID == "two"; });
+  world.harness.procs.push_back(makeProc(31, "three", false, 60));
+  world.rescan();
+  SessionCard* three = list.card("three\n");
+  ASSERT_NE(three, nullptr);
+  ASSERT_TRUE(two);
+  struct Frame {
+    int ms;
+    double coming, going;  // the scales, 0.96 to 1 and back, eased in and out
+  };
+  for (const Frame f : {Frame{0, 0.96, 1}, Frame{kListMs / 2, 0.98, 0.98}, Frame{kListMs - 1, 1, 0.96}}) {
+    holdAnimationsAt(*page, f.ms);
+    ASSERT_TRUE(two);
+    EXPECT_NEAR(held(three).first, f.coming, 2e-3) << f.ms;
+    EXPECT_NEAR(held(two).first, f.going, 2e-3) << f.ms;
+    EXPECT_NEAR(held(three).second, (f.coming - 0.96) / 0.04, 5e-2) << f.ms;  // fading in as it grows
+    EXPECT_NEAR(held(two).second, (f.going - 0.96) / 0.04, 5e-2) << f.ms;
+  }
+  frames(*page, "motion-leftover-cards", {kListMs / 4, kListMs / 2});
+  holdAnimationsAt(*page, kListMs);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(two);
+  EXPECT_EQ(three->graphicsEffect(), nullptr);
+}
+
+TEST(PanelMotion, TheEmptyPagesScaleFromPointNineTwo) {
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600, 1 << 20, "node server.js")};
+  world.harness.running = {makeSession(5001, "s1", 600, world.harness.time.now())};
+  world.start();
+  std::unique_ptr<QWidget> leftover(makeLeftoverTab(world.bridge(), nullptr));
+  std::unique_ptr<QWidget> sessions(makeSessionsTab(world.bridge(), nullptr));
+  layOut(*leftover);
+  layOut(*sessions);
+  auto& list = static_cast<SessionList&>(*leftover);
+  auto& view = static_cast<SessionsView&>(*sessions);
+  EXPECT_FALSE(view.emptyState()->isVisible());
+  AnimationOn on;
+  world.harness.procs.clear();
+  world.harness.running.clear();
+  world.rescan();
+  ASSERT_NE(list.cleanView(), nullptr);
+  ASSERT_TRUE(view.emptyState()->isVisible());
+  for (const auto& [ms, scale] : {std::pair{0, 0.92}, std::pair{kListMs / 2, 0.96}}) {
+    holdAnimationsAt(*leftover, ms);
+    holdAnimationsAt(*sessions, ms);
+    EXPECT_NEAR(held(list.cleanView()).first, scale, 2e-3) << ms;
+    EXPECT_NEAR(held(view.emptyState()).first, scale, 2e-3) << ms;
+    // The list it replaces fades in its place, and only then goes.
+    EXPECT_TRUE(view.summaryRow()->isVisible());
+  }
+  frames(*leftover, "motion-leftover-empty", {kListMs / 3});
+  frames(*sessions, "motion-sessions-empty", {kListMs / 3});
+  holdAnimationsAt(*sessions, kListMs);
+  EXPECT_FALSE(view.summaryRow()->isVisible());
+  EXPECT_EQ(view.emptyState()->graphicsEffect(), nullptr);
+}
+
+TEST(PanelMotion, AnOpenSessionsCardScalesAsItComes) {
+  PanelWorld world;
+  world.harness.running = {makeSession(5001, "s1", 600, world.harness.time.now())};
+  world.start();
+  std::unique_ptr<QWidget> page(makeSessionsTab(world.bridge(), nullptr));
+  layOut(*page);
+  auto& view = static_cast<SessionsView&>(*page);
+  AnimationOn on;
+  world.harness.running.push_back(makeSession(5002, "s2", std::nullopt, world.harness.time.now(), 60));
+  world.rescan();
+  ASSERT_NE(view.runningCard(5002), nullptr);
+  holdAnimationsAt(*page, 0);
+  EXPECT_NEAR(held(view.runningCard(5002)).first, 0.96, 1e-6);
+  EXPECT_EQ(held(view.runningCard(5001)).first, 1);
+  frames(*page, "motion-sessions-card", {kListMs / 2});
+}
+
+}  // namespace
