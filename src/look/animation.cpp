@@ -22,6 +22,12 @@ void setEnabled(bool on) {
   g_enabled.store(on, std::memory_order_relaxed);
 }
 
+QEasingCurve qtCurve(const CubicBezier& curve) {
+  QEasingCurve eased(QEasingCurve::BezierSpline);
+  eased.addCubicBezierSegment(QPointF(curve.x1, curve.y1), QPointF(curve.x2, curve.y2), QPointF(1, 1));
+  return eased;
+}
+
 }  // namespace animation
 
 // Runs until the animator stops it: a spring has no set length.

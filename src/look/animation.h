@@ -1,6 +1,7 @@
 #pragma once
 // The one switch for all animation. Off, every animated value jumps to its end at once: tests and
 // pictures see the settled look without waiting.
+#include <QEasingCurve>
 #include <QPointer>
 #include <functional>
 
@@ -11,6 +12,9 @@ namespace animation {
 
 bool enabled();
 void setEnabled(bool on);
+
+// The same curve for Qt's own animations.
+QEasingCurve qtCurve(const CubicBezier& curve);
 
 }  // namespace animation
 

@@ -1,6 +1,5 @@
 #include "panel/transitions.h"
 
-#include <QEasingCurve>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -13,13 +12,6 @@ namespace {
 
 constexpr const char* kLeaving = "tavlinLeaving";
 constexpr const char* kTransition = "tavlinTransition";
-
-QEasingCurve listCurve() {
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  curve.addCubicBezierSegment(QPointF(kEaseInOut.x1, kEaseInOut.y1), QPointF(kEaseInOut.x2, kEaseInOut.y2),
-                              QPointF(1, 1));
-  return curve;
-}
 
 // A new transition takes over from one still running on the same widget.
 void stopTransitions(QWidget* widget) {
@@ -41,7 +33,7 @@ void animate(QWidget* widget, Step step, Done done) {
   run->setStartValue(0.0);
   run->setEndValue(1.0);
   run->setDuration(static_cast<int>(Store::kListAnimationSeconds * 1000));
-  run->setEasingCurve(listCurve());
+  run->setEasingCurve(animation::qtCurve(kEaseInOut));
   QObject::connect(run, &QVariantAnimation::valueChanged, widget, [step](const QVariant& value) { step(value.toDouble()); });
   QObject::connect(run, &QVariantAnimation::finished, widget, done);
   run->start(QAbstractAnimation::DeleteWhenStopped);

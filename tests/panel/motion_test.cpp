@@ -8,8 +8,12 @@
 #include <memory>
 
 #include "look/animation_clock.h"
+#include "look/pill_button.h"
+#include "look/rolling_text.h"
 #include "look/scale_fade.h"
 #include "panel/clean_view.h"
+#include "panel/disk_row.h"
+#include "panel/disk_view.h"
 #include "panel/running_session_card.h"
 #include "panel/session_card.h"
 #include "panel/session_list.h"
@@ -120,6 +124,49 @@ TEST(PanelMotion, AnOpenSessionsCardScalesAsItComes) {
   EXPECT_NEAR(held(view.runningCard(5002)).first, 0.96, 1e-6);
   EXPECT_EQ(held(view.runningCard(5001)).first, 1);
   frames(*page, "motion-sessions-card", {kListMs / 2});
+}
+
+TEST(PanelMotion, WhatCanBeFreedRollsItsFiguresUp) {
+  constexpr std::uint64_t MiB = 1024 * 1024;
+  PanelWorld world;
+  world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree), makeItem("wt-b", DiskItem::Kind::worktree)};
+  world.harness.sizes = {{"/made-up/wt-a", 450 * MiB}, {"/made-up/wt-b", 200 * MiB}};
+  world.start();
+  std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
+  auto& view = static_cast<DiskView&>(*page);
+  layOut(*page);
+  AnimationOn on;
+  world.settle();  // the first read: from "Looking…" the title is replaced, not rolled
+  RollingText& title = *view.summaryTitle();
+  EXPECT_EQ(title.text().toStdString(), "650 MB can be freed");
+  EXPECT_FALSE(title.rolling());
+
+  click(*view.row("wt-b")->firstButton());
+  click(*view.row("wt-b")->confirmButton());
+  world.settle();
+  EXPECT_EQ(title.text().toStdString(), "450 MB can be freed");
+  ASSERT_TRUE(title.rolling());
+  for (const auto& [ms, progress] : {std::pair{0, 0.0}, std::pair{kListMs / 2, 0.5}}) {
+    holdAnimationsAt(title, ms);
+    EXPECT_NEAR(title.progress(), progress, 1e-3) << ms;
+  }
+  frames(*page, "motion-disk-roll", {kListMs / 4, kListMs / 2, kListMs * 3 / 4});
+  holdAnimationsAt(title, kListMs);
+  EXPECT_FALSE(title.rolling());
+}
+
+TEST(PanelMotion, OnlyTheFiguresThatChangeRoll) {
+  struct Case {
+    const char* from;
+    const char* to;
+    TextChange change;
+  };
+  for (const Case& c : {Case{"650 MB can be freed", "450 MB can be freed", {0, 18}},
+                        Case{"At least 1.2 GB can be freed", "At least 1.5 GB can be freed", {11, 16}},
+                        Case{"980 MB can be freed", "1.2 GB can be freed", {0, 14}},
+                        Case{"At least 2 GB can be freed", "2 GB can be freed", {0, 17}},
+                        Case{"9 MB", "9 MB", {4, 0}}})
+    EXPECT_EQ(textChange(c.from, c.to), c.change) << c.from << " to " << c.to;
 }
 
 }  // namespace
