@@ -15,6 +15,7 @@
 #include "panel/disk_row.h"
 #include "panel/disk_look.h"
 #include "panel/store_bridge.h"
+#include "panel/transitions.h"
 
 namespace {
 
@@ -104,7 +105,15 @@ void DiskView::sync(bool animated) {
 }
 
 void DiskView::syncSection(Section& section, const std::vector<DiskItem>& items, bool animated) {
-  section.widget->setVisible(!items.empty());
+  if (const bool shown = !items.empty(); shown != section.shown) {
+    section.shown = shown;
+    if (shown) {
+      section.widget->show();
+      fadeIn(section.widget, animated);
+    } else {
+      fadeOutAndHide(section.widget, animated);
+    }
+  }
   section.total->setText(text(diskSectionTotal(items)));
   std::vector<std::string> ids;
   for (const DiskItem& item : items) ids.push_back(item.id);

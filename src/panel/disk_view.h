@@ -38,6 +38,7 @@ class DiskView : public QWidget {
   struct Section {
     DiskItem::Kind kind;
     QWidget* widget = nullptr;
+    bool shown = true;  // the store lists items of its kind (the section may still be fading out)
     TextView* total = nullptr;
     QVBoxLayout* rows = nullptr;
     int firstRow = 0;

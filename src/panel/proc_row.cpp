@@ -19,6 +19,7 @@
 #include "panel/proc_details.h"
 #include "panel/proc_line_geometry.h"
 #include "panel/store_bridge.h"
+#include "panel/transitions.h"
 
 namespace {
 
@@ -191,7 +192,8 @@ void ProcRow::toggleExpanded() {
     static_cast<QVBoxLayout*>(layout())->addWidget(m_details);
     showDetails();
   }
-  m_details->setVisible(m_expanded);
+  // The block opens and closes with the chevron's turn.
+  unfold(m_details, m_expanded, isVisible(), kTurnSeconds);
   m_lineView->turn(m_expanded);
   update();
 }

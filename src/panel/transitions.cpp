@@ -1,6 +1,7 @@
 #include "panel/transitions.h"
 
 #include <QVariantAnimation>
+#include <QLayout>
 #include <QWidget>
 
 #include "app/store.h"
@@ -19,21 +20,45 @@ void stopTransitions(QWidget* widget) {
     delete run;
 }
 
+// Qt draws an effect within an effect badly, so a widget that comes or goes inside one that is
+// coming or going does so at once: the outer one's fade carries it. And a widget that starts to
+// come or go first brings every transition inside it to its end.
+bool insideTransition(const QWidget* widget) {
+  for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+    if (dynamic_cast<const ScaleFade*>(up->graphicsEffect())) return true;
+  return false;
+}
+
+void finishTransitionsWithin(QWidget* widget) {
+  for (QWidget* inner : widget->findChildren<QWidget*>()) {
+    for (QVariantAnimation* run : inner->findChildren<QVariantAnimation*>(kTransition, Qt::FindDirectChildrenOnly))
+      run->setCurrentTime(run->duration());
+  }
+}
+
+bool animates(QWidget* widget, bool animated) {
+  if (!animated || !animation::enabled() || insideTransition(widget)) return false;
+  finishTransitionsWithin(widget);
+  return true;
+}
+
 ScaleFade* effectOf(QWidget* widget) {
   auto* effect = new ScaleFade(widget);
   widget->setGraphicsEffect(effect);
   return effect;
 }
 
-// Runs step(progress) from 0 to 1 over the list animation, then done(); both tied to `widget`.
+// Runs step(progress) from 0 to 1 over the list animation (or the given time and curve), then
+// done(); both tied to `widget`.
 template <class Step, class Done>
-void animate(QWidget* widget, Step step, Done done) {
+void animate(QWidget* widget, Step step, Done done, double seconds = Store::kListAnimationSeconds,
+             const CubicBezier& curve = kEaseInOut) {
   auto* run = new QVariantAnimation(widget);
   run->setObjectName(kTransition);
   run->setStartValue(0.0);
   run->setEndValue(1.0);
-  run->setDuration(static_cast<int>(Store::kListAnimationSeconds * 1000));
-  run->setEasingCurve(animation::qtCurve(kEaseInOut));
+  run->setDuration(static_cast<int>(seconds * 1000));
+  run->setEasingCurve(animation::qtCurve(curve));
   QObject::connect(run, &QVariantAnimation::valueChanged, widget, [step](const QVariant& value) { step(value.toDouble()); });
   QObject::connect(run, &QVariantAnimation::finished, widget, done);
   run->start(QAbstractAnimation::DeleteWhenStopped);
@@ -47,7 +72,7 @@ double between(double from, double to, double t) {
 
 void fadeIn(QWidget* widget, bool animated, double fromScale) {
   stopTransitions(widget);
-  if (!animated || !animation::enabled()) {
+  if (!animates(widget, animated)) {
     widget->setGraphicsEffect(nullptr);
     return;
   }
@@ -62,7 +87,7 @@ void fadeOutAndDelete(QWidget* widget, bool animated, Leaving leaving, double to
   stopTransitions(widget);
   widget->setProperty(kLeaving, true);
   widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-  if (!animated || !animation::enabled() || !widget->isVisible()) {
+  if (!widget->isVisible() || !animates(widget, animated)) {
     delete widget;
     return;
   }
@@ -85,7 +110,7 @@ void fadeOutAndDelete(QWidget* widget, bool animated, Leaving leaving, double to
 
 void fadeOutAndHide(QWidget* widget, bool animated, double toScale) {
   stopTransitions(widget);
-  if (!animated || !animation::enabled() || !widget->isVisible()) {
+  if (!widget->isVisible() || !animates(widget, animated)) {
     widget->setGraphicsEffect(nullptr);
     widget->hide();
     return;
@@ -97,6 +122,42 @@ void fadeOutAndHide(QWidget* widget, bool animated, double toScale) {
         widget->hide();
         widget->setGraphicsEffect(nullptr);
       });
+}
+
+void unfold(QWidget* widget, bool open, bool animated, double seconds) {
+  const bool wasShown = widget->isVisible();
+  const int from = wasShown ? widget->height() : 0;
+  stopTransitions(widget);
+  widget->setMaximumHeight(QWIDGETSIZE_MAX);
+  widget->setGraphicsEffect(nullptr);
+  if ((!open && !wasShown) || !animates(widget, animated)) {
+    widget->setVisible(open);
+    return;
+  }
+  // Laid out at its full height and drawn as it looks there, the block never crowds its lines.
+  const int width = widget->parentWidget() ? widget->parentWidget()->width() : widget->width();
+  const int full = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+  widget->show();
+  widget->resize(width, full);
+  if (widget->layout()) widget->layout()->activate();
+  ScaleFade* effect = effectOf(widget);
+  effect->freeze(*widget);
+  const int to = open ? full : 0;
+  const double opacityFrom = full > 0 ? static_cast<double>(from) / full : 0;
+  widget->setMaximumHeight(from);
+  effect->set(1, opacityFrom);
+  animate(
+      widget,
+      [widget, effect, from, to, opacityFrom, open](double t) {
+        widget->setMaximumHeight(static_cast<int>(from + (to - from) * t));
+        effect->set(1, open ? between(opacityFrom, 1, t) : opacityFrom * (1 - t));
+      },
+      [widget, open] {
+        widget->setGraphicsEffect(nullptr);
+        widget->setMaximumHeight(QWIDGETSIZE_MAX);
+        widget->setVisible(open);
+      },
+      seconds, kEaseOut);
 }
 
 bool isLeaving(const QWidget* widget) {

@@ -14,6 +14,8 @@
 #include "panel/clean_view.h"
 #include "panel/disk_row.h"
 #include "panel/disk_view.h"
+#include "panel/proc_details.h"
+#include "panel/proc_row.h"
 #include "panel/running_session_card.h"
 #include "panel/session_card.h"
 #include "panel/session_list.h"
@@ -37,6 +39,8 @@ std::pair<double, double> held(const QWidget* widget) {
 void frames(QWidget& page, const std::string& name, std::initializer_list<int> moments) {
   for (const int ms : moments) {
     holdAnimationsAt(page, ms);
+    // Each nested layout asks its parent on a later turn: as many turns as the page is deep.
+    for (int turn = 0; turn < 8; ++turn) QCoreApplication::sendPostedEvents();
     picture(page, name + "-" + std::to_string(ms));
   }
 }
@@ -153,6 +157,72 @@ TEST(PanelMotion, WhatCanBeFreedRollsItsFiguresUp) {
   frames(*page, "motion-disk-roll", {kListMs / 4, kListMs / 2, kListMs * 3 / 4});
   holdAnimationsAt(title, kListMs);
   EXPECT_FALSE(title.rolling());
+}
+
+TEST(PanelMotion, ADiskSectionFadesInWithItsFirstItemAndOutWithItsLast) {
+  constexpr std::uint64_t MiB = 1024 * 1024;
+  PanelWorld world;
+  world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree)};
+  world.harness.sizes = {{"/made-up/wt-a", 450 * MiB}, {"/made-up/npm", 300 * MiB}};
+  world.start();
+  std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
+  auto& view = static_cast<DiskView&>(*page);
+  layOut(*page);
+  world.settle();
+  QWidget& worktrees = *view.section(DiskItem::Kind::worktree);
+  QWidget& caches = *view.section(DiskItem::Kind::cache);
+  EXPECT_TRUE(caches.isHidden());
+  AnimationOn on;
+  world.harness.caches = {makeItem("npm", DiskItem::Kind::cache)};
+  world.store().refreshDisk();
+  world.settle();
+  click(*view.row("wt-a")->firstButton());
+  click(*view.row("wt-a")->confirmButton());
+  world.settle();
+  holdAnimationsAt(*page, kListMs / 2);
+  EXPECT_FALSE(caches.isHidden());
+  EXPECT_GT(held(&caches).second, 0);
+  EXPECT_LT(held(&caches).second, 1);
+  EXPECT_FALSE(worktrees.isHidden());  // fading in its place
+  EXPECT_LT(held(&worktrees).second, 1);
+  holdAnimationsAt(*page, kListMs);
+  EXPECT_TRUE(worktrees.isHidden());
+  EXPECT_EQ(caches.graphicsEffect(), nullptr);
+}
+
+TEST(PanelMotion, ARowsDetailsOpenAndCloseWithTheChevronsTurn) {
+  constexpr int kTurnMs = 150;
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600, 1 << 20, "node server.js --port 3000"),
+                         makeProc(12, "one", false, 500, 1 << 20, "tail -f log")};
+  world.start();
+  std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
+  auto& list = static_cast<SessionList&>(*page);
+  layOut(*page);
+  AnimationOn on;
+  ProcRow& row = *list.cards()[0]->row(11);
+  row.toggleExpanded();
+  QWidget& details = *row.details();
+  ASSERT_TRUE(details.isVisible());
+  holdAnimationsAt(*page, 0);
+  EXPECT_EQ(details.maximumHeight(), 0);
+  EXPECT_EQ(held(&details).second, 0);
+  holdAnimationsAt(*page, kTurnMs / 2);
+  EXPECT_GT(details.maximumHeight(), 0);
+  EXPECT_GT(held(&details).second, 0.5);  // eased out: most of the way at half the time
+  EXPECT_LT(held(&details).second, 1);
+  frames(*page, "motion-details-open", {kTurnMs / 3, kTurnMs * 2 / 3});
+  holdAnimationsAt(*page, kTurnMs);
+  EXPECT_EQ(details.maximumHeight(), QWIDGETSIZE_MAX);
+  EXPECT_EQ(details.graphicsEffect(), nullptr);
+
+  layOut(*page);
+  row.toggleExpanded();
+  holdAnimationsAt(*page, kTurnMs / 2);
+  EXPECT_TRUE(details.isVisible());  // still closing
+  EXPECT_LT(held(&details).second, 0.5);
+  holdAnimationsAt(*page, kTurnMs);
+  EXPECT_FALSE(details.isVisible());
 }
 
 TEST(PanelMotion, OnlyTheFiguresThatChangeRoll) {
