@@ -49,9 +49,22 @@ DBusNotificationPort::DBusNotificationPort(const QDBusConnection& connection, co
             m_owned = !newOwner.isEmpty();
             // A new daemon knows none of the old notifications.
             m_shown.clear();
+            if (m_owned) askCapabilities();
           });
   connect(m_service, &NotificationService::ActionInvoked, this, &DBusNotificationPort::actionInvoked);
   connect(m_service, &NotificationService::NotificationClosed, this, &DBusNotificationPort::closed);
+  if (m_owned) askCapabilities();
+}
+
+// A body is text: where the daemon reads markup in bodies (most do), it gets the text escaped.
+// Until the daemon has said, it is taken to read markup.
+void DBusNotificationPort::askCapabilities() {
+  auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(serviceCall("GetCapabilities")), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    const QDBusPendingReply<QStringList> reply = *watcher;
+    if (!reply.isError()) m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
+  });
 }
 
 bool DBusNotificationPort::available() const {
@@ -90,7 +103,8 @@ void DBusNotificationPort::postHere(const std::string& identifier, const std::st
   shown = {replaces, category, false};
 
   QDBusMessage notify = serviceCall("Notify");
-  notify << QString("tavlin") << replaces << QString() << title << body << actions << hints << -1;
+  notify << QString("tavlin") << replaces << QString() << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
+         << actions << hints << -1;
   auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(notify), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, identifier] {
     watcher->deleteLater();

@@ -55,6 +55,7 @@ class DBusNotificationPort : public QObject, public NotificationPort {
     bool withdrawn = false;  // withdrawn while the post was under way
   };
 
+  void askCapabilities();
   void postHere(const std::string& identifier, const std::string& category, const QString& title,
                 const QString& body);
   void posted(const std::string& identifier, uint id);
@@ -65,6 +66,7 @@ class DBusNotificationPort : public QObject, public NotificationPort {
   QDBusConnection m_connection;
   QString m_appId;
   bool m_owned = false;
+  bool m_bodyMarkup = true;  // the daemon reads markup in a body
   NotificationService* m_service;
   QDBusServiceWatcher* m_watcher;
   std::map<std::string, Category> m_categories;

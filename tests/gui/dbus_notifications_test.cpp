@@ -35,6 +35,7 @@ class FakeNotificationService : public QObject {
 
   std::vector<Notified> notified;
   std::vector<uint> closed;
+  QStringList capabilities{"actions", "body", "body-markup"};
 
   void emitSignal(const char* name, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createSignal(NotificationService::kPath, NotificationService::kName, name);
@@ -49,6 +50,7 @@ class FakeNotificationService : public QObject {
     return replaces != 0 ? replaces : m_next++;
   }
   void CloseNotification(uint id) { closed.push_back(id); }
+  QStringList GetCapabilities() { return capabilities; }
 
  private:
   QDBusConnection m_connection;
@@ -161,6 +163,20 @@ TEST_F(DBusNotifications, TheRestartButtonAndAClickComeBackADismissalDoesNot) {
   port->post("update", "update", "tavlin 2.0 is ready", "");
   ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 2; }));
   EXPECT_EQ(service->notified[1].replaces, 0u);  // the closed one is not replaced
+}
+
+TEST_F(DBusNotifications, ABodyIsTextWhereTheDaemonReadsMarkup) {
+  startService();
+  const std::string body = "Restart <b>tavlin</b> & see ~/r<font size=7>BIG";
+  for (const bool markup : {true, false}) {
+    if (!markup) service->capabilities = {"actions", "body"};
+    port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+    pump(std::chrono::milliseconds(200));  // the daemon's answer about what it reads
+    port->post("update", "update", "tavlin 2.0 is ready", body);
+    ASSERT_TRUE(waitUntil([&] { return service->notified.size() == (markup ? 1u : 2u); }));
+    EXPECT_EQ(service->notified.back().body.toStdString(),
+              markup ? "Restart &lt;b&gt;tavlin&lt;/b&gt; &amp; see ~/r&lt;font size=7&gt;BIG" : body);
+  }
 }
 
 }  // namespace
