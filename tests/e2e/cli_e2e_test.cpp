@@ -73,6 +73,20 @@ TEST_F(CliE2E, ListShowsTheOpenSessionThenItsLeftovers) {
   EXPECT_EQ(stored.find("commandGroups"), std::string::npos) << stored;
 }
 
+// Claude Code may run the program itself, in a shell that carries the session's marks: the
+// program's own processes are never among those it lists, whether the session is open or gone.
+TEST_F(CliE2E, RunInASessionsShellItListsNoneOfItsOwnProcesses) {
+  UserProcess& claude = startClaude();
+  const std::vector<std::string> marks = {"CLAUDECODE=1", std::string("CLAUDE_CODE_SESSION_ID=") + kSession,
+                                          "CLAUDE_PID=" + std::to_string(claude.pid())};
+  const ThrowawayUser::Finished open = user->run({binary, "--list"}, marks);
+  EXPECT_EQ(lines(open.output).at(1), "live: 0") << open.output;
+
+  claude.end();
+  const ThrowawayUser::Finished ended = user->run({binary, "--list"}, marks);
+  EXPECT_EQ(lines(ended.output).at(0), "orphans: 0, \u2013") << ended.output;
+}
+
 TEST_F(CliE2E, KillSaysHowEachProcessWent) {
   UserProcess& claude = startClaude();
   UserProcess& polite = startChild(claude, {"/bin/sleep", "603"});
