@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +74,9 @@ void drain(int from, int to) {
 }
 
 [[noreturn]] void work(Pipe& output, Pipe& errors, Pipe& report, const std::function<int()>& run, pid_t front) {
+  // Whoever ends the program ends its work too, as when it was one process.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != front) ::_exit(128 + SIGKILL);
   g_frontPid = front;
   // Without our own read ends, a writer whose reader went away fails instead of waiting for ever.
   closeEnd(output.read);

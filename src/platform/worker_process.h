@@ -10,7 +10,8 @@
 namespace platform {
 
 // Runs work in a child process whose standard output and error are copied to ours, and returns
-// work's status once it reports. Standard input of the work is empty. A worker that left no probe
+// work's status once it reports. Standard input of the work is empty; the child is killed when
+// this process ends first. A worker that left no probe
 // stuck is waited for until it has ended, and its exit status wins (a signal gives 128 plus its
 // number), so what runs at its exit still shows. Falls back to work in this process when no child
 // can be made. Call it before any thread exists: only the calling thread goes on in the child,
