@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/mount_points.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -49,7 +50,9 @@ bool refused(const std::string& key) {
   {
     std::lock_guard guard(all.lock);
     if (all.byKey.contains(key)) return true;
-    if (all.byMount.empty()) return false;  // the mount table is read only while something hangs
+    // The mount table is read only while some mount has used up its budget.
+    const auto full = [](const auto& mount) { return mount.second >= kStuckProbeLimit; };
+    if (std::none_of(all.byMount.begin(), all.byMount.end(), full)) return false;
   }
   const std::string mount = mountOf(key);
   std::lock_guard guard(all.lock);
