@@ -97,9 +97,10 @@ class ClaudeCheck {
 };
 
 // Listing 3 (pid, ppid, etime, command and environment): the environment marker test. The
-// environment text is looked at here and nowhere else, and never kept.
+// environment text is looked at here and nowhere else, and never kept. ownPid, its children and
+// frontPid (see Scanner::Services) are ours and never attributed.
 void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
-                      ClaudeCheck& claudes, Attribution& attribution);
+                      ClaudeCheck& claudes, Attribution& attribution, std::int32_t frontPid = 0);
 
 // The user's processes named claude, ascending.
 std::vector<std::int32_t> userClaudes(const Tables& tables);
@@ -107,8 +108,8 @@ std::vector<std::int32_t> userClaudes(const Tables& tables);
 // ancestor's that has one.
 std::map<std::int32_t, std::string> claudeSessions(
     const Tables& tables, const std::map<std::int32_t, json::Value>& records);
-// The user's processes the fallbacks may attribute, ascending.
-std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid);
+// The user's processes the fallbacks may attribute, ascending: none of ours.
+std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid, std::int32_t frontPid = 0);
 
 struct Fallbacks {
   const Tables& tables;

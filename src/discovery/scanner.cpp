@@ -6,6 +6,7 @@
 #include "platform/proc_fs.h"
 #include "platform/programs.h"
 #include "platform/user.h"
+#include "platform/worker_process.h"
 
 namespace scanning {
 namespace {
@@ -37,11 +38,11 @@ Attribution attribute(Listings& listings, const Scanner::Services& services) {
   std::string user = decimal(services.userId);
   readEnvironments(
       services.run(services.ps, {"eww", "-U", user, "-o", "pid=,ppid=,etime=,command="}, {}),
-      tables, services.ownPid, claudes, attribution);
+      tables, services.ownPid, claudes, attribution, services.frontPid);
   // A zombie shows no environment; only the hidden ones need asking.
   noteZombies({attribution.hiddenPids.begin(), attribution.hiddenPids.end()}, services, tables);
   auto sessions = claudeSessions(tables, Scanner::records(userClaudes(tables), services));
-  auto others = candidates(tables, services.ownPid);
+  auto others = candidates(tables, services.ownPid, services.frontPid);
   // A failed ps run would make every saved command group look dead; the watcher keeps its records.
   if (listings.complete) {
     if (services.settle) services.settle(tables.processGroups, runningAges(tables));
@@ -82,6 +83,7 @@ Scanner::Services makeRealServices() {
   services.watch = [](const auto& sessions) { CommandWatch::shared().watch(sessions); };
   services.command = watchedGroup;
   services.ownPid = platform::ownPid();
+  services.frontPid = platform::frontPid();
   services.userId = platform::userId();
   services.home = platform::homeFolder();
   services.lsof = platform::lsofPath().value_or("");

@@ -48,6 +48,8 @@ struct Services {
   std::function<std::optional<WatchedGroup>(std::int32_t group)> command;
 
   std::int32_t ownPid = 0;
+  // The process that waits for ours to report its work, when ours is a worker: ours as well.
+  std::int32_t frontPid = 0;
   std::uint32_t userId = 0;
   std::string home;  // no trailing "/"; empty when unknown (no records are read then)
   std::string ps = "/bin/ps";

@@ -98,7 +98,7 @@ bool ClaudeCheck::runningNow(std::int32_t pid) {
 }
 
 void readEnvironments(std::string_view output, const Tables& tables, std::int32_t ownPid,
-                      ClaudeCheck& claudes, Attribution& attribution) {
+                      ClaudeCheck& claudes, Attribution& attribution, std::int32_t frontPid) {
   for (std::string_view line : lines(output)) {
     auto columns = Scanner::fields(line, 4);
     if (!columns) continue;
@@ -107,7 +107,7 @@ void readEnvironments(std::string_view output, const Tables& tables, std::int32_
     if (!pid || !parent) continue;
     std::string_view environment = environmentOf(*pid, (*columns)[3], tables, attribution);
     if (!tables.parent(*pid)) attribution.laterParents[*pid] = *parent;
-    if (*pid == ownPid || *parent == ownPid || claudes.named(*pid)) continue;
+    if (*pid == ownPid || *parent == ownPid || *pid == frontPid || claudes.named(*pid)) continue;
     if (!markers::hasClaudeCode(environment)) continue;
     Owner owner{markers::sessionID(environment).value_or("no-session"), false};
     const std::optional<std::int32_t> claude = claudeNamedIn(environment);
@@ -150,11 +150,12 @@ std::map<std::int32_t, std::string> claudeSessions(
   return result;
 }
 
-std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid) {
+std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid, std::int32_t frontPid) {
   std::vector<std::int32_t> result;
   for (const auto& [pid, command] : tables.commandLines) {
     const std::int32_t* parent = tables.parent(pid);
-    if (pid == ownPid || (parent && *parent == ownPid) || tables.namedClaude(pid) || tables.zombies.contains(pid))
+    if (pid == ownPid || (parent && *parent == ownPid) || pid == frontPid || tables.namedClaude(pid) ||
+        tables.zombies.contains(pid))
       continue;
     result.push_back(pid);
   }

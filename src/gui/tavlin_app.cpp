@@ -15,6 +15,8 @@
 #include "gui/snapshot.h"
 #include "panel/content_view.h"
 #include "panel/store_bridge.h"
+#include "platform/bounded_probe.h"
+#include "platform/hang_up.h"
 #include "tour/menu_bar_button.h"
 
 namespace {
@@ -66,7 +68,9 @@ bool TavlinApp::stop(std::chrono::milliseconds limit) {
   return m_executor.waitForWorkers(limit);
 }
 
-int runApplication(int argc, char** argv) {
+namespace {
+
+int runUntilQuit(int argc, char** argv) {
   // Decided on a copy, before Qt takes its own options out of the arguments.
   const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
   if (launch.mode == Launch::Mode::snapshot) Snapshot::folder = launch.path;
@@ -81,9 +85,20 @@ int runApplication(int argc, char** argv) {
   const int status = application.exec();
   if (!app->stop(kStopLimit)) {
     // Work still runs on the pool and would outlive the objects it reports to: leave now. Every
-    // setting is already written.
-    std::fflush(nullptr);
+    // setting is already written. The work may wait on a probe that never ends, which would keep
+    // the process, its display and bus connections and its output open after the exit.
+    platform::hangUp();
     std::quick_exit(status);
   }
+  return status;
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+  const int status = runUntilQuit(argc, argv);
+  // The display and the bus are closed by now; a probe stuck in the kernel would still keep the
+  // process, and with it the output others read, from ending.
+  if (platform::stuckProbes() > 0) platform::hangUp();
   return status;
 }
