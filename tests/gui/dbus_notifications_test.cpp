@@ -62,8 +62,15 @@ class DBusNotifications : public testing::Test {
     ensureGuiApp();
     const std::string socket = folder / "bus";
     address = QString::fromStdString("unix:path=" + socket);
+    // A session bus that starts only the services of the test's own folder.
+    std::filesystem::create_directories(folder / "services");
+    writeFile(folder / "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + socket +
+                                       "</listen><servicedir>" + (folder / "services") +
+                                       "</servicedir><auth>EXTERNAL</auth><policy context=\"default\">"
+                                       "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                       "<allow own=\"*\"/></policy></busconfig>");
     bus = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
+        "/usr/bin/dbus-daemon", "--config-file=" + (folder / "bus.conf"), "--nofork", "--nopidfile"});
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }));
     client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "client"));
     ASSERT_TRUE(client->isConnected());
@@ -104,6 +111,28 @@ TEST_F(DBusNotifications, AvailableOnlyWithAnAppIdAndAServiceThatOwnsTheName) {
   EXPECT_TRUE(DBusNotificationPort(*client, "tavlin").available());
   server.unregisterService(NotificationService::kName);
   EXPECT_TRUE(waitUntil([&] { return !port->available(); }));
+}
+
+TEST_F(DBusNotifications, ADaemonStartedOnDemandIsAvailableAndTheFirstPostReachesIt) {
+  // The bus would start this daemon for the name; it never claims it (the test does, as the
+  // daemon would), and it ends by itself.
+  writeFile(folder / "services/org.freedesktop.Notifications.service",
+            "[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/sleep 3\n");
+  ASSERT_TRUE(waitUntil([&] {  // the bus reads its service folder anew
+    return client->interface()->activatableServiceNames().value().contains(NotificationService::kName);
+  }));
+  port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+  EXPECT_TRUE(port->available());
+  port->registerCategory("update", "restart", "Restart now", [this](const std::string& a) { responses.push_back(a); });
+  port->post("update", "update", "tavlin 2.0 is ready", "");  // held by the bus while the daemon starts
+  pump(std::chrono::milliseconds(100));
+  startService();
+  ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 1; }));
+  EXPECT_EQ(service->notified[0].actions, (QStringList{"default", "Open", "restart", "Restart now"}));
+  pump(std::chrono::milliseconds(200));  // the reply with its number
+
+  service->emitSignal("ActionInvoked", {7u, QString("restart")});
+  EXPECT_TRUE(waitUntil([&] { return responses == std::vector<std::string>{"restart"}; }));
 }
 
 TEST_F(DBusNotifications, PostsReplacesAndWithdraws) {
