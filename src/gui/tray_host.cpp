@@ -1,0 +1,43 @@
+#include "gui/tray_host.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QSystemTrayIcon>
+
+namespace {
+
+constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+constexpr int kAnswerMs = 2000;
+
+}  // namespace
+
+TrayHost::TrayHost(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {
+  ask();
+}
+
+bool TrayHost::available() {
+  ask();
+  // Qt looks for an XEmbed tray anew at every call, and for a host first, keeping that answer.
+  const bool xembed = QGuiApplication::platformName() == QLatin1String("xcb");
+  return (xembed || m_hostUp) && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayHost::ask() {
+  if (m_asking || !m_bus.isConnected()) return;
+  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get");
+  get << QString(kWatcher) << QString("IsStatusNotifierHostRegistered");
+  // Asking starts no watcher: one that is not running has no host either.
+  get.setAutoStartService(false);
+  m_asking = true;
+  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, kAnswerMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    m_asking = false;
+    const QDBusPendingReply<QDBusVariant> reply = *watcher;
+    m_hostUp = !reply.isError() && reply.value().variant().toBool();
+  });
+}
