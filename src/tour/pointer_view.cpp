@@ -52,8 +52,9 @@ std::optional<PointerFrame> pointerFrame(const QRect& item, const std::vector<QR
 BadgeLayout badgeLayout(QSizeF window, QSizeF size, double aim, bool above, double drop) {
   const double left = std::clamp(aim - size.width() / 2, 0.0, std::max(0.0, window.width() - size.width()));
   const double top = above ? window.height() - size.height() - drop : drop;
-  // Clear of the rounded corners, as the text is.
-  const double inset = std::min(kInsetX + symbolSide(kArrowPoints) / 2, size.width() / 2);
+  // As near the edge as the rounded corner lets the arrow's head stay whole, so that it still
+  // points at an item in the corner of the screen.
+  const double inset = std::min(kRadius, size.width() / 2);
   const double arrow = std::clamp(aim, left + inset, left + size.width() - inset);
   return {QRectF(left, top, size.width(), size.height()), arrow};
 }

@@ -40,7 +40,7 @@ TEST(PointerPlace, AtTheItemAndWholeOnItsScreen) {
 
 TEST(PointerPlace, TheBadgeStaysInItsWindowWithItsArrowAtTheItem) {
   const QSizeF window(150, 74), badge(110, 56);
-  const double corner = 25.2;  // the arrow's half and the badge's inset
+  const double corner = 12;  // the badge's rounded corner
   struct Row {
     const char* what;
     double aim;
