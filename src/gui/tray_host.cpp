@@ -15,15 +15,13 @@ constexpr int kAnswerMs = 2000;
 
 }  // namespace
 
-TrayHost::TrayHost(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {
-  ask();
-}
+TrayHost::TrayHost(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
 
 bool TrayHost::available() {
+  // On X11 Qt looks for an XEmbed tray anew at every call (after the host it keeps).
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) return QSystemTrayIcon::isSystemTrayAvailable();
   ask();
-  // Qt looks for an XEmbed tray anew at every call, and for a host first, keeping that answer.
-  const bool xembed = QGuiApplication::platformName() == QLatin1String("xcb");
-  return (xembed || m_hostUp) && QSystemTrayIcon::isSystemTrayAvailable();
+  return m_hostUp && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TrayHost::ask() {

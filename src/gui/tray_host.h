@@ -11,7 +11,8 @@ class TrayHost : public QObject {
  public:
   explicit TrayHost(const QDBusConnection& bus, QObject* parent = nullptr);
 
-  // Whether the tray icon can show now; asks the bus again, for the next call.
+  // Whether the tray icon can show now. Where a host is needed, the bus is asked again for the
+  // next call, so one that has just come up is seen a call later.
   bool available();
   // The last answer of the bus: a host registered with the StatusNotifierWatcher.
   bool hostUp() const { return m_hostUp; }

@@ -12,8 +12,7 @@
 
 #include "gui_wait.h"
 #include "look/gui_app.h"
-#include "support/child_process.h"
-#include "support/temp_folder.h"
+#include "private_bus.h"
 
 namespace {
 
@@ -58,21 +57,9 @@ class FakeNotificationService : public QObject {
 class DBusNotifications : public testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs dbus-daemon for a private bus";
     ensureGuiApp();
-    const std::string socket = folder / "bus";
-    address = QString::fromStdString("unix:path=" + socket);
-    // A session bus that starts only the services of the test's own folder.
-    std::filesystem::create_directories(folder / "services");
-    writeFile(folder / "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + socket +
-                                       "</listen><servicedir>" + (folder / "services") +
-                                       "</servicedir><auth>EXTERNAL</auth><policy context=\"default\">"
-                                       "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                       "<allow own=\"*\"/></policy></busconfig>");
-    bus = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/dbus-daemon", "--config-file=" + (folder / "bus.conf"), "--nofork", "--nopidfile"});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }));
-    client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "client"));
+    if (const std::optional<std::string> failed = bus.start()) GTEST_SKIP() << *failed;
+    client = std::make_unique<QDBusConnection>(bus.connect("client"));
     ASSERT_TRUE(client->isConnected());
   }
   void TearDown() override {
@@ -85,15 +72,13 @@ class DBusNotifications : public testing::Test {
 
   // The daemon comes up on the bus.
   void startService() {
-    server = QDBusConnection::connectToBus(address, "server");
+    server = bus.connect("server");
     service = std::make_unique<FakeNotificationService>(server);
     ASSERT_TRUE(server.registerObject(NotificationService::kPath, service.get(), QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService(NotificationService::kName));
   }
 
-  TempFolder folder;
-  QString address;
-  std::unique_ptr<ChildProcess> bus;
+  PrivateBus bus;
   std::unique_ptr<QDBusConnection> client;
   QDBusConnection server{QString()};
   std::unique_ptr<FakeNotificationService> service;
@@ -116,7 +101,7 @@ TEST_F(DBusNotifications, AvailableOnlyWithAnAppIdAndAServiceThatOwnsTheName) {
 TEST_F(DBusNotifications, ADaemonStartedOnDemandIsAvailableAndTheFirstPostReachesIt) {
   // The bus would start this daemon for the name; it never claims it (the test does, as the
   // daemon would), and it ends by itself.
-  writeFile(folder / "services/org.freedesktop.Notifications.service",
+  writeFile(bus.services() + "/org.freedesktop.Notifications.service",
             "[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/sleep 3\n");
   ASSERT_TRUE(waitUntil([&] {  // the bus reads its service folder anew
     return client->interface()->activatableServiceNames().value().contains(NotificationService::kName);
