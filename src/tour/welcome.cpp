@@ -129,7 +129,7 @@ void point() {
   showPointerWithWindow();
 }
 
-// Also out of the taskbar or the dock where the user had minimised it.
+// Also back from where the user had minimised it.
 void bringForward(QWidget& window) {
   window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   window.show();
