@@ -8,6 +8,8 @@ set -euo pipefail
 run=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev qt6-base-dev qt6-svg-dev libgl-dev
+  # Without it Qt runs a Wayland desktop through XWayland, where the panel cannot follow the tray.
+  qt6-wayland
   git coreutils procps lsof
 )
 test=(

@@ -18,6 +18,7 @@
 #include "platform/bounded_probe.h"
 #include "platform/hang_up.h"
 #include "tour/menu_bar_button.h"
+#include "tour/welcome.h"
 
 namespace {
 
@@ -53,9 +54,14 @@ TavlinApp::TavlinApp(const Launch& launch)
   // The snapshot mode ends by itself and draws its own pictures: a window in place of a missing
   // tray would only be taken for the panel that its click test looks for.
   const Scene::WithoutTray withoutTray = Snapshot::folder ? Scene::WithoutTray::nothing : Scene::WithoutTray::window;
-  m_scene = std::make_unique<Scene>(*m_bridge, [bridge = m_bridge.get()](QWidget* parent) {
-    return new ContentView(*bridge, panelPages(), ContentView::Tab::orphans, parent);
-  }, withoutTray);
+  // The window waits for the first-run tour to end, rather than opening on top of it.
+  const auto tourOpen = [] { return Welcome::window() != nullptr; };
+  m_scene = std::make_unique<Scene>(
+      *m_bridge,
+      [bridge = m_bridge.get()](QWidget* parent) {
+        return new ContentView(*bridge, panelPages(), ContentView::Tab::orphans, parent);
+      },
+      withoutTray, tourOpen);
 }
 
 TavlinApp::~TavlinApp() = default;

@@ -12,8 +12,7 @@
 
 #include "gui_wait.h"
 #include "look/gui_app.h"
-#include "support/child_process.h"
-#include "support/temp_folder.h"
+#include "private_bus.h"
 
 namespace {
 
@@ -60,14 +59,9 @@ class FakeNotificationService : public QObject {
 class DBusNotifications : public testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs dbus-daemon for a private bus";
     ensureGuiApp();
-    const std::string socket = folder / "bus";
-    address = QString::fromStdString("unix:path=" + socket);
-    bus = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }));
-    client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "client"));
+    if (const std::optional<std::string> failed = bus.start()) GTEST_SKIP() << *failed;
+    client = std::make_unique<QDBusConnection>(bus.connect("client"));
     ASSERT_TRUE(client->isConnected());
   }
   void TearDown() override {
@@ -80,15 +74,13 @@ class DBusNotifications : public testing::Test {
 
   // The daemon comes up on the bus.
   void startService() {
-    server = QDBusConnection::connectToBus(address, "server");
+    server = bus.connect("server");
     service = std::make_unique<FakeNotificationService>(server);
     ASSERT_TRUE(server.registerObject(NotificationService::kPath, service.get(), QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService(NotificationService::kName));
   }
 
-  TempFolder folder;
-  QString address;
-  std::unique_ptr<ChildProcess> bus;
+  PrivateBus bus;
   std::unique_ptr<QDBusConnection> client;
   QDBusConnection server{QString()};
   std::unique_ptr<FakeNotificationService> service;
@@ -106,6 +98,28 @@ TEST_F(DBusNotifications, AvailableOnlyWithAnAppIdAndAServiceThatOwnsTheName) {
   EXPECT_TRUE(DBusNotificationPort(*client, "tavlin").available());
   server.unregisterService(NotificationService::kName);
   EXPECT_TRUE(waitUntil([&] { return !port->available(); }));
+}
+
+TEST_F(DBusNotifications, ADaemonStartedOnDemandIsAvailableAndTheFirstPostReachesIt) {
+  // The bus would start this daemon for the name; it never claims it (the test does, as the
+  // daemon would), and it ends by itself.
+  writeFile(bus.services() + "/org.freedesktop.Notifications.service",
+            "[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/sleep 3\n");
+  ASSERT_TRUE(waitUntil([&] {  // the bus reads its service folder anew
+    return client->interface()->activatableServiceNames().value().contains(NotificationService::kName);
+  }));
+  port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+  EXPECT_TRUE(port->available());
+  port->registerCategory("update", "restart", "Restart now", [this](const std::string& a) { responses.push_back(a); });
+  port->post("update", "update", "tavlin 2.0 is ready", "");  // held by the bus while the daemon starts
+  pump(std::chrono::milliseconds(100));
+  startService();
+  ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 1; }));
+  EXPECT_EQ(service->notified[0].actions, (QStringList{"default", "Open", "restart", "Restart now"}));
+  pump(std::chrono::milliseconds(200));  // the reply with its number
+
+  service->emitSignal("ActionInvoked", {7u, QString("restart")});
+  EXPECT_TRUE(waitUntil([&] { return responses == std::vector<std::string>{"restart"}; }));
 }
 
 TEST_F(DBusNotifications, PostsReplacesAndWithdraws) {

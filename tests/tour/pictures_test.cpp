@@ -60,14 +60,24 @@ TEST(Pictures, TourPages) {
 
 TEST(Pictures, Pointer) {
   ensureGuiApp();
-  PointerView pointer;
-  pointer.setPalette(paletteFor(Appearance::Dark));
-  layOut(pointer);
-  const QRectF badge = pointer.badge();
-  EXPECT_GE(badge.left(), 0);
-  EXPECT_LE(badge.right(), PointerView::kWidth);
-  EXPECT_LE(badge.bottom() + 8, PointerView::kHeight);  // room to bob
-  writePicture(pointer, "pointer");
+  struct Row {
+    const char* name;
+    double aim;
+    bool above;
+  };
+  // Under an item, and over one at the bottom right corner of the screen.
+  for (const Row& row : {Row{"pointer", PointerView::kWidth / 2.0, false}, Row{"pointer-over-corner", 140, true}}) {
+    PointerView pointer;
+    pointer.aim(row.aim, row.above);
+    pointer.setPalette(paletteFor(Appearance::Dark));
+    layOut(pointer);
+    const QRectF badge = pointer.badge();
+    EXPECT_GE(badge.left(), 0);
+    EXPECT_LE(badge.right(), PointerView::kWidth);
+    EXPECT_GE(badge.top() - (row.above ? 8 : 0), 0);  // room to bob
+    EXPECT_LE(badge.bottom() + (row.above ? 0 : 8), PointerView::kHeight);
+    writePicture(pointer, row.name);
+  }
 }
 
 // Without a compositor a see-through window shows black: the window is cut to the badge, where
