@@ -1,5 +1,5 @@
 // The disk scan, its order of display and its saved list, and the removal of items.
-#include "store_harness.h"
+#include "support/store_harness.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QThread>
 
-#include "app/store_harness.h"
 #include "app/updater.h"
 #include "gui/app_delegate.h"
 #include "gui/panel_popup.h"
@@ -17,9 +16,10 @@
 #include "gui/scene.h"
 #include "gui/tray_icon.h"
 #include "gui_wait.h"
-#include "look/gui_app.h"
 #include "look/widget_picture.h"
 #include "panel/store_bridge.h"
+#include "support/gui/gui_app.h"
+#include "support/store_harness.h"
 #include "tour/welcome.h"
 
 namespace {

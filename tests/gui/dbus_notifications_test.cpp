@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "gui_wait.h"
-#include "look/gui_app.h"
 #include "private_bus.h"
+#include "support/gui/gui_app.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "gui_wait.h"
-#include "look/gui_app.h"
+#include "support/gui/gui_app.h"
 #include "private_bus.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "gui_app.h"
 #include "look/card.h"
 #include "look/icon_button.h"
 #include "look/pill_button.h"
@@ -15,6 +14,7 @@
 #include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "look/widget_picture.h"
+#include "support/gui/gui_app.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QTextDocument>
 #include <ostream>
 
-#include "gui_app.h"
 #include "look/fonts.h"
 #include "look/text_view.h"
 #include "look/widget_picture.h"
+#include "support/gui/gui_app.h"
 
 // Failures print the text itself.
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <memory>
 
-#include "look/animation_clock.h"
 #include "look/pill_button.h"
 #include "look/rolling_text.h"
 #include "look/scale_fade.h"
@@ -23,6 +22,7 @@
 #include "panel/tab_pages.h"
 #include "panel/transitions.h"
 #include "panel_world.h"
+#include "support/gui/animation_clock.h"
 
 namespace {
 
