@@ -103,9 +103,10 @@ std::optional<std::string> removeWorktree(const DiskItem& item, const Context& c
   const std::string& repository = *item.repository;
   if (!isAgentWorktreeOf(path, repository)) return kNothing;
   if (!sameState(worktree(path, repository, context, services.git).state, item.state)) return kChanged;
+  // A busy worktree is left before anything more of it is read: its files may not answer.
+  if (item.state.kind == DiskItem::State::Case::busy) return item.state.reason;
   const std::optional<Worktree> found = Worktree::read(path);
   const std::optional<std::string> records = found ? found->records() : std::nullopt;
-  if (item.state.kind == DiskItem::State::Case::busy) return item.state.reason;
   const bool clean = item.state.kind == DiskItem::State::Case::removable;
   // git follows a link to the worktree it leads to: only the folder that git's own record names
   // is handed to it, and only a real folder goes to the Trash.

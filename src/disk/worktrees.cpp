@@ -74,10 +74,12 @@ bool runsClaude(std::int32_t pid) {
 }
 
 // Clean only when git ran to a normal end and listed nothing: a git that failed, never started or
-// was stopped could not check the worktree.
-bool isClean(const std::string& git, const std::string& path) {
+// was stopped could not check the worktree. Absent when git ran out of time: its files do not
+// answer.
+std::optional<bool> isClean(const std::string& git, const std::string& path) {
   platform::SpawnResult status = platform::spawn(
       {git, {"--no-optional-locks", "-C", path, "status", "--porcelain"}, {}, platform::PipedStream::output});
+  if (status.timedOut) return std::nullopt;
   return status.exitStatus == 0 && status.output.empty();
 }
 
@@ -113,12 +115,16 @@ Files readFiles(const std::string& path) {
   return files;
 }
 
-DiskItem::State stateOf(const std::string& path, const Files& files, const Context& context,
+// Files that did not answer in time may hold a lock or a session's work: such a worktree stays.
+DiskItem::State stateOf(const std::string& path, const std::optional<Files>& files, const Context& context,
                         const std::optional<std::string>& git) {
   if (context.uses(path)) return DiskItem::State::busy("A session or a process is running in it");
-  if (auto reason = busyReason(files.lockText)) return DiskItem::State::busy(*reason);
-  if (!files.worktree || !git) return DiskItem::State::uncommitted();
-  return isClean(*git, path) ? DiskItem::State::removable() : DiskItem::State::uncommitted();
+  if (!files) return DiskItem::State::busy(std::string(kUnreadInTime));
+  if (auto reason = busyReason(files->lockText)) return DiskItem::State::busy(*reason);
+  if (!files->worktree || !git) return DiskItem::State::uncommitted();
+  const std::optional<bool> clean = isClean(*git, path);
+  if (!clean) return DiskItem::State::busy(std::string(kUnreadInTime));
+  return *clean ? DiskItem::State::removable() : DiskItem::State::uncommitted();
 }
 
 std::string detailOf(const std::string& repository, const std::string& title, const Files& files) {
@@ -164,15 +170,14 @@ DiskItem worktree(const std::string& path, const std::string& repository, const 
 DiskItem worktree(const std::string& path, const std::string& repository, const Context& context,
                   const std::optional<std::string>& git) {
   std::string title = lastPathComponent(path);
-  // The folder may lie on a mount that stopped answering: files that do not answer in time count
-  // as unreadable.
-  const Files files = platform::boundedProbe("worktree files " + path, [path] { return readFiles(path); })
-                          .value_or(Files{});
+  // The folder may lie on a mount that stopped answering: its files are read with a deadline.
+  const std::optional<Files> files =
+      platform::boundedProbe("worktree files " + path, [path] { return readFiles(path); });
   DiskItem item;
   item.id = path;
   item.kind = DiskItem::Kind::worktree;
   item.state = stateOf(path, files, context, git);
-  item.detail = detailOf(repository, title, files);
+  item.detail = detailOf(repository, title, files.value_or(Files{}));
   item.title = std::move(title);
   item.paths = {path};
   item.repository = repository;
