@@ -70,7 +70,7 @@ int remove(const std::vector<std::string>& arguments, std::ostream& out, const C
     line(out, "not a worktree or scratch item of --disk: " + operands(arguments));
     return 1;
   }
-  const std::optional<std::string> reason = core.remove(*item, context);
+  const std::optional<std::string> reason = core.remove(*item, context).reason;
   line(out, controlsAsSpaces(reason ? "not removed: " + *reason : "removed " + item->title));
   return 0;
 }

@@ -87,19 +87,28 @@ RemovalServices RemovalServices::real() {
 }
 
 std::optional<std::string> remove(const DiskItem& item, const Context& context) {
-  return remove(item, context, RemovalServices::real());
+  return removeItem(item, context).reason;
 }
 
 std::optional<std::string> remove(const DiskItem& item, const Context& context, const RemovalServices& services) {
+  return removeItem(item, context, services).reason;
+}
+
+RemovalOutcome removeItem(const DiskItem& item, const Context& context) {
+  return removeItem(item, context, RemovalServices::real());
+}
+
+RemovalOutcome removeItem(const DiskItem& item, const Context& context, const RemovalServices& services) {
   switch (item.kind) {
     case DiskItem::Kind::worktree:
       return removeWorktree(item, context, services);
     case DiskItem::Kind::scratch:
-      return removeScratch(item, context, services);
+      return {removeScratch(item, context, services)};
     case DiskItem::Kind::cache:
-      return removeCache(item, services);
+      return {removeCache(item, services)};
   }
-  return std::nullopt;
+  return {};
 }
+
 
 }  // namespace Disk

@@ -96,25 +96,25 @@ std::optional<RecordFolder> ownRecordFolder(const std::string& path, const std::
   return RecordFolder{*worktrees, std::move(id)};
 }
 
-std::optional<std::string> removeWorktree(const DiskItem& item, const Context& context,
-                                          const RemovalServices& services) {
-  if (item.paths.empty() || !item.repository) return kNothing;
+RemovalOutcome removeWorktree(const DiskItem& item, const Context& context, const RemovalServices& services) {
+  if (item.paths.empty() || !item.repository) return {kNothing};
   const std::string& path = item.paths.front();
   const std::string& repository = *item.repository;
-  if (!isAgentWorktreeOf(path, repository)) return kNothing;
-  if (!sameState(worktree(path, repository, context, services.git).state, item.state)) return kChanged;
+  if (!isAgentWorktreeOf(path, repository)) return {kNothing};
+  const DiskItem now = worktree(path, repository, context, services.git);
+  if (!sameState(now.state, item.state)) return {kChanged, now.state};
   // A busy worktree is left before anything more of it is read: its files may not answer.
-  if (item.state.kind == DiskItem::State::Case::busy) return item.state.reason;
+  if (item.state.kind == DiskItem::State::Case::busy) return {item.state.reason};
   const std::optional<Worktree> found = Worktree::read(path);
   const std::optional<std::string> records = found ? found->records() : std::nullopt;
   const bool clean = item.state.kind == DiskItem::State::Case::removable;
   // git follows a link to the worktree it leads to: only the folder that git's own record names
   // is handed to it, and only a real folder goes to the Trash.
   if (!(clean ? ownRecordFolder(path, repository, records).has_value() : platform::isRealFolder(path)))
-    return kChanged;
-  if (auto mounted = mountInside(path)) return mounted;
-  return clean ? removeWithGit(path, repository, records, services.git)
-               : moveWorktreeToTrash(path, repository, records, services);
+    return {kChanged};
+  if (auto mounted = mountInside(path)) return {mounted};
+  return {clean ? removeWithGit(path, repository, records, services.git)
+                : moveWorktreeToTrash(path, repository, records, services)};
 }
 
 }  // namespace Disk

@@ -10,8 +10,7 @@
 
 namespace Disk {
 
-std::optional<std::string> removeWorktree(const DiskItem& item, const Context& context,
-                                          const RemovalServices& services);
+RemovalOutcome removeWorktree(const DiskItem& item, const Context& context, const RemovalServices& services);
 
 // Whether path is exactly <repository>/.claude/worktrees/<name>, every component plain.
 bool isAgentWorktreeOf(const std::string& path, const std::string& repository);
