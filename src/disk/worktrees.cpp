@@ -10,6 +10,7 @@
 #include "disk/repositories.h"
 #include "platform/bounded_probe.h"
 #include "platform/cores.h"
+#include "platform/dir_listing.h"
 #include "platform/files.h"
 #include "platform/proc_fs.h"
 #include "platform/programs.h"
@@ -35,18 +36,16 @@ struct Candidate {
 };
 
 // (path, repository) for every real folder under each repository's .claude/worktrees, in order.
+// Nothing below the repository is reached through a link: a link at .claude or at worktrees would
+// make every folder it leads to a worktree, and git, asked to remove a linked worktree, would
+// remove the one it leads to.
 std::vector<Candidate> candidates(const std::vector<std::string>& repositories) {
   std::vector<Candidate> found;
   for (const std::string& repository : repositories) {
-    const std::string folder = repository + "/.claude/worktrees";
-    auto names = detail::sortedNames(folder);
-    if (!names) continue;
-    for (const std::string& name : *names) {
-      if (name.front() == '.') continue;
-      std::string path = folder + "/" + name;
-      // A link is no worktree: git, asked to remove it, would remove the worktree it leads to.
-      if (platform::isRealFolder(path)) found.push_back({std::move(path), repository});
-    }
+    std::optional<platform::Folder> folder = platform::Folder::openBelow(repository, agentFolders());
+    if (!folder) continue;
+    for (const std::string& name : detail::sortedFolderNames(*folder))
+      if (name.front() != '.') found.push_back({repository + "/.claude/worktrees/" + name, repository});
   }
   return found;
 }
@@ -182,6 +181,11 @@ DiskItem worktree(const std::string& path, const std::string& repository, const 
   item.paths = {path};
   item.repository = repository;
   return item;
+}
+
+const std::vector<std::string>& agentFolders() {
+  static const std::vector<std::string> folders = {".claude", "worktrees"};
+  return folders;
 }
 
 std::optional<std::string> lock(const std::optional<Worktree>& worktree) {

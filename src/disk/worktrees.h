@@ -17,6 +17,9 @@ namespace Disk {
 // The busy reason of a worktree whose files did not answer within the deadline.
 inline constexpr std::string_view kUnreadInTime = "Its files could not be read in time";
 
+// Where agent worktrees live below a repository: .claude/worktrees.
+const std::vector<std::string>& agentFolders();
+
 // Every agent worktree of every repository found for the context, unmeasured, by repository and
 // then by name.
 std::vector<DiskItem> worktrees(const Context& context);
