@@ -110,6 +110,30 @@ TEST_F(RemovalTrapsE2E, ALinkBelowTheRepositoryIsNeitherListedNorRemoved) {
   }
 }
 
+// A tab and a line break in worktree names: each listing stays one line, and what its last column
+// says is what "--remove" takes.
+TEST_F(RemovalTrapsE2E, AnIdentifierWithControlCharactersRemovesItsItemAsPrinted) {
+  const std::string repo = user->home() + "/repo";
+  for (const std::string name : {"tab\there", "line\nbreak"})
+    ASSERT_EQ(runGit({"-c", "safe.directory=*", "-C", repo, "worktree", "add", "-q", "-b",
+                      "w" + std::to_string(name.size()), worktrees + name}),
+              std::nullopt);
+  writeFile(worktrees + "line\nbreak/README", "changed\n");
+  user->own(user->home());
+
+  const ThrowawayUser::Finished listed = tavlin({"--disk"});
+  std::vector<std::string> printed;
+  for (const std::string& line : lines(listed.output)) printed.push_back(line.substr(line.rfind('\t') + 1));
+  EXPECT_EQ(printed, (std::vector<std::string>{worktrees + "clean", worktrees + "line\\nbreak", worktrees + "tab\\there"}))
+      << listed.output;
+
+  EXPECT_EQ(tavlin({"--remove", worktrees + "tab\\there"}).output, "removed tab here\n");
+  EXPECT_EQ(tavlin({"--remove", worktrees + "line\\nbreak"}).output, "removed line break\n");
+  EXPECT_FALSE(present(worktrees + "tab\there"));
+  EXPECT_FALSE(present(worktrees + "line\nbreak"));
+  EXPECT_EQ(readText(user->home() + "/.local/share/Trash/files/line\nbreak/README"), "changed\n");
+}
+
 TEST_F(RemovalTrapsE2E, AMountInsideAScratchFolderStaysWhole) {
   fs::create_directories(sessionFolder + "/mnt");
   // Same file system, so only the mount itself tells the two apart.
