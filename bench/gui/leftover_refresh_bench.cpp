@@ -73,7 +73,7 @@ struct World {
     s.core.caches = [] { return std::vector<DiskItem>{}; };
     s.core.scratch = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
     s.core.measure = [](const std::vector<std::string>&) { return std::uint64_t{0}; };
-    s.core.remove = [](const DiskItem&, const Disk::Context&) { return std::optional<std::string>(); };
+    s.core.remove = [](const DiskItem&, const Disk::Context&) { return Disk::RemovalOutcome{}; };
     s.defaults = defaults.get();
     s.keepCommandGroups = [] {};
     s.setLoginItem = [](bool) { return std::optional<std::string>(); };

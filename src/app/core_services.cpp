@@ -4,7 +4,6 @@
 #include "discovery/scanner.h"
 #include "disk/caches.h"
 #include "disk/folder_size.h"
-#include "disk/removal.h"
 #include "disk/scratch.h"
 #include "disk/worktrees.h"
 
@@ -25,7 +24,7 @@ CoreServices systemCoreServices() {
   core.caches = [] { return Disk::cachesFound(); };
   core.scratch = [](const Disk::Context& context) { return Disk::scratch(context); };
   core.measure = [](const std::vector<std::string>& paths) { return FolderSize::measure(paths); };
-  core.remove = [](const DiskItem& item, const Disk::Context& context) { return Disk::remove(item, context); };
+  core.remove = [](const DiskItem& item, const Disk::Context& context) { return Disk::removeItem(item, context); };
   return core;
 }
 

@@ -9,6 +9,7 @@
 #include "discovery/time_stamp.h"
 #include "disk/disk_context.h"
 #include "disk/disk_item.h"
+#include "disk/removal.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,8 +33,8 @@ struct CoreServices {
   std::function<std::vector<DiskItem>()> caches;
   std::function<std::vector<DiskItem>(const Disk::Context& context)> scratch;
   std::function<std::uint64_t(const std::vector<std::string>& paths)> measure;
-  // Absent on success, else the reason.
-  std::function<std::optional<std::string>(const DiskItem& item, const Disk::Context& context)> remove;
+  // No reason on success; a worktree found changed also says how it stands now.
+  std::function<Disk::RemovalOutcome(const DiskItem& item, const Disk::Context& context)> remove;
 };
 
 // The real scan, grouping, killer, clock and disk cleanup.

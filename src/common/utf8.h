@@ -26,3 +26,7 @@ std::string_view trimHorizontalSpace(std::string_view text);
 // Every control character (C0, DEL, C1, and a lone byte 0x80-0x9F) as one space, so that the text
 // stays on its line and sends a terminal no escape; everything else unchanged.
 std::string controlsAsSpaces(std::string_view text);
+// Text on one line that sends a terminal no escape and still tells every text apart: a backslash,
+// tab, line feed and carriage return as \\, \t, \n and \r, every other control character and
+// every byte of ill-formed UTF-8 as \xhh per byte; everything else unchanged.
+std::string escapeControls(std::string_view text);

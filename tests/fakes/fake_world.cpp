@@ -72,11 +72,14 @@ CoreServices FakeWorld::core() {
       if (const auto size = sizes.find(path); size != sizes.end()) total += size->second;
     return total;
   };
-  core.remove = [this](const DiskItem& item, const Disk::Context&) -> std::optional<std::string> {
+  core.remove = [this](const DiskItem& item, const Disk::Context&) -> Disk::RemovalOutcome {
     removed.push_back(item.id);
-    if (removal) return removal(item);
+    if (removal) {
+      std::optional<std::string> reason = removal(item);
+      return {reason, reason ? changedTo : std::nullopt};
+    }
     for (const std::string& path : item.paths) sizes[path] = 0;
-    return std::nullopt;
+    return {};
   };
   return core;
 }
