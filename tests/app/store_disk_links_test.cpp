@@ -1,7 +1,7 @@
 // The store over the real disk cleanup, with a link put below the repository after the listing:
 // nothing is done through the link, the refused row stays with its reason, and the next listing
 // leaves out whatever lies behind the link. A link inside a worktree goes with it, alone.
-#include "store_harness.h"
+#include "support/store_harness.h"
 
 #include "disk/folder_size.h"
 #include "disk/removal.h"
