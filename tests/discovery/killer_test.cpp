@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +30,22 @@ Proc procOf(const ChildProcess& child) {
   proc.command = child.command();
   proc.startTicks = platform::startTicks(child.pid());
   return proc;
+}
+
+// Whether the kernel already has SIGTERM ignored for pid: the shell sets its trap only after it
+// starts, and a TERM that comes first ends it.
+bool ignoresTerm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigIgn:")) continue;
+    return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1U;
+  }
+  return false;
+}
+
+void waitUntilIgnoringTerm(const ChildProcess& child) {
+  for (int i = 0; i < 500 && !ignoresTerm(child.pid()); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(ignoresTerm(child.pid()));
 }
 
 Proc::Helper helperOf(const ChildProcess& child) {
@@ -54,6 +71,7 @@ TEST(Killer, ProcessThatIgnoresTermGetsKillAfterTheGrace) {
     SCOPED_TRACE(grace);
     ChildProcess stubborn(kStubborn);
     ChildProcess willing({"/bin/sleep", "30"});
+    waitUntilIgnoringTerm(stubborn);
     const auto survivors = Killer::terminate({procOf(stubborn), procOf(willing)}, grace);
     ASSERT_TRUE(stubborn.waitForEnd(5s));
     EXPECT_EQ(stubborn.endSignal(), SIGKILL);
