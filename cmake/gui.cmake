@@ -2,7 +2,7 @@
 # library that the tests link; the executable loads it as a shared module only when it needs a
 # picture or the application, so the command line never pays for loading Qt. The core libraries
 # above never link it.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus Network)
 # Headers are listed too, so that moc sees every Q_OBJECT.
 set(gui_folders look panel tour gui)
 list(TRANSFORM gui_folders PREPEND ${CMAKE_SOURCE_DIR}/src/)
@@ -16,7 +16,7 @@ list(REMOVE_ITEM gui_sources ${gui_entry})
 add_library(tavlin_gui_code STATIC ${gui_sources})
 set_target_properties(tavlin_gui_code PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tavlin_gui_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tavlin_gui_code PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus)
+target_link_libraries(tavlin_gui_code PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus Qt6::Network)
 # Qt's headers take most of each file's compile time; parsed once per target instead.
 set(TAVLIN_QT_PCH <QWidget> <QPainter> <QVBoxLayout> <QHBoxLayout> <QString> <QTimer> <QPointer>)
 target_precompile_headers(tavlin_gui_code PRIVATE ${TAVLIN_QT_PCH})
