@@ -16,12 +16,14 @@ list(REMOVE_ITEM gui_sources ${gui_entry})
 add_library(tavlin_gui_code STATIC ${gui_sources})
 set_target_properties(tavlin_gui_code PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tavlin_gui_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tavlin_gui_code PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus Qt6::Network)
+target_link_libraries(tavlin_gui_code PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus)
 # Qt's headers take most of each file's compile time; parsed once per target instead.
 set(TAVLIN_QT_PCH <QWidget> <QPainter> <QVBoxLayout> <QHBoxLayout> <QString> <QTimer> <QPointer>)
 target_precompile_headers(tavlin_gui_code PRIVATE ${TAVLIN_QT_PCH})
 # The About tab shows it.
 target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
+# A later start of the tray application reaches the running copy through a local socket.
+target_link_libraries(tavlin_gui_code PRIVATE Qt6::Network)
 
 # The module: everything above plus the entry point, and only the entry point visible. Its copies
 # of the core libraries stay its own, apart from the executable's.
