@@ -2,7 +2,7 @@
 # library that the tests link; the executable loads it as a shared module only when it needs a
 # picture or the application, so the command line never pays for loading Qt. The core libraries
 # above never link it.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus Network)
 # Headers are listed too, so that moc sees every Q_OBJECT.
 set(gui_folders look panel tour gui)
 list(TRANSFORM gui_folders PREPEND ${CMAKE_SOURCE_DIR}/src/)
@@ -23,6 +23,8 @@ set(TAVLIN_QT_PCH <QWidget> <QPainter> <QVBoxLayout> <QHBoxLayout> <QString> <QT
 target_precompile_headers(tavlin_gui_code PRIVATE ${TAVLIN_QT_PCH})
 # The About tab shows it.
 target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
+# A later start of the tray application reaches the running copy through a local socket.
+target_link_libraries(tavlin_gui_code PRIVATE Qt6::Network)
 
 # The module: everything above plus the entry point, and only the entry point visible. Its copies
 # of the core libraries stay its own, apart from the executable's.

@@ -39,6 +39,22 @@ Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeC
 
 Scene::~Scene() = default;
 
+bool Scene::present() {
+  if (m_tray) {
+    m_tray->open();
+    return true;
+  }
+  if (m_withoutTray == WithoutTray::nothing) return true;
+  if (!m_window) {
+    if (m_holdWindow && m_holdWindow()) return false;
+    openWindow();
+  }
+  m_window->show();
+  m_window->raise();
+  m_window->activateWindow();
+  return true;
+}
+
 void Scene::lookForTray() {
   if (m_host->available()) return adoptTray();
   if (m_window || ++m_looks < kLooks) return;

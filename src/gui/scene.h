@@ -28,6 +28,10 @@ class Scene : public QObject {
         QObject* parent = nullptr);
   ~Scene() override;
 
+  // Shows the panel, as a later start of the program asks: beside the tray item, else in the
+  // window, opened now when the tray is still awaited. False when the window waits for the tour.
+  bool present();
+
   Tray* tray() const { return m_tray.get(); }
   PanelPopup* popup() const { return m_popup.get(); }
   PanelWindow* window() const { return m_window.get(); }

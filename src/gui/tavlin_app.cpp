@@ -66,6 +66,11 @@ TavlinApp::TavlinApp(const Launch& launch)
 
 TavlinApp::~TavlinApp() = default;
 
+void TavlinApp::answer(CopyRequest request) {
+  // The tour also when it holds back the window that the panel would show in.
+  if (request == CopyRequest::showTour || !m_scene->present()) Welcome::show(*m_bridge);
+}
+
 bool TavlinApp::stop(std::chrono::milliseconds limit) {
   m_scene.reset();
   Snapshot::stop();
@@ -76,6 +81,22 @@ bool TavlinApp::stop(std::chrono::milliseconds limit) {
 
 namespace {
 
+// The status this start ends with when the running copy answers it (or never does); absent when
+// this start runs.
+std::optional<int> handOver(SingleCopy& copy, const Launch& launch) {
+  const std::optional<CopyRequest> request = handOverRequest(launch);
+  if (!request) return std::nullopt;
+  switch (copy.claim(*request)) {
+    case SingleCopy::Outcome::handedOver: return 0;
+    case SingleCopy::Outcome::unreachable:
+      std::fputs("tavlin: another copy of tavlin runs but does not answer\n", stderr);
+      return 1;
+    case SingleCopy::Outcome::first:
+    case SingleCopy::Outcome::alone: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 int runUntilQuit(int argc, char** argv) {
   // Decided on a copy, before Qt takes its own options out of the arguments.
   const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
@@ -84,7 +105,11 @@ int runUntilQuit(int argc, char** argv) {
   QApplication::setApplicationName(kAppId);
   QApplication::setApplicationVersion(QStringLiteral(TAVLIN_VERSION));
   QApplication::setDesktopFileName(kAppId);
+  // Before anything scans or shows: a copy that already runs answers this start instead.
+  SingleCopy copy(handOverRequest(launch) ? standardCopyPlace() : std::nullopt);
+  if (const std::optional<int> status = handOver(copy, launch)) return *status;
   auto app = std::make_unique<TavlinApp>(launch);
+  copy.onRequest([&app = *app](CopyRequest request) { app.answer(request); });
   QTimer::singleShot(0, &application, [welcome = launch.welcome] {
     AppDelegate::applicationDidFinishLaunching(welcome);
   });

@@ -3,7 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegion>
-#include <QTimer>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +24,6 @@ constexpr double kSpacing = 3;
 constexpr double kInsetX = 12;
 constexpr double kInsetY = 8;
 constexpr double kRadius = 12;
-constexpr int kFrameMs = 16;
 const QString kText = QStringLiteral("tavlin is here");
 
 QFont textFont() {
@@ -49,9 +48,9 @@ std::optional<PointerFrame> pointerFrame(const QRect& item, const std::vector<QR
                       above};
 }
 
-BadgeLayout badgeLayout(QSizeF window, QSizeF size, double aim, bool above, double drop) {
+BadgeLayout badgeLayout(QSizeF window, QSizeF size, double aim, bool above) {
   const double left = std::clamp(aim - size.width() / 2, 0.0, std::max(0.0, window.width() - size.width()));
-  const double top = above ? window.height() - size.height() - drop : drop;
+  const double top = above ? window.height() - size.height() : 0;
   // As near the edge as the rounded corner lets the arrow's head stay whole, so that it still
   // points at an item in the corner of the screen.
   const double inset = std::min(kRadius, size.width() / 2);
@@ -66,35 +65,52 @@ double pointerDrop(double seconds) {
   return kDrop * (1 - ease(kEaseInOut, up));
 }
 
-PointerView::PointerView(QWidget* parent) : QWidget(parent), m_timer(new QTimer(this)) {
-  setAttribute(Qt::WA_TranslucentBackground);
+QPoint bobOffset(double drop, bool above) {
+  const int points = static_cast<int>(std::lround(drop));
+  return {0, above ? -points : points};
+}
+
+// The window moves as the badge bobs, rather than the badge inside it: the window keeps one shape,
+// which the server moves with its content at once. A shape that followed the badge would show, for
+// a moment at each step, a strip of the window where the badge is not painted yet.
+PointerView::PointerView(QWidget* parent) : QWidget(parent), m_bob(new QVariantAnimation(this)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFixedSize(kWidth, kHeight);
-  m_timer->setInterval(kFrameMs);
-  connect(m_timer, &QTimer::timeout, this, [this] {
-    m_drop = pointerDrop(static_cast<double>(m_clock.nsecsElapsed()) / 1e9);
-    shapeToBadge();
-    update();
-  });
+  m_bob->setStartValue(0.0);
+  m_bob->setEndValue(2 * kBobSeconds);
+  m_bob->setDuration(static_cast<int>(2000 * kBobSeconds));
+  m_bob->setLoopCount(-1);
+  connect(m_bob, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& seconds) { bob(pointerDrop(seconds.toDouble())); });
   shapeToBadge();
 }
 
-// Cut to the badge, so that without a compositor the window's see-through corners do not show as
-// a black box around it.
+// Cut to the badge, and opaque: without a compositor a see-through pixel shows black, so the
+// window has none, and its shape leaves out everything around the badge.
 void PointerView::shapeToBadge() {
   setMask(QRegion(continuousRoundedRect(badge(), kRadius).toFillPolygon().toPolygon()));
+}
+
+void PointerView::hangAt(QPoint topLeft) {
+  m_rest = topLeft;
+  move(topLeft);
+}
+
+void PointerView::bob(double drop) {
+  if (isWindow()) move(m_rest + bobOffset(drop, m_above));
 }
 
 void PointerView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Without animation the badge rests where the bobbing is headed: at the top.
-  if (!animation::enabled()) {
-    m_drop = 0;
-    shapeToBadge();
-    return;
-  }
-  m_clock.start();
-  m_timer->start();
+  if (!animation::enabled()) return bob(0);
+  bob(pointerDrop(0));
+  m_bob->start();
+}
+
+void PointerView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  m_bob->stop();
 }
 
 QSizeF PointerView::badgeSize() const {
@@ -111,16 +127,12 @@ void PointerView::aim(double x, bool above) {
   update();
 }
 
-BadgeLayout PointerView::layout() const {
-  return badgeLayout(size(), badgeSize(), m_aim, m_above, m_drop);
-}
-
 QRectF PointerView::badge() const {
-  return layout().box;
+  return badgeLayout(size(), badgeSize(), m_aim, m_above).box;
 }
 
 void PointerView::paintEvent(QPaintEvent*) {
-  const BadgeLayout place = layout();
+  const BadgeLayout place = badgeLayout(size(), badgeSize(), m_aim, m_above);
   const QRectF& box = place.box;
   const QFontMetricsF metrics(textFont());
   const double arrow = symbolSide(kArrowPoints);
@@ -129,8 +141,9 @@ void PointerView::paintEvent(QPaintEvent*) {
   const double arrowTop = m_above ? box.bottom() - kInsetY - arrow : box.top() + kInsetY;
   const double textTop = m_above ? box.top() + kInsetY : box.top() + kInsetY + arrow + kSpacing;
   QPainter painter(this);
+  // Every pixel inside the shape in full: an edge pixel left partly see-through would show dark.
+  for (const QRect& part : mask()) painter.fillRect(part, Palette::yellow());
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillPath(continuousRoundedRect(box, kRadius), Palette::yellow());
   painter.save();
   painter.translate(place.arrow, arrowTop + arrow / 2);
   if (m_above) painter.rotate(180);

@@ -3,13 +3,13 @@
 // here" under an arrow pointing up at the item (over an arrow pointing down, for an item below
 // it), bobbing gently while it shows. As a window it floats above everything, takes no clicks and
 // no focus.
-#include <QElapsedTimer>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 #include <optional>
 #include <vector>
 
-class QTimer;
+class QVariantAnimation;
 
 struct PointerFrame {
   QRect frame;         // the pointer window, screen coordinates
@@ -31,13 +31,15 @@ struct BadgeLayout {
 
 // The badge of `size` in the pointer window of `window`: centred on `aim` (the item's middle,
 // from the window's left) as far as the window allows, its arrow at `aim` as far as the badge's
-// rounded corners allow; `drop` away from the item, which is above the window, or below it when
-// `above`.
-BadgeLayout badgeLayout(QSizeF window, QSizeF size, double aim, bool above, double drop);
+// rounded corners allow; at the window's top edge, next to the item, or at its bottom edge when
+// the item is below the window (`above`).
+BadgeLayout badgeLayout(QSizeF window, QSizeF size, double aim, bool above);
 
 // How far the badge hangs below its top position `seconds` after it appeared: it eases between
 // 8 points down and 0 and back, 0.7 s each way.
 double pointerDrop(double seconds);
+// Where the pointer goes for a drop: away from the item, down, or up when `above`.
+QPoint bobOffset(double drop, bool above);
 
 class PointerView : public QWidget {
  public:
@@ -47,21 +49,23 @@ class PointerView : public QWidget {
   explicit PointerView(QWidget* parent = nullptr);
   // Where the item is: `x` from the window's left, and whether it is below the window.
   void aim(double x, bool above);
+  // Where the pointer is while the badge is up; it bobs away from there.
+  void hangAt(QPoint topLeft);
   QRectF badge() const;
   QSize sizeHint() const override { return {kWidth, kHeight}; }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QSizeF badgeSize() const;
   void shapeToBadge();
-  BadgeLayout layout() const;
+  void bob(double drop);
 
   double m_aim = kWidth / 2.0;
   bool m_above = false;
-  double m_drop = 8;
-  QElapsedTimer m_clock;
-  QTimer* m_timer;
+  QPoint m_rest;
+  QVariantAnimation* m_bob;
 };

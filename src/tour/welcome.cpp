@@ -124,7 +124,7 @@ void point() {
                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
   pointer->setAttribute(Qt::WA_ShowWithoutActivating);
   pointer->aim(item->x() + item->width() / 2.0 - place->frame.x(), place->above);
-  pointer->move(place->frame.topLeft());
+  pointer->hangAt(place->frame.topLeft());
   shown.pointer = pointer;
   showPointerWithWindow();
 }

@@ -45,21 +45,18 @@ TEST(PointerPlace, TheBadgeStaysInItsWindowWithItsArrowAtTheItem) {
     const char* what;
     double aim;
     bool above;
-    double drop;
     QRectF box;
     double arrow;
   };
   const Row rows[] = {
-      {"centred, at its top", 75, false, 0, QRectF(20, 0, 110, 56), 75},
-      {"dropped", 75, false, 8, QRectF(20, 8, 110, 56), 75},
-      {"over the item, at the window's bottom", 75, true, 0, QRectF(20, 18, 110, 56), 75},
-      {"over the item, dropped away from it", 75, true, 8, QRectF(20, 10, 110, 56), 75},
-      {"shifted right, its arrow off centre", 120, false, 0, QRectF(40, 0, 110, 56), 120},
-      {"the arrow kept clear of the corner", 148, false, 0, QRectF(40, 0, 110, 56), 150 - corner},
-      {"shifted left", 3, true, 0, QRectF(0, 18, 110, 56), corner},
+      {"centred, at its top", 75, false, QRectF(20, 0, 110, 56), 75},
+      {"over the item, at the window's bottom", 75, true, QRectF(20, 18, 110, 56), 75},
+      {"shifted right, its arrow off centre", 120, false, QRectF(40, 0, 110, 56), 120},
+      {"the arrow kept clear of the corner", 148, false, QRectF(40, 0, 110, 56), 150 - corner},
+      {"shifted left", 3, true, QRectF(0, 18, 110, 56), corner},
   };
   for (const Row& row : rows) {
-    const BadgeLayout layout = badgeLayout(window, badge, row.aim, row.above, row.drop);
+    const BadgeLayout layout = badgeLayout(window, badge, row.aim, row.above);
     EXPECT_EQ(layout.box, row.box) << row.what;
     EXPECT_NEAR(layout.arrow, row.arrow, 1e-9) << row.what;
   }
@@ -70,6 +67,9 @@ TEST(PointerPlace, BadgeBobsBetweenEightDownAndTheTop) {
   EXPECT_DOUBLE_EQ(pointerDrop(0.7), 0);
   EXPECT_DOUBLE_EQ(pointerDrop(1.4), 8);
   EXPECT_NEAR(pointerDrop(0.35), 4, 1e-6);
+  // Away from the item: down under it, up over it.
+  EXPECT_EQ(bobOffset(8, false), QPoint(0, 8));
+  EXPECT_EQ(bobOffset(3.6, true), QPoint(0, -4));
 }
 
 class Tour : public testing::Test {
