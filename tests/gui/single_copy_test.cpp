@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "look/gui_app.h"
+#include "support/gui/gui_app.h"
 #include "platform/instance_lock.h"
 #include "support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "look/animation.h"
-#include "look/animation_clock.h"
+#include "support/gui/animation_clock.h"
 #include "look/text_view.h"
 #include "look/theme.h"
 #include "tour/about_view.h"

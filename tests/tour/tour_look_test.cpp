@@ -2,7 +2,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "look/animation_clock.h"
+#include "support/gui/animation_clock.h"
 #include "look/divider.h"
 #include "look/doll_view.h"
 #include "look/text_view.h"
