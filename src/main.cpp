@@ -6,6 +6,7 @@
 #include "app/gui_module.h"
 #include "app/launch.h"
 #include "platform/own_process.h"
+#include "platform/user.h"
 
 #include <cstdio>
 #include <string>
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv) {
   const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
+  if (const auto note = rootNote(launch.mode, platform::userId(), platform::sudoUserId()))
+    std::fprintf(stderr, "%s\n", note->c_str());
   if (launch.mode == Launch::Mode::commandLine) return CLI::run(launch.words);
   const LoadedGuiModule gui = loadGuiModule(platform::ownExecutable(), TAVLIN_MODULE_FOLDER);
   // "--render-logo" with exactly one path: the picture, then status 0 whatever happened.

@@ -66,14 +66,14 @@ struct World {
     };
     s.core.sessions = [](const std::vector<Proc>&) { return std::vector<RunningSession>{}; };
     s.core.terminate = [](const std::vector<Proc>&, double) { return std::vector<std::int32_t>{}; };
-    s.core.alive = [](std::int32_t) { return true; };
+    s.core.alive = [](const Proc&) { return true; };
     s.core.now = [] { return std::chrono::system_clock::now(); };
     s.core.context = [] { return Disk::Context{}; };
     s.core.worktrees = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
     s.core.caches = [] { return std::vector<DiskItem>{}; };
     s.core.scratch = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
     s.core.measure = [](const std::vector<std::string>&) { return std::uint64_t{0}; };
-    s.core.remove = [](const DiskItem&, const Disk::Context&) { return std::optional<std::string>(); };
+    s.core.remove = [](const DiskItem&, const Disk::Context&) { return Disk::RemovalOutcome{}; };
     s.defaults = defaults.get();
     s.keepCommandGroups = [] {};
     s.setLoginItem = [](bool) { return std::optional<std::string>(); };

@@ -3,6 +3,7 @@
 #include "app/cli_words.h"
 
 #include "common/utf8.h"
+#include "platform/worker_process.h"
 
 #include <iostream>
 
@@ -24,7 +25,11 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, const Serv
   return 0;
 }
 
-int run(const std::vector<std::string>& arguments) { return run(arguments, std::cout, Services::real()); }
+int run(const std::vector<std::string>& arguments) {
+  // A probe stuck on a hung mount would keep this process from ever ending: the words run in a
+  // worker that can be left behind once it has reported.
+  return platform::runInWorker([&arguments] { return run(arguments, std::cout, Services::real()); });
+}
 
 }  // namespace CLI
 

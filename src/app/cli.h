@@ -24,7 +24,8 @@ struct Services {
 // arguments: the word first, then its operands. Returns the exit status: 1 after the error line of
 // a bad or unknown operand, 0 for every other outcome.
 int run(const std::vector<std::string>& arguments, std::ostream& out, const Services& services);
-// On standard output with the real services.
+// On standard output with the real services, in a worker process that this one leaves behind
+// when a probe of it is stuck for good. Call it before any thread exists.
 int run(const std::vector<std::string>& arguments);
 
 }  // namespace CLI

@@ -26,15 +26,18 @@ std::string stateText(const DiskItem::State& state) {
   return "?";
 }
 
-// Titles, paths and reasons come from outside; controlsAsSpaces keeps each on its one line.
+// Titles, paths and reasons come from outside; controlsAsSpaces keeps each on its one line. The
+// identifier is escaped instead, so that "--remove" can be handed exactly what was printed.
 std::string itemLine(const DiskItem& item) {
   return kindName(item.kind) + "\t" + formatBytes(item.bytes.value_or(0)) + "\t" + controlsAsSpaces(item.title) +
-         "\t" + controlsAsSpaces(item.detail) + "\t" + stateText(item.state) + "\t" + controlsAsSpaces(item.id);
+         "\t" + controlsAsSpaces(item.detail) + "\t" + stateText(item.state) + "\t" + escapeControls(item.id);
 }
 
-std::optional<DiskItem> findIn(std::vector<DiskItem> items, const std::string& id) {
+// Matched by the printed form alone: a raw identifier that happened to equal another item's
+// printed one must not stand in for it.
+std::optional<DiskItem> findIn(std::vector<DiskItem> items, const std::string& printed) {
   for (DiskItem& item : items)
-    if (item.id == id) return std::move(item);
+    if (escapeControls(item.id) == printed) return std::move(item);
   return std::nullopt;
 }
 
@@ -70,7 +73,7 @@ int remove(const std::vector<std::string>& arguments, std::ostream& out, const C
     line(out, "not a worktree or scratch item of --disk: " + operands(arguments));
     return 1;
   }
-  const std::optional<std::string> reason = core.remove(*item, context);
+  const std::optional<std::string> reason = core.remove(*item, context).reason;
   line(out, controlsAsSpaces(reason ? "not removed: " + *reason : "removed " + item->title));
   return 0;
 }

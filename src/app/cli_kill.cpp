@@ -32,7 +32,7 @@ int kill(const std::vector<std::string>& arguments, const std::vector<Proc>& pro
   }
   const Proc proc = *found;
   const bool neededKill = !services.core.terminate({proc}, kGrace).empty();
-  const bool alive = services.core.alive(proc.pid);
+  const bool alive = services.core.alive(proc);
   line(out, "pid " + std::to_string(proc.pid) + ": " +
                 (alive ? std::string("STILL RUNNING") : "gone, freed " + formatBytes(proc.memory)) + " (" +
                 (neededKill ? "needed SIGKILL" : "exited on SIGTERM") + ")");
@@ -58,7 +58,7 @@ int killSession(const std::vector<std::string>& arguments, const std::vector<Pro
   std::vector<Proc> targets = {session->process};
   targets.insert(targets.end(), session->procs.begin(), session->procs.end());
   services.core.terminate(targets, kGrace);
-  const bool alive = services.core.alive(session->process.pid);
+  const bool alive = services.core.alive(session->process);
   line(out, "session " + std::to_string(*pid) + ": " + (alive ? "STILL RUNNING" : "ended, freed " + formatBytes(memory)));
   return 0;
 }

@@ -5,10 +5,8 @@
 #include "discovery/scanner.h"
 #include "disk/caches.h"
 #include "disk/folder_size.h"
-#include "disk/removal.h"
 #include "disk/scratch.h"
 #include "disk/worktrees.h"
-#include "platform/signals.h"
 
 #include <chrono>
 #include <iterator>
@@ -22,7 +20,7 @@ CoreServices systemCoreServices() {
   core.group = [](const std::vector<Proc>& procs) { return Scanner::group(procs); };
   core.sessions = [handover](const std::vector<Proc>& procs) { return handover->sessions(procs); };
   core.terminate = [](const std::vector<Proc>& procs, double grace) { return Killer::terminate(procs, grace); };
-  core.alive = [](std::int32_t pid) { return platform::alive(pid); };
+  core.alive = [](const Proc& proc) { return Killer::stillThere(proc); };
   core.now = [] { return std::chrono::system_clock::now(); };
 
   core.context = [] { return Disk::context(); };
@@ -30,7 +28,7 @@ CoreServices systemCoreServices() {
   core.caches = [] { return Disk::cachesFound(); };
   core.scratch = [](const Disk::Context& context) { return Disk::scratch(context); };
   core.measure = [](const std::vector<std::string>& paths) { return FolderSize::measure(paths); };
-  core.remove = [](const DiskItem& item, const Disk::Context& context) { return Disk::remove(item, context); };
+  core.remove = [](const DiskItem& item, const Disk::Context& context) { return Disk::removeItem(item, context); };
   return core;
 }
 

@@ -9,6 +9,7 @@
 #include "discovery/time_stamp.h"
 #include "disk/disk_context.h"
 #include "disk/disk_item.h"
+#include "disk/removal.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,9 @@ struct CoreServices {
   std::function<std::vector<RunningSession>(const std::vector<Proc>& procs)> sessions;
   // Returns the pids that outlived the grace and were sent SIGKILL.
   std::function<std::vector<std::int32_t>(const std::vector<Proc>& procs, double grace)> terminate;
-  // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone.
-  std::function<bool(std::int32_t pid)> alive;
+  // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone, and
+  // so is a process that started after the scanned one and took its pid.
+  std::function<bool(const Proc& proc)> alive;
   std::function<TimeStamp()> now;  // the wall clock
 
   std::function<Disk::Context()> context;
@@ -31,8 +33,8 @@ struct CoreServices {
   std::function<std::vector<DiskItem>()> caches;
   std::function<std::vector<DiskItem>(const Disk::Context& context)> scratch;
   std::function<std::uint64_t(const std::vector<std::string>& paths)> measure;
-  // Absent on success, else the reason.
-  std::function<std::optional<std::string>(const DiskItem& item, const Disk::Context& context)> remove;
+  // No reason on success; a worktree found changed also says how it stands now.
+  std::function<Disk::RemovalOutcome(const DiskItem& item, const Disk::Context& context)> remove;
 };
 
 // The real scan, grouping, killer, clock and disk cleanup.

@@ -30,3 +30,11 @@ Launch decideLaunch(const std::vector<std::string>& arguments) {
   if (arguments.size() == 3 && arguments[1] == "--pretend-update") launch.pretendUpdate = arguments[2];
   return launch;
 }
+
+std::optional<std::string> rootNote(Launch::Mode mode, std::uint32_t uid, std::optional<std::uint32_t> sudoUid) {
+  if (uid != 0) return std::nullopt;
+  const bool says = mode == Launch::Mode::application ||
+                    (mode == Launch::Mode::commandLine && sudoUid.value_or(0) != 0);
+  if (!says) return std::nullopt;
+  return "tavlin: running as root, so it shows root's Claude Code sessions, not yours; start it as your own user";
+}

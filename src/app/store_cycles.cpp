@@ -12,22 +12,23 @@ namespace {
 constexpr double kGrace = 2.0;  // seconds between SIGTERM and SIGKILL
 constexpr std::chrono::seconds kBannerTime{15};
 
-// Idle sessions first, longest idle first; then the rest, the oldest own process first.
+// Idle sessions first, longest idle first; then the rest, the oldest own process first. Idle
+// seconds and ages are whole seconds, which a refresh rounds one way and the next the other: the
+// exact time each went idle, and of equal ages the lower pid (which started first), keep two
+// sessions in the same order in every refresh.
 std::vector<RunningSession> sortSessions(std::vector<RunningSession> sessions, TimeStamp now) {
-  std::vector<std::pair<std::int64_t, RunningSession>> keyed;
-  keyed.reserve(sessions.size());
-  for (RunningSession& session : sessions) {
-    const std::int64_t idle = session.idleSeconds(now).value_or(-1);
-    keyed.emplace_back(idle, std::move(session));
-  }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first > b.first;
-    return a.second.process.age > b.second.process.age;
+  const auto idleSince = [now](const RunningSession& session) -> std::optional<TimeStamp> {
+    if (!session.idleSeconds(now)) return std::nullopt;
+    return session.statusSince;
+  };
+  std::sort(sessions.begin(), sessions.end(), [&idleSince](const RunningSession& a, const RunningSession& b) {
+    const auto idleA = idleSince(a), idleB = idleSince(b);
+    if (idleA.has_value() != idleB.has_value()) return idleA.has_value();
+    if (idleA && *idleA != *idleB) return *idleA < *idleB;
+    if (a.process.age != b.process.age) return a.process.age > b.process.age;
+    return a.process.pid < b.process.pid;
   });
-  std::vector<RunningSession> sorted;
-  sorted.reserve(keyed.size());
-  for (auto& [idle, session] : keyed) sorted.push_back(std::move(session));
-  return sorted;
+  return sessions;
 }
 
 // The groups without the given processes; a group left empty goes.
@@ -152,7 +153,7 @@ void Store::kill(const std::vector<Proc>& procs, bool automatic) {
                                                          back = back()]() mutable {
     core.terminate(done.kept, kGrace);
     for (const Proc& proc : done.kept)
-      if (!core.alive(proc.pid)) done.gone.push_back(proc);
+      if (!core.alive(proc)) done.gone.push_back(proc);
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
 }

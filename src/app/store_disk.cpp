@@ -31,7 +31,7 @@ struct Store::DiskScan {
 
 struct Store::Removed {
   DiskItem item;  // as the caller passed it
-  std::optional<std::string> reason;
+  Disk::RemovalOutcome outcome;
   std::uint64_t before = 0;  // measured just before the removal: the listed size may be stale
   std::uint64_t left = 0;
 };
@@ -138,9 +138,9 @@ void Store::remove(const DiskItem& item) {
   publish(m_removing, std::move(removing));
   publish(m_diskFailure, std::optional<DiskFailure>());
   m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item, back = back()] {
-    Removed result{item, std::nullopt, core.measure(item.paths), 0};
+    Removed result{item, {}, core.measure(item.paths), 0};
     // The context is made after the first measurement, so that the check sees this moment.
-    result.reason = core.remove(item, core.context());
+    result.outcome = core.remove(item, core.context());
     result.left = core.measure(item.paths);
     back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
   });
@@ -151,15 +151,19 @@ void Store::removed(Removed result) {
   std::set<std::string> removing = m_removing;
   removing.erase(item.id);
   publish(m_removing, std::move(removing));
-  if (result.reason) publish(m_diskFailure, std::optional<DiskFailure>(DiskFailure{item.id, *result.reason}));
+  const Disk::RemovalOutcome& outcome = result.outcome;
+  if (outcome.reason) publish(m_diskFailure, std::optional<DiskFailure>(DiskFailure{item.id, *outcome.reason}));
   // An uncommitted worktree goes to the Trash, which frees nothing.
   if (item.state.kind != DiskItem::State::Case::uncommitted && result.before > result.left)
     publish(m_diskFreed, m_diskFreed + (result.before - result.left));
 
+  // A refused removal keeps its row, with its reason under it, even when its folders measure
+  // nothing: only a removal that went through may look like one.
   std::vector<DiskItem> disk = m_disk;
-  if (result.left > 0) {
+  if (result.left > 0 || outcome.reason) {
     const auto kept = std::find_if(disk.begin(), disk.end(), [&item](const DiskItem& each) { return each.id == item.id; });
-    if (kept != disk.end()) kept->bytes = result.left;
+    if (kept != disk.end() && result.left > 0) kept->bytes = result.left;
+    if (kept != disk.end() && outcome.changedTo) kept->state = *outcome.changedTo;
   } else {
     m_removedDuringScan.insert(item.id);
     std::erase_if(disk, [&item](const DiskItem& each) { return each.id == item.id; });

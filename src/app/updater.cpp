@@ -11,7 +11,12 @@ constexpr const char* kRestartAction = "restart";
 
 UpdateNotice::UpdateNotice(NotificationPort* port, std::function<void()> restart, std::function<void()> open)
     : m_port(port), m_restart(std::move(restart)), m_open(std::move(open)) {
-  if (!m_port || !m_port->available()) return;
+  registerCategory();
+}
+
+void UpdateNotice::registerCategory() {
+  if (m_registered || !m_port || !m_port->available()) return;
+  m_registered = true;
   m_port->registerCategory(kIdentifier, kRestartAction, "Restart now",
                            [this](const std::string& action) { responded(action); });
 }
@@ -19,6 +24,7 @@ UpdateNotice::UpdateNotice(NotificationPort* port, std::function<void()> restart
 void UpdateNotice::announce(const std::string& version) {
   if (m_announced == version) return;
   if (!m_port || !m_port->available()) return;
+  registerCategory();
   m_announced = version;
   // The answer may come on any thread: it touches only its own copies and the port.
   NotificationPort* port = m_port;

@@ -24,10 +24,14 @@ class UpdateNotice {
   const std::optional<std::string>& announced() const { return m_announced; }
 
  private:
+  // Once, as soon as the centre answers: a daemon that comes up later still gets the button.
+  void registerCategory();
+
   NotificationPort* m_port;
   std::function<void()> m_restart;
   std::function<void()> m_open;
   std::optional<std::string> m_announced;
+  bool m_registered = false;
 };
 
 class Updater {

@@ -210,3 +210,27 @@ std::string controlsAsQuestionMarks(std::string_view text) {
   }
   return shown;
 }
+
+std::string escapeControls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint point = decode(text, at);
+    const char first = text[at];
+    if (point.valid && !isControl(point.value) && first != '\\') {
+      shown.append(text.substr(at, point.length));
+    } else if (first == '\\' || first == '\t' || first == '\n' || first == '\r') {
+      shown += '\\';
+      shown += first == '\t' ? 't' : first == '\n' ? 'n' : first == '\r' ? 'r' : '\\';
+    } else {
+      for (char byte : text.substr(at, point.length)) {
+        const auto value = static_cast<unsigned char>(byte);
+        shown.append("\\x").push_back(kHex[value >> 4]);
+        shown.push_back(kHex[value & 15]);
+      }
+    }
+    at += point.length;
+  }
+  return shown;
+}

@@ -29,3 +29,7 @@ std::string controlsAsSpaces(std::string_view text);
 // Every control character (C0, DEL, C1) and line or paragraph separator as one "?", and each byte
 // of an ill-formed part as one "?", the way process listings show command lines and task names.
 std::string controlsAsQuestionMarks(std::string_view text);
+// Text on one line that sends a terminal no escape and still tells every text apart: a backslash,
+// tab, line feed and carriage return as \\, \t, \n and \r, every other control character and
+// every byte of ill-formed UTF-8 as \xhh per byte; everything else unchanged.
+std::string escapeControls(std::string_view text);

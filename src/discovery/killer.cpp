@@ -1,14 +1,12 @@
 #include "discovery/killer.h"
 
-#include "common/text.h"
-#include "common/utf8.h"
-#include "discovery/shell.h"
-#include "platform/programs.h"
+#include "discovery/scan_tables.h"
+#include "platform/proc_fs.h"
+#include "platform/process_table.h"
 #include "platform/signals.h"
 
 #include <chrono>
 #include <csignal>
-#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -24,17 +22,28 @@ constexpr auto kWaitStep = std::chrono::milliseconds(50);
 constexpr double kAfterKill = 1.0;          // seconds for SIGKILL survivors to go
 constexpr double kHelpersOwnExit = 1.0;     // seconds helpers get to exit by themselves
 
-// A process we may signal: its handle was opened before its command was checked.
+// A process we may signal: its handle was opened before it was found to be the one the scan saw.
 struct Target {
   const Proc* proc;
   ProcessHandle handle;
 };
 
-// The command in ps's one-line answer, trimmed as the scan trims the command column it records:
-// the two must compare equal whatever blanks, Unicode's included, end the command line.
-std::string_view commandIn(std::string_view output) {
-  constexpr std::string_view kLineBreaks = "\r\n";
-  return trimHorizontalSpace(trimmed(output, kLineBreaks));
+// The check before any signal: the same start time, and the command line as the scan shows it
+// (the scan's own rendering, so equal means equal). What /proc says is read after the handle
+// was opened and counts only when the handle is still alive afterwards: then the pid was that
+// process's while it was read, not a newer one's. A zombie is no longer alive.
+bool isSame(const ProcessHandle& handle, std::optional<std::uint64_t> startTicks, const std::string& command) {
+  if (!startTicks) return false;
+  const std::optional<platform::ProcessRow> row = platform::processRow(handle.pid());
+  if (!row || !handle.alive()) return false;
+  return row->startTicks == *startTicks && scanning::shownCommand(*row) == command;
+}
+
+std::optional<ProcessHandle> openIfSame(std::int32_t pid, std::optional<std::uint64_t> startTicks,
+                                        const std::string& command) {
+  auto handle = ProcessHandle::open(pid);
+  if (!handle || !isSame(*handle, startTicks, command)) return std::nullopt;
+  return handle;
 }
 
 bool anyAlive(const std::vector<const ProcessHandle*>& handles) {
@@ -56,8 +65,8 @@ void waitForEnd(const std::vector<const ProcessHandle*>& handles, double seconds
 std::vector<Target> targetsOf(const std::vector<Proc>& procs) {
   std::vector<Target> targets;
   for (const Proc& proc : procs) {
-    auto handle = ProcessHandle::open(proc.pid);
-    if (handle && stillRuns(proc.pid, proc.command)) targets.push_back({&proc, std::move(*handle)});
+    if (auto handle = openIfSame(proc.pid, proc.startTicks, proc.command))
+      targets.push_back({&proc, std::move(*handle)});
   }
   return targets;
 }
@@ -83,16 +92,21 @@ void sweepHelpers(const std::vector<Target>& targets) {
   for (const auto& entry : helpers) handles.push_back(&entry.second);
   waitForEnd(handles, kHelpersOwnExit, kWaitStep);
   for (const auto& [helper, handle] : helpers) {
-    if (handle.alive() && stillRuns(helper->pid, helper->command)) handle.signal(SIGKILL);
+    if (isSame(handle, helper->startTicks, helper->command)) handle.signal(SIGKILL);
   }
 }
 
 }  // namespace
 
-bool stillRuns(std::int32_t pid, const std::string& command) {
-  const std::string output = Shell::run(platform::kPsPath, {"ww", "-p", decimal(pid), "-o", "command="});
-  const std::string_view current = commandIn(output);
-  return !current.empty() && current == command;
+bool stillRuns(std::int32_t pid, std::optional<std::uint64_t> startTicks, const std::string& command) {
+  return openIfSame(pid, startTicks, command).has_value();
+}
+
+bool stillThere(const Proc& proc) {
+  // Read first, so that a process that took the pid before the read shows another start time.
+  const std::optional<std::uint64_t> ticks = platform::startTicks(proc.pid);
+  if (!platform::alive(proc.pid)) return false;
+  return !proc.startTicks || ticks == proc.startTicks;
 }
 
 std::vector<std::int32_t> terminate(const std::vector<Proc>& procs, double grace) {

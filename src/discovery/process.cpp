@@ -66,10 +66,10 @@ std::string Proc::shortCommand() const {
 }
 
 std::size_t std::hash<Proc::Helper>::operator()(const Proc::Helper& helper) const noexcept {
-  return hashing::of(helper.pid, helper.command);
+  return hashing::of(helper.pid, helper.command, helper.startTicks);
 }
 
 std::size_t std::hash<Proc>::operator()(const Proc& p) const noexcept {
   return hashing::of(p.pid, p.ppid, p.age, p.sessionID, p.sessionAlive, p.command, p.cwd, p.ports, p.memory,
-                     p.path, p.helpers, p.group, p.wrapped, p.worktree);
+                     p.path, p.helpers, p.group, p.wrapped, p.worktree, p.startTicks);
 }

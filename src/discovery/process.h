@@ -13,6 +13,7 @@ struct Proc {
   struct Helper {
     std::int32_t pid = 0;
     std::string command;
+    std::optional<std::uint64_t> startTicks;  // as in Proc
     bool operator==(const Helper&) const = default;
   };
 
@@ -30,6 +31,9 @@ struct Proc {
   std::int32_t group = 0;                 // process-group ID
   std::optional<std::string> wrapped;     // the inner command of a shell wrapper
   std::optional<Worktree> worktree;
+  // When the process started, in clock ticks since boot: with the pid, what tells it apart from a
+  // later process that got the same pid. Absent when it could not be read.
+  std::optional<std::uint64_t> startTicks;
 
   bool operator==(const Proc&) const = default;
 

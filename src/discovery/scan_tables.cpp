@@ -72,8 +72,10 @@ std::optional<Reading> readTable(const Scanner::Services& services) {
   std::vector<Marks> marks;
   platform::TableRequest request;
   request.userId = services.userId;
-  request.wantsEnvironment = [own = services.ownPid](const platform::ProcessRow& row) {
-    return row.pid != own && row.parent != own && !row.zombie() && !isNamedClaude(row);
+  // Ours are never attributed: our process, its children, and the front process that waits for it.
+  request.wantsEnvironment = [own = services.ownPid, front = services.frontPid](const platform::ProcessRow& row) {
+    const bool ours = row.pid == own || row.parent == own || (front > 0 && row.pid == front);
+    return !ours && !row.zombie() && !isNamedClaude(row);
   };
   request.environment = [&marks](const platform::ProcessRow& row, std::string_view environment) {
     marks.push_back(marksOf(row.pid, environment));
@@ -95,19 +97,20 @@ std::optional<Reading> readTable(const Scanner::Services& services) {
   return Reading{tablesFrom(*table), std::move(marks)};
 }
 
-void readCommandLines(const std::vector<std::int32_t>& pids, const Scanner::Services& services, Tables& tables) {
-  if (!services.commandLine) return;
-  for (std::int32_t pid : pids) {
+void readCommandLines(const Scanner::Services& services, Tables& tables, Attribution& attribution) {
+  if (!services.processRow) return;
+  std::vector<std::int32_t> claudes;
+  for (std::int32_t pid : attribution.found) {
     const auto ticks = tables.startTicks.find(pid);
     if (ticks == tables.startTicks.end() || !tables.commandLines[pid].empty()) continue;
-    const std::optional<std::string> arguments = services.commandLine(pid, ticks->second);
-    if (!arguments) {
-      tables.commandLines[pid] = "?";  // ended since the table was read
-      continue;
-    }
-    const std::string& name = tables.executablePaths[pid];
-    tables.commandLines[pid] = shownCommand(*arguments, name, tables.zombies.contains(pid) ? 'Z' : 'S');
+    const std::optional<platform::ProcessRow> row = services.processRow(pid);
+    const bool same = row && row->startTicks == ticks->second;
+    // The pass read it between its fork and its exec: a claude process is never a leftover.
+    if (same && isNamedClaude(*row) && !row->zombie()) claudes.push_back(pid);
+    // "?" once it ended since the table was read, or its pid went to another process.
+    tables.commandLines[pid] = same ? shownCommand(*row) : "?";
   }
+  for (std::int32_t pid : claudes) attribution.forget(pid);
 }
 
 std::unordered_map<std::int32_t, std::int64_t> runningAges(const Tables& tables) {
@@ -144,6 +147,12 @@ bool Attribution::attribute(std::int32_t pid, Owner owner) {
   if (!owners.emplace(pid, std::move(owner)).second) return false;
   found.push_back(pid);
   return true;
+}
+
+void Attribution::forget(std::int32_t pid) {
+  if (owners.erase(pid) == 0) return;
+  std::erase(found, pid);
+  envFound.erase(pid);
 }
 
 }  // namespace scanning

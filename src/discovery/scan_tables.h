@@ -63,17 +63,15 @@ struct Marks {
 Marks marksOf(std::int32_t pid, std::string_view environment);
 
 // One pass over the process table: the tables, and the marks of every process of the user that can
-// carry them (neither ours nor our child, no claude, no zombie), in pid order; of those without
-// the marker also where their output goes. Absent when the table cannot be read.
+// carry them (none of ours: neither our process, our children nor the front process, see
+// Scanner::Services; no claude, no zombie), in pid order; of those without the marker also where
+// their output goes. Absent when the table cannot be read.
 struct Reading {
   Tables tables;
   std::vector<Marks> marks;
 };
 std::optional<Reading> readTable(const Scanner::Services& services);
 Tables tablesFrom(const platform::ProcessTable& table);
-// Reads the command lines not read yet of the given processes into the tables, each only while
-// it is still the process the table read.
-void readCommandLines(const std::vector<std::int32_t>& pids, const Scanner::Services& services, Tables& tables);
 // The ages of the user's processes, less the zombies.
 std::unordered_map<std::int32_t, std::int64_t> runningAges(const Tables& tables);
 
@@ -88,11 +86,20 @@ struct Attribution {
   std::vector<std::int32_t> found;            // attribution order, the order of the result
   std::unordered_set<std::int32_t> envFound;  // attributed through the environment
   std::unordered_set<std::int32_t> hiddenPids;
+  // The claude pid that each of those environments names (CLAUDE_PID).
+  std::unordered_map<std::int32_t, std::int32_t> claudeMarks;
 
   bool has(std::int32_t pid) const { return owners.contains(pid); }
   // Records the owner unless the process has one already.
   bool attribute(std::int32_t pid, Owner owner);
+  // Takes the process out of the result.
+  void forget(std::int32_t pid);
 };
+
+// Reads the command lines not read yet of the attributed processes into the tables, each only
+// while it is still the process the table read; one that has become a claude since the pass read
+// it leaves the attribution.
+void readCommandLines(const Scanner::Services& services, Tables& tables, Attribution& attribution);
 
 // Which pids are claude processes: as the table says, and for a pid the table does not know (it
 // started after the table was read) as the kernel says now, each asked once. Without a table
@@ -105,9 +112,13 @@ class ClaudeCheck {
   bool named(std::int32_t pid);
   // A running claude (no zombie).
   bool running(std::int32_t pid);
+  // A running claude as the kernel says now, also where the table listed the pid under the name it
+  // had before its exec.
+  bool runningNow(std::int32_t pid);
 
  private:
   std::optional<platform::ProcessState> late(std::int32_t pid);
+  std::optional<platform::ProcessState> asked(std::int32_t pid);
 
   const Tables& m_tables;
   const Scanner::Services& m_services;
@@ -124,8 +135,8 @@ std::vector<std::int32_t> userClaudes(const Tables& tables);
 // ancestor's that has one.
 std::map<std::int32_t, std::string> claudeSessions(
     const Tables& tables, const std::map<std::int32_t, json::Value>& records);
-// The user's processes the fallbacks may attribute, ascending.
-std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid);
+// The user's processes the fallbacks may attribute, ascending: none of ours.
+std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid, std::int32_t frontPid = 0);
 
 struct Fallbacks {
   const Tables& tables;
@@ -137,11 +148,13 @@ void attributeByOutputFile(const Fallbacks& context, Attribution& attribution);
 void attributeByWatcher(const Fallbacks& context, const Scanner::Services& services,
                         ClaudeCheck& claudes, Attribution& attribution);
 void propagate(const Fallbacks& context, Attribution& attribution);
-// A process that carries the session ID of a claude running now, and that started no earlier than
-// that claude, is that session's, whatever the listings said of its own claude.
-void joinOpenSessions(const Fallbacks& context, Attribution& attribution);
+// A process whose session the table took for closed is open after all when the claude its
+// environment names runs now (and started before it), or when a claude running now is its
+// ancestor.
+void joinOpenSessions(const Fallbacks& context, const Scanner::Services& services, ClaudeCheck& claudes,
+                      Attribution& attribution);
 
-// One record per attributed process, in attribution order.
+// One record per attributed process, in attribution order, with its start time from the table.
 std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution);
 // Helpers inside an application bundle go into the bundle's topmost process.
 void foldBundleHelpers(std::vector<Proc>& procs);

@@ -7,6 +7,7 @@
 #include "platform/listening_ports.h"
 #include "platform/proc_fs.h"
 #include "platform/user.h"
+#include "platform/worker_process.h"
 
 namespace scanning {
 namespace {
@@ -24,7 +25,8 @@ std::vector<Scanner::Claudes::Row> claudeRows(const Tables& tables) {
   std::vector<Scanner::Claudes::Row> rows;
   for (std::int32_t pid : userClaudes(tables)) {
     const std::int32_t* parent = tables.parent(pid);
-    rows.push_back({pid, parent ? *parent : 0, tables.ages.at(pid), tables.commandLines.at(pid)});
+    rows.push_back(
+        {pid, parent ? *parent : 0, tables.ages.at(pid), tables.commandLines.at(pid), tables.startTicks.at(pid)});
   }
   return rows;
 }
@@ -37,7 +39,7 @@ Attribution attribute(const Reading& reading, const Scanner::Services& services,
   attributeByEnvironment(reading.marks, tables, claudes, attribution);
   sessionRecords = records::matching(claudeStarts(tables), tables.clock, services.home);
   auto sessions = claudeSessions(tables, sessionRecords);
-  auto others = candidates(tables, services.ownPid);
+  auto others = candidates(tables, services.ownPid, services.frontPid);
   // A table without our own process was no real reading; the watcher keeps its records then.
   if (!tables.commandLines.empty()) {
     if (services.settle) services.settle(tables.processGroups, runningAges(tables));
@@ -47,7 +49,7 @@ Attribution attribute(const Reading& reading, const Scanner::Services& services,
   attributeByOutputFile(context, attribution);
   attributeByWatcher(context, services, claudes, attribution);
   propagate(context, attribution);
-  joinOpenSessions(context, attribution);
+  joinOpenSessions(context, services, claudes, attribution);
   return attribution;
 }
 
@@ -69,7 +71,7 @@ Scanner::Services makeRealServices() {
   services.processes = platform::readProcessTable;
   services.listeningPorts = [](const std::vector<std::int32_t>& pids) { return platform::listeningPorts(pids); };
   services.clock = platform::processClock;
-  services.commandLine = [](std::int32_t pid, std::uint64_t ticks) { return platform::commandLineOf(pid, ticks); };
+  services.processRow = [](std::int32_t pid) { return platform::processRow(pid); };
   services.workingFolder = platform::workingFolder;
   services.footprint = platform::footprint;
   services.startTicks = platform::startTicks;
@@ -80,6 +82,7 @@ Scanner::Services makeRealServices() {
   services.watch = [](const auto& sessions) { CommandWatch::shared().watch(sessions); };
   services.command = watchedGroup;
   services.ownPid = platform::ownPid();
+  services.frontPid = platform::frontPid();
   services.userId = platform::userId();
   services.home = platform::homeFolder();
   return services;
@@ -105,8 +108,8 @@ std::vector<Proc> scan(const Services& services, Claudes* claudes) {
   std::map<std::int32_t, json::Value> sessionRecords;
   scanning::Attribution attribution = scanning::attribute(*reading, services, sessionRecords);
   if (claudes) *claudes = {scanning::claudeRows(reading->tables), std::move(sessionRecords)};
+  scanning::readCommandLines(services, reading->tables, attribution);
   if (attribution.found.empty()) return {};
-  scanning::readCommandLines(attribution.found, services, reading->tables);
   std::vector<Proc> procs = scanning::makeRecords(reading->tables, attribution);
   scanning::foldBundleHelpers(procs);
   scanning::foldShellWrappers(procs, attribution.envFound);

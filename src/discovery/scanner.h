@@ -34,8 +34,8 @@ struct Services {
   std::function<std::map<std::int32_t, std::vector<std::uint16_t>>(const std::vector<std::int32_t>& pids)>
       listeningPorts;
   std::function<platform::ProcessClock()> clock;
-  // The arguments of a process while it is the one that started at the given clock tick.
-  std::function<std::optional<std::string>(std::int32_t pid, std::uint64_t startTicks)> commandLine;
+  // One process with its command line, read after the pass; absent once it is gone.
+  std::function<std::optional<platform::ProcessRow>(std::int32_t pid)> processRow;
   std::function<std::string(std::int32_t pid)> workingFolder;       // empty on error
   std::function<std::uint64_t(std::int32_t pid)> footprint;         // 0 on error
   std::function<std::optional<std::uint64_t>(std::int32_t pid)> startTicks;
@@ -52,6 +52,8 @@ struct Services {
   std::function<std::optional<WatchedGroup>(std::int32_t group)> command;
 
   std::int32_t ownPid = 0;
+  // The process that waits for ours to report its work, when ours is a worker: ours as well.
+  std::int32_t frontPid = 0;
   std::uint32_t userId = 0;
   std::string home;  // no trailing "/"; empty when unknown (no records are read then)
 };
@@ -68,6 +70,7 @@ struct Claudes {
     std::int32_t ppid = 0;
     std::int64_t age = 0;
     std::string command;
+    std::uint64_t startTicks = 0;
     bool operator==(const Row&) const = default;
   };
   std::vector<Row> rows;  // running ones, in pid order

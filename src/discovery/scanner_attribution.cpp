@@ -9,18 +9,50 @@
 namespace scanning {
 namespace {
 
-bool aliveThroughClaudePid(const Marks& marks, ClaudeCheck& claudes) {
-  return marks.claudePid && claudes.running(*marks.claudePid);
+// Its pid came back to another process: a claude cannot have started what is older than itself.
+// The table holds the starts of the user's processes; a claude it does not know is asked about.
+bool startedAfter(std::int32_t claude, std::int32_t pid, const Tables& tables, const Scanner::Services& services) {
+  const auto startOf = [&](std::int32_t of) -> std::optional<std::uint64_t> {
+    if (auto ticks = tables.startTicks.find(of); ticks != tables.startTicks.end()) return ticks->second;
+    return services.startTicks ? services.startTicks(of) : std::nullopt;
+  };
+  auto claudeStart = startOf(claude);
+  auto start = startOf(pid);
+  return claudeStart && start && *claudeStart > *start;
+}
+
+bool namesRunningClaude(std::int32_t pid, const Tables& tables, const Scanner::Services& services,
+                        ClaudeCheck& claudes, const Attribution& attribution) {
+  auto mark = attribution.claudeMarks.find(pid);
+  return mark != attribution.claudeMarks.end() && claudes.runningNow(mark->second) &&
+         !startedAfter(mark->second, pid, tables, services);
+}
+
+// The pass reads a parent before the children it started later (the lower pid first): a parent
+// may have become a claude after its row was read, before its child's was.
+bool underRunningClaude(std::int32_t pid, const Tables& tables, ClaudeCheck& claudes) {
+  std::unordered_set<std::int32_t> visited;
+  for (std::int32_t current = pid; visited.insert(current).second;) {
+    const std::int32_t* up = tables.parent(current);
+    if (!up || *up <= 1) return false;
+    if (claudes.runningNow(*up)) return true;
+    current = *up;
+  }
+  return false;
 }
 
 }  // namespace
 
-std::optional<platform::ProcessState> ClaudeCheck::late(std::int32_t pid) {
-  if (m_tables.executableNames.empty() || m_tables.executableNames.contains(pid) || !m_services.state)
-    return std::nullopt;
+std::optional<platform::ProcessState> ClaudeCheck::asked(std::int32_t pid) {
+  if (!m_services.state) return std::nullopt;
   auto [asked, fresh] = m_asked.try_emplace(pid);
   if (fresh) asked->second = m_services.state(pid);
   return asked->second;
+}
+
+std::optional<platform::ProcessState> ClaudeCheck::late(std::int32_t pid) {
+  if (m_tables.executableNames.empty() || m_tables.executableNames.contains(pid)) return std::nullopt;
+  return asked(pid);
 }
 
 bool ClaudeCheck::named(std::int32_t pid) {
@@ -35,14 +67,23 @@ bool ClaudeCheck::running(std::int32_t pid) {
   return state && state->name == "claude" && !state->zombie();
 }
 
+bool ClaudeCheck::runningNow(std::int32_t pid) {
+  if (m_tables.isClaude(pid)) return true;
+  if (m_tables.executableNames.empty()) return false;
+  auto state = asked(pid);
+  return state && state->name == "claude" && !state->zombie();
+}
+
 void attributeByEnvironment(const std::vector<Marks>& marks, const Tables& tables, ClaudeCheck& claudes,
                             Attribution& attribution) {
   for (const Marks& mark : marks) {
     if (mark.hidden) attribution.hiddenPids.insert(mark.pid);
     if (!mark.claudeCode || claudes.named(mark.pid)) continue;
     Owner owner{mark.session.value_or("no-session"), false};
-    owner.alive = aliveThroughClaudePid(mark, claudes) || tables.hasClaudeAncestor(mark.pid);
-    if (attribution.attribute(mark.pid, std::move(owner))) attribution.envFound.insert(mark.pid);
+    owner.alive = (mark.claudePid && claudes.running(*mark.claudePid)) || tables.hasClaudeAncestor(mark.pid);
+    if (!attribution.attribute(mark.pid, std::move(owner))) continue;
+    attribution.envFound.insert(mark.pid);
+    if (mark.claudePid) attribution.claudeMarks[mark.pid] = *mark.claudePid;
   }
 }
 
@@ -78,11 +119,12 @@ std::map<std::int32_t, std::string> claudeSessions(
   return result;
 }
 
-std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid) {
+std::vector<std::int32_t> candidates(const Tables& tables, std::int32_t ownPid, std::int32_t frontPid) {
   std::vector<std::int32_t> result;
   for (const auto& [pid, command] : tables.commandLines) {
     const std::int32_t* parent = tables.parent(pid);
-    if (pid == ownPid || (parent && *parent == ownPid) || tables.namedClaude(pid) || tables.zombies.contains(pid))
+    if (pid == ownPid || (parent && *parent == ownPid) || pid == frontPid || tables.namedClaude(pid) ||
+        tables.zombies.contains(pid))
       continue;
     result.push_back(pid);
   }
@@ -119,21 +161,15 @@ void attributeByWatcher(const Fallbacks& context, const Scanner::Services& servi
   }
 }
 
-void joinOpenSessions(const Fallbacks& context, Attribution& attribution) {
-  const auto ageOf = [&](std::int32_t pid) {
-    auto age = context.tables.ages.find(pid);
-    return age == context.tables.ages.end() ? std::int64_t{0} : age->second;
-  };
-  std::unordered_map<std::string, std::int64_t> oldestClaude;
-  for (const auto& [pid, session] : context.claudeSessions) {
-    auto [oldest, fresh] = oldestClaude.try_emplace(session, ageOf(pid));
-    if (!fresh) oldest->second = std::max(oldest->second, ageOf(pid));
-  }
+// The pass reads one process after another: a claude that starts meanwhile may be in the table
+// under its shell's name, or missing, and what it started may be read after it. A session ID alone
+// proves nothing: a resumed session's claude carries the ID of the one whose leftovers still run.
+void joinOpenSessions(const Fallbacks& context, const Scanner::Services& services, ClaudeCheck& claudes,
+                      Attribution& attribution) {
   for (auto& [pid, owner] : attribution.owners) {
-    if (owner.alive || owner.session == "no-session") continue;
-    auto oldest = oldestClaude.find(owner.session);
-    // Not an older one: it may have outlived an earlier claude of the same session, resumed since.
-    if (oldest != oldestClaude.end() && ageOf(pid) <= oldest->second) owner.alive = true;
+    if (owner.alive) continue;
+    owner.alive = namesRunningClaude(pid, context.tables, services, claudes, attribution) ||
+                  underRunningClaude(pid, context.tables, claudes);
   }
 }
 

@@ -54,6 +54,7 @@ std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attributi
     proc.command = valueOr(tables.commandLines, pid, "?");
     proc.path = valueOr(tables.executablePaths, pid, "");
     proc.group = valueOr(tables.processGroups, pid, 0);
+    if (auto ticks = tables.startTicks.find(pid); ticks != tables.startTicks.end()) proc.startTicks = ticks->second;
     procs.push_back(std::move(proc));
   }
   return procs;
@@ -74,7 +75,7 @@ void foldBundleHelpers(std::vector<Proc>& procs) {
       owner = current = parent->second;
     }
     if (!owner) continue;
-    procs[*owner].helpers.push_back({procs[i].pid, procs[i].command});
+    procs[*owner].helpers.push_back({procs[i].pid, procs[i].command, procs[i].startTicks});
     folded.insert(i);
   }
   removeFolded(procs, folded);
@@ -91,7 +92,7 @@ void foldShellWrappers(std::vector<Proc>& procs, const std::unordered_set<std::i
       if (t != i && !folded.contains(t) && procs[t].group == procs[i].group && !Scanner::unwrap(procs[t]))
         target = t;
     if (target) {
-      procs[*target].helpers.push_back({procs[i].pid, procs[i].command});
+      procs[*target].helpers.push_back({procs[i].pid, procs[i].command, procs[i].startTicks});
       folded.insert(i);
     } else {
       procs[i].wrapped = std::move(*inner);

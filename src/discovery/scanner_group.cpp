@@ -46,14 +46,33 @@ std::vector<SessionGroup> collect(const std::vector<Proc>& procs) {
   return groups;
 }
 
-// The largest age among all processes of each session, whatever their worktree; never below 0.
-std::unordered_map<std::string, std::int64_t> oldestBySession(const std::vector<Proc>& procs) {
-  std::unordered_map<std::string, std::int64_t> oldest;
+// A session's oldest process: the largest age, never below 0, and of equal ages the lowest pid.
+struct Oldest {
+  std::int64_t age = 0;
+  std::int32_t pid = 0;
+};
+
+// Ages are whole seconds, so two processes started within a second of each other are equally old
+// in one scan and a second apart in the next. Of equal ages the lower pid, which started first,
+// goes first: the order then agrees with the ages whichever way a scan rounds them, and never
+// swaps between refreshes.
+bool startedFirst(std::int64_t ageA, std::int32_t pidA, std::int64_t ageB, std::int32_t pidB) {
+  if (ageA != ageB) return ageA > ageB;
+  return pidA < pidB;
+}
+
+std::unordered_map<std::string, Oldest> oldestBySession(const std::vector<Proc>& procs) {
+  std::unordered_map<std::string, Oldest> oldest;
   for (const Proc& proc : procs) {
-    std::int64_t& value = oldest.try_emplace(proc.sessionID, 0).first->second;
-    value = std::max(value, proc.age);
+    const std::int64_t age = std::max<std::int64_t>(proc.age, 0);
+    auto [entry, added] = oldest.try_emplace(proc.sessionID, Oldest{age, proc.pid});
+    if (!added && startedFirst(age, proc.pid, entry->second.age, entry->second.pid)) entry->second = {age, proc.pid};
   }
   return oldest;
+}
+
+std::string_view worktreeRoot(const SessionGroup& group) {
+  return group.worktree ? std::string_view(group.worktree->root) : std::string_view();
 }
 
 std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Lookup& lookup) {
@@ -62,16 +81,20 @@ std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Lookup& lo
     SessionInfo::Info info = lookup(group.sessionID);
     group.project = std::move(info.project);
     group.title = std::move(info.title);
-    std::stable_sort(group.procs.begin(), group.procs.end(),
-                     [](const Proc& a, const Proc& b) { return a.age > b.age; });
+    std::sort(group.procs.begin(), group.procs.end(),
+              [](const Proc& a, const Proc& b) { return startedFirst(a.age, a.pid, b.age, b.pid); });
   }
 
   const auto oldest = oldestBySession(procs);
-  std::stable_sort(groups.begin(), groups.end(), [&oldest](const SessionGroup& a, const SessionGroup& b) {
-    std::int64_t ageA = oldest.at(a.sessionID);
-    std::int64_t ageB = oldest.at(b.sessionID);
-    if (ageA != ageB) return ageA > ageB;
-    if (a.sessionID == b.sessionID) return textLess(worktreeName(a), worktreeName(b));
+  std::sort(groups.begin(), groups.end(), [&oldest](const SessionGroup& a, const SessionGroup& b) {
+    if (a.sessionID == b.sessionID) {
+      if (worktreeName(a) != worktreeName(b)) return textLess(worktreeName(a), worktreeName(b));
+      return textLess(worktreeRoot(a), worktreeRoot(b));
+    }
+    const Oldest& first = oldest.at(a.sessionID);
+    const Oldest& second = oldest.at(b.sessionID);
+    if (first.age != second.age || first.pid != second.pid)
+      return startedFirst(first.age, first.pid, second.age, second.pid);
     return textLess(a.sessionID, b.sessionID);
   });
   return groups;

@@ -34,8 +34,8 @@ std::optional<Claudes> ownClaudes(const Services& services) {
   std::map<std::int32_t, std::uint64_t> starts;
   for (const platform::ProcessRow& row : table->rows) {
     if (!row.users || row.zombie()) continue;
-    claudes.rows.push_back(
-        {row.pid, row.parent, scanning::secondsSince(row.startTicks, table->clock), scanning::shownCommand(row)});
+    claudes.rows.push_back({row.pid, row.parent, scanning::secondsSince(row.startTicks, table->clock),
+                            scanning::shownCommand(row), row.startTicks});
     starts.emplace(row.pid, row.startTicks);
   }
   claudes.records = records::matching(starts, table->clock, services.home);
@@ -103,6 +103,7 @@ Proc claudeProc(const ClaudeRow& row, const json::Value* record, const Services&
   proc.command = row.command.empty() ? "claude" : row.command;
   proc.cwd = text(record, "cwd").value_or("");
   proc.memory = services.footprint(row.pid);
+  proc.startTicks = row.startTicks;
   return proc;
 }
 

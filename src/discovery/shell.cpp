@@ -13,7 +13,14 @@ std::string run(const std::string& program, const std::vector<std::string>& argu
 }
 
 std::optional<std::string> failure(const std::string& program, const std::vector<std::string>& arguments) {
-  platform::SpawnResult result = platform::spawn({program, arguments, {}, platform::PipedStream::error});
+  return failure(program, arguments, -1);
+}
+
+std::optional<std::string> failure(const std::string& program, const std::vector<std::string>& arguments,
+                                   int workingFolder) {
+  platform::SpawnRequest request{program, arguments, {}, platform::PipedStream::error};
+  request.workingFolder = workingFolder;
+  platform::SpawnResult result = platform::spawn(request);
   if (result.launchError) return result.launchError;
   // A child ended by a signal (or by our time limit) has no exit status and counts as failed.
   if (result.exitStatus == 0) return std::nullopt;

@@ -20,5 +20,8 @@ std::string run(const std::string& program, const std::vector<std::string>& argu
 // error trimmed, or "<name> failed", also when standard error passed the output limit; a launch
 // error's text when it could not start).
 std::optional<std::string> failure(const std::string& program, const std::vector<std::string>& arguments);
+// The same, started in an open folder (a descriptor, see platform::SpawnRequest::workingFolder).
+std::optional<std::string> failure(const std::string& program, const std::vector<std::string>& arguments,
+                                   int workingFolder);
 
 }  // namespace Shell

@@ -18,4 +18,18 @@ std::optional<std::vector<std::string>> sortedNames(const std::string& folder) {
   return names;
 }
 
+std::vector<std::string> sortedFolderNames(platform::Folder& folder) {
+  std::vector<std::string> names;
+  if (auto entries = folder.entries())
+    for (platform::DirEntry& entry : *entries) {
+      // The listing's own type spares a stat, which a mount point that stopped answering would hold.
+      platform::EntryType type = entry.type;
+      if (type == platform::EntryType::unknown)
+        if (auto info = folder.info(entry.name)) type = info->type;
+      if (type == platform::EntryType::directory) names.push_back(std::move(entry.name));
+    }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace Disk::detail

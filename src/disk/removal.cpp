@@ -37,6 +37,12 @@ std::string refused(const std::string& path, const Deletion& deletion, const std
   return refusal(path, deletion).value_or(refusal(path, why));
 }
 
+// A link put in place of the project or the session folder since the listing.
+bool linkOnTheWay(const std::string& root, const SessionFolder& folder) {
+  const std::string project = root + "/" + folder.project;
+  return !platform::readLink(project).empty() || !platform::readLink(project + "/" + folder.session).empty();
+}
+
 // Only the folders whose sessions are still closed go; one that came back stays.
 std::optional<std::string> removeScratch(const DiskItem& item, const Context& context,
                                          const RemovalServices& services) {
@@ -45,7 +51,11 @@ std::optional<std::string> removeScratch(const DiskItem& item, const Context& co
   for (const std::string& path : item.paths) {
     auto folder = sessionFolder(path, services.deletion.scratchRoot);
     if (!folder && !first) first = refused(path, services.deletion, "it is not a session folder in the scratch root");
-    if (folder && isClosed(folder->session, folder->project, context, services.scratch)) closed.push_back(path);
+    if (!folder) continue;
+    if (isClosed(folder->session, folder->project, context, services.scratch))
+      closed.push_back(path);
+    else if (linkOnTheWay(*services.deletion.scratchRoot, *folder) && !first)
+      first = refusal(path, "a symbolic link is on the way to it");
   }
   auto failure = deletePaths(closed, services.deletion);
   return first ? first : failure;
@@ -87,19 +97,27 @@ RemovalServices RemovalServices::real() {
 }
 
 std::optional<std::string> remove(const DiskItem& item, const Context& context) {
-  return remove(item, context, RemovalServices::real());
+  return removeItem(item, context).reason;
 }
 
 std::optional<std::string> remove(const DiskItem& item, const Context& context, const RemovalServices& services) {
+  return removeItem(item, context, services).reason;
+}
+
+RemovalOutcome removeItem(const DiskItem& item, const Context& context) {
+  return removeItem(item, context, RemovalServices::real());
+}
+
+RemovalOutcome removeItem(const DiskItem& item, const Context& context, const RemovalServices& services) {
   switch (item.kind) {
     case DiskItem::Kind::worktree:
       return removeWorktree(item, context, services);
     case DiskItem::Kind::scratch:
-      return removeScratch(item, context, services);
+      return {removeScratch(item, context, services)};
     case DiskItem::Kind::cache:
-      return removeCache(item, services);
+      return {removeCache(item, services)};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace Disk

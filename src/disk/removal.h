@@ -28,4 +28,14 @@ struct RemovalServices {
 std::optional<std::string> remove(const DiskItem& item, const Context& context);
 std::optional<std::string> remove(const DiskItem& item, const Context& context, const RemovalServices& services);
 
+// The same removal with what it found: a worktree decided again and found changed reports how it
+// stands now, so that its row can show it.
+struct RemovalOutcome {
+  std::optional<std::string> reason{};
+  std::optional<DiskItem::State> changedTo{};
+  bool operator==(const RemovalOutcome&) const = default;
+};
+RemovalOutcome removeItem(const DiskItem& item, const Context& context);
+RemovalOutcome removeItem(const DiskItem& item, const Context& context, const RemovalServices& services);
+
 }  // namespace Disk

@@ -3,6 +3,7 @@
 #include "common/plain_path.h"
 #include "common/text.h"
 #include "discovery/session_info.h"
+#include "disk/folder_names.h"
 #include "platform/dir_listing.h"
 #include "platform/files.h"
 
@@ -34,26 +35,15 @@ std::string counted(std::size_t count, const std::string& noun) {
   return decimal(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-// Entry names of an open folder sorted by bytes; none when it cannot be read.
-std::vector<std::string> sortedNames(platform::Folder& folder) {
-  std::vector<std::string> names;
-  if (auto entries = folder.entries())
-    for (platform::DirEntry& entry : *entries) names.push_back(std::move(entry.name));
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The closed-session test below a root already checked.
 bool closedIn(const std::string& root, const std::string& session, const std::string& project,
               const Context& context, std::chrono::system_clock::time_point now) {
   if (context.sessions.count(session) || context.projects.count(project)) return false;
   // The names may come from a stored item; each must stay one component below the root.
   if (!isPlainComponent(session) || !isPlainComponent(project)) return false;
-  // A project reached through a link would lead outside the root.
-  std::error_code error;
-  if (std::filesystem::symlink_status(root + "/" + project, error).type() != std::filesystem::file_type::directory)
-    return false;
+  // A project or a session folder reached through a link would lead outside the root.
   const std::string folder = root + "/" + project + "/" + session;
+  if (!platform::isRealFolder(root + "/" + project) || !platform::isRealFolder(folder)) return false;
   std::optional<std::chrono::system_clock::time_point> latest;
   for (const std::string& path : {folder, folder + "/tasks", folder + "/scratchpad"})
     if (auto time = platform::modificationTime(path); time && (!latest || *time > *latest)) latest = time;
@@ -67,11 +57,11 @@ std::vector<Kept> closedFolders(const std::string& root, const Context& context,
   std::vector<Kept> kept;
   auto rootFolder = platform::Folder::open(root);
   if (!rootFolder) return kept;
-  for (const std::string& project : sortedNames(*rootFolder)) {
+  for (const std::string& project : detail::sortedFolderNames(*rootFolder)) {
     if (!isPlainComponent(project) || context.projects.count(project)) continue;
     auto projectFolder = rootFolder->child(project);
     if (!projectFolder) continue;
-    for (const std::string& session : sortedNames(*projectFolder))
+    for (const std::string& session : detail::sortedFolderNames(*projectFolder))
       if (isSessionFolderName(session) && closedIn(root, session, project, context, now))
         kept.push_back({root + "/" + project + "/" + session, project});
   }

@@ -1,10 +1,13 @@
 #include "disk/worktree_removal.h"
 
+#include "common/path_text.h"
 #include "common/plain_path.h"
 #include "common/utf8.h"
 #include "discovery/shell.h"
 #include "discovery/worktree.h"
 #include "disk/worktrees.h"
+#include "platform/bounded_probe.h"
+#include "platform/dir_listing.h"
 #include "platform/files.h"
 #include "platform/mount_points.h"
 #include "platform/remove_tree.h"
@@ -37,33 +40,58 @@ std::optional<std::string> canonical(const std::string& path) {
   return real.native();
 }
 
-// Clean: git removes it, after lifting a lock that no running agent holds.
-std::optional<std::string> removeWithGit(const std::string& path, const std::string& repository,
-                                         const std::optional<std::string>& records,
-                                         const std::optional<std::string>& git) {
+// What the removal acts through, found just before it acts: the folder that holds the worktree
+// and the worktree itself, both opened from the repository down without following a link, so that
+// git and the Trash reach these very folders whatever a name on the way is swapped for by then.
+struct Checked {
+  platform::Folder holder;  // <repository>/.claude/worktrees
+  platform::Folder folder;  // the worktree
+  std::optional<std::string> records;  // the record folder its .git names
+  std::optional<RecordFolder> own;     // that record, when it is this very worktree's
+  std::vector<std::string> mounts;     // mount points inside the worktree
+};
+
+// Absent when a step below the repository is a link, or is gone.
+std::optional<Checked> check(const std::string& path, const std::string& repository) {
+  std::optional<platform::Folder> holder = platform::Folder::openBelow(repository, agentFolders());
+  std::optional<platform::Folder> folder = holder ? holder->child(lastPathComponent(path)) : std::nullopt;
+  if (!folder) return std::nullopt;
+  Checked checked{std::move(*holder), std::move(*folder), std::nullopt, std::nullopt, {}};
+  const std::optional<Worktree> found = Worktree::read(path);
+  checked.records = found ? found->records() : std::nullopt;
+  // A worktree of another repository placed here is still removed through its own record.
+  if (found && found->repository) checked.own = ownRecordFolder(path, *found->repository, checked.records);
+  checked.mounts = platform::mountPointsWithin(path);
+  return checked;
+}
+
+// Clean: git removes it, after lifting a lock that no running agent holds. git starts inside the
+// opened worktree and is handed ".", so it can only match this very folder against its records.
+std::optional<std::string> removeWithGit(const Checked& checked, const std::optional<std::string>& git) {
   if (!git) return "git was not found";
-  if (records && platform::exists(*records + "/locked"))
-    Shell::failure(*git, {"-C", repository, "worktree", "unlock", path});
-  return Shell::failure(*git, {"-C", repository, "worktree", "remove", path});
+  const std::string repository = "--git-dir=" + parentFolder(checked.own->worktrees);
+  const int inside = checked.folder.descriptor();
+  if (checked.records && platform::exists(*checked.records + "/locked"))
+    Shell::failure(*git, {repository, "worktree", "unlock", "."}, inside);
+  return Shell::failure(*git, {repository, "worktree", "remove", "."}, inside);
 }
 
 // With changes: to the Trash whole, then only its own record goes. git's prune is not run: it
 // would drop the records of every other worktree of the repository whose folder is missing too.
-std::optional<std::string> moveWorktreeToTrash(const std::string& path, const std::string& repository,
-                                               const std::optional<std::string>& records,
+std::optional<std::string> moveWorktreeToTrash(const Checked& checked, const std::string& path,
                                                const RemovalServices& services) {
-  const std::optional<RecordFolder> own = ownRecordFolder(path, repository, records);
-  if (auto failure = platform::moveToTrash(path, services.trash)) return failure;
-  if (services.git && own) platform::removeTree(own->worktrees, own->id);  // a leftover record is harmless
+  if (auto failure = platform::moveToTrash(checked.holder, lastPathComponent(path), path, services.trash))
+    return failure;
+  if (services.git && checked.own)
+    platform::removeTree(checked.own->worktrees, checked.own->id);  // a leftover record is harmless
   return std::nullopt;
 }
 
 // git deletes ignored files as well, and the Trash would take a mount along into it: a worktree
 // with another file system mounted inside stays whole.
-std::optional<std::string> mountInside(const std::string& path) {
-  const std::vector<std::string> mounts = platform::mountPointsWithin(path);
-  if (mounts.empty()) return std::nullopt;
-  return "Nothing was removed: another file system is mounted at " + mounts.front();
+std::optional<std::string> mountInside(const Checked& checked) {
+  if (checked.mounts.empty()) return std::nullopt;
+  return "Nothing was removed: another file system is mounted at " + checked.mounts.front();
 }
 
 }  // namespace
@@ -96,24 +124,23 @@ std::optional<RecordFolder> ownRecordFolder(const std::string& path, const std::
   return RecordFolder{*worktrees, std::move(id)};
 }
 
-std::optional<std::string> removeWorktree(const DiskItem& item, const Context& context,
-                                          const RemovalServices& services) {
-  if (item.paths.empty() || !item.repository) return kNothing;
+RemovalOutcome removeWorktree(const DiskItem& item, const Context& context, const RemovalServices& services) {
+  if (item.paths.empty() || !item.repository) return {kNothing};
   const std::string& path = item.paths.front();
   const std::string& repository = *item.repository;
-  if (!isAgentWorktreeOf(path, repository)) return kNothing;
-  if (!sameState(worktree(path, repository, context, services.git).state, item.state)) return kChanged;
-  const std::optional<Worktree> found = Worktree::read(path);
-  const std::optional<std::string> records = found ? found->records() : std::nullopt;
-  if (item.state.kind == DiskItem::State::Case::busy) return item.state.reason;
+  if (!isAgentWorktreeOf(path, repository)) return {kNothing};
+  const DiskItem now = worktree(path, repository, context, services.git);
+  if (!sameState(now.state, item.state)) return {kChanged, now.state};
+  if (item.state.kind == DiskItem::State::Case::busy) return {item.state.reason};
+  // Its files may have stopped answering since they were read: the check has a deadline too.
+  const std::optional<std::optional<Checked>> checked =
+      platform::boundedProbe("worktree removal " + path, [path, repository] { return check(path, repository); });
+  if (!checked) return {kChanged, DiskItem::State::busy(std::string(kUnreadInTime))};
+  // A link on the way is not the folder that was listed; git's record must name this very folder.
   const bool clean = item.state.kind == DiskItem::State::Case::removable;
-  // git follows a link to the worktree it leads to: only the folder that git's own record names
-  // is handed to it, and only a real folder goes to the Trash.
-  if (!(clean ? ownRecordFolder(path, repository, records).has_value() : platform::isRealFolder(path)))
-    return kChanged;
-  if (auto mounted = mountInside(path)) return mounted;
-  return clean ? removeWithGit(path, repository, records, services.git)
-               : moveWorktreeToTrash(path, repository, records, services);
+  if (!*checked || (clean && !(*checked)->own)) return {kChanged};
+  if (auto mounted = mountInside(**checked)) return {mounted};
+  return {clean ? removeWithGit(**checked, services.git) : moveWorktreeToTrash(**checked, path, services)};
 }
 
 }  // namespace Disk

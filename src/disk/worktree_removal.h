@@ -10,15 +10,15 @@
 
 namespace Disk {
 
-std::optional<std::string> removeWorktree(const DiskItem& item, const Context& context,
-                                          const RemovalServices& services);
+RemovalOutcome removeWorktree(const DiskItem& item, const Context& context, const RemovalServices& services);
 
 // Whether path is exactly <repository>/.claude/worktrees/<name>, every component plain.
 bool isAgentWorktreeOf(const std::string& path, const std::string& repository);
 
 // The worktree's own record folder as (<repository>/.git/worktrees, <id>), both resolved: absent
 // unless records resolves there and its gitdir names this very worktree, which must be a real
-// folder (a link would move alone and leave the worktree it leads to in place).
+// folder (a link would move alone and leave the worktree it leads to in place). repository is
+// the worktree's own, which need not be the one it was listed under.
 struct RecordFolder {
   std::string worktrees;
   std::string id;

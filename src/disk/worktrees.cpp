@@ -9,6 +9,7 @@
 #include "disk/repositories.h"
 #include "platform/bounded_probe.h"
 #include "platform/cores.h"
+#include "platform/dir_listing.h"
 #include "platform/files.h"
 #include "platform/proc_fs.h"
 #include "platform/spawn.h"
@@ -33,18 +34,16 @@ struct Candidate {
 };
 
 // (path, repository) for every real folder under each repository's .claude/worktrees, in order.
+// Nothing below the repository is reached through a link: a link at .claude or at worktrees would
+// make every folder it leads to a worktree, and git, asked to remove a linked worktree, would
+// remove the one it leads to.
 std::vector<Candidate> candidates(const std::vector<std::string>& repositories) {
   std::vector<Candidate> found;
   for (const std::string& repository : repositories) {
-    const std::string folder = repository + "/.claude/worktrees";
-    auto names = detail::sortedNames(folder);
-    if (!names) continue;
-    for (const std::string& name : *names) {
-      if (name.front() == '.') continue;
-      std::string path = folder + "/" + name;
-      // A link is no worktree: git, asked to remove it, would remove the worktree it leads to.
-      if (platform::isRealFolder(path)) found.push_back({std::move(path), repository});
-    }
+    std::optional<platform::Folder> folder = platform::Folder::openBelow(repository, agentFolders());
+    if (!folder) continue;
+    for (const std::string& name : detail::sortedFolderNames(*folder))
+      if (name.front() != '.') found.push_back({repository + "/.claude/worktrees/" + name, repository});
   }
   return found;
 }
@@ -70,10 +69,12 @@ bool runsClaude(std::int32_t pid) {
 }
 
 // Clean only when git ran to a normal end and listed nothing: a git that failed, never started or
-// was stopped could not check the worktree.
-bool isClean(const std::string& git, const std::string& path) {
+// was stopped could not check the worktree. Absent when git ran out of time: its files do not
+// answer.
+std::optional<bool> isClean(const std::string& git, const std::string& path) {
   platform::SpawnResult status = platform::spawn(
       {git, {"--no-optional-locks", "-C", path, "status", "--porcelain"}, {}, platform::PipedStream::output});
+  if (status.timedOut) return std::nullopt;
   return status.exitStatus == 0 && status.output.empty();
 }
 
@@ -109,12 +110,16 @@ Files readFiles(const std::string& path) {
   return files;
 }
 
-DiskItem::State stateOf(const std::string& path, const Files& files, const Context& context,
+// Files that did not answer in time may hold a lock or a session's work: such a worktree stays.
+DiskItem::State stateOf(const std::string& path, const std::optional<Files>& files, const Context& context,
                         const std::optional<std::string>& git) {
   if (context.uses(path)) return DiskItem::State::busy("A session or a process is running in it");
-  if (auto reason = busyReason(files.lockText)) return DiskItem::State::busy(*reason);
-  if (!files.worktree || !git) return DiskItem::State::uncommitted();
-  return isClean(*git, path) ? DiskItem::State::removable() : DiskItem::State::uncommitted();
+  if (!files) return DiskItem::State::busy(std::string(kUnreadInTime));
+  if (auto reason = busyReason(files->lockText)) return DiskItem::State::busy(*reason);
+  if (!files->worktree || !git) return DiskItem::State::uncommitted();
+  const std::optional<bool> clean = isClean(*git, path);
+  if (!clean) return DiskItem::State::busy(std::string(kUnreadInTime));
+  return *clean ? DiskItem::State::removable() : DiskItem::State::uncommitted();
 }
 
 std::string detailOf(const std::string& repository, const std::string& title, const Files& files) {
@@ -160,19 +165,23 @@ DiskItem worktree(const std::string& path, const std::string& repository, const 
 DiskItem worktree(const std::string& path, const std::string& repository, const Context& context,
                   const std::optional<std::string>& git) {
   std::string title = lastPathComponent(path);
-  // The folder may lie on a mount that stopped answering: files that do not answer in time count
-  // as unreadable.
-  const Files files = platform::boundedProbe("worktree files " + path, [path] { return readFiles(path); })
-                          .value_or(Files{});
+  // The folder may lie on a mount that stopped answering: its files are read with a deadline.
+  const std::optional<Files> files =
+      platform::boundedProbe("worktree files " + path, [path] { return readFiles(path); });
   DiskItem item;
   item.id = path;
   item.kind = DiskItem::Kind::worktree;
   item.state = stateOf(path, files, context, git);
-  item.detail = detailOf(repository, title, files);
+  item.detail = detailOf(repository, title, files.value_or(Files{}));
   item.title = std::move(title);
   item.paths = {path};
   item.repository = repository;
   return item;
+}
+
+const std::vector<std::string>& agentFolders() {
+  static const std::vector<std::string> folders = {".claude", "worktrees"};
+  return folders;
 }
 
 std::optional<std::string> lock(const std::optional<Worktree>& worktree) {

@@ -9,9 +9,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Disk {
+
+// The busy reason of a worktree whose files did not answer within the deadline.
+inline constexpr std::string_view kUnreadInTime = "Its files could not be read in time";
+
+// Where agent worktrees live below a repository: .claude/worktrees.
+const std::vector<std::string>& agentFolders();
 
 // Every agent worktree of every repository found for the context, unmeasured, by repository and
 // then by name.

@@ -16,14 +16,27 @@ constexpr int kOwnerQueryMs = 1000;
 
 // The bus daemon answers for itself; the notification daemon, which might hang, is never asked
 // anything synchronously.
+QDBusMessage askTheBus(const QDBusConnection& connection, const char* method, const QVariantList& arguments) {
+  QDBusMessage query = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", method);
+  query.setArguments(arguments);
+  return connection.call(query, QDBus::Block, kOwnerQueryMs);
+}
+
 bool nameHasOwner(const QDBusConnection& connection) {
   if (!connection.isConnected()) return false;
-  QDBusMessage query = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner");
-  query << QString(NotificationService::kName);
-  const QDBusMessage reply = connection.call(query, QDBus::Block, kOwnerQueryMs);
+  const QDBusMessage reply = askTheBus(connection, "NameHasOwner", {QString(NotificationService::kName)});
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
          reply.arguments().first().toBool();
+}
+
+// Lighter desktops start their notification daemon only when the first notification is sent to
+// its name.
+bool nameIsActivatable(const QDBusConnection& connection) {
+  if (!connection.isConnected()) return false;
+  const QDBusMessage reply = askTheBus(connection, "ListActivatableNames", {});
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().first().toStringList().contains(NotificationService::kName);
 }
 
 QDBusMessage serviceCall(const char* method) {
@@ -41,21 +54,36 @@ DBusNotificationPort::DBusNotificationPort(const QDBusConnection& connection, co
       m_connection(connection),
       m_appId(appId),
       m_owned(nameHasOwner(connection)),
+      m_activatable(nameIsActivatable(connection)),
       m_service(new NotificationService(connection, this)),
       m_watcher(new QDBusServiceWatcher(NotificationService::kName, connection,
                                         QDBusServiceWatcher::WatchForOwnerChange, this)) {
   connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
           [this](const QString&, const QString&, const QString& newOwner) {
             m_owned = !newOwner.isEmpty();
-            // A new daemon knows none of the old notifications.
-            m_shown.clear();
+            // A new daemon knows none of the numbers the old one gave; a post still under way
+            // (the one that started the daemon) gets its number from the new one.
+            std::erase_if(m_shown, [](const auto& entry) { return entry.second.id != 0; });
+            if (m_owned) askCapabilities();
           });
   connect(m_service, &NotificationService::ActionInvoked, this, &DBusNotificationPort::actionInvoked);
   connect(m_service, &NotificationService::NotificationClosed, this, &DBusNotificationPort::closed);
+  if (m_owned) askCapabilities();
+}
+
+// A body is text: where the daemon reads markup in bodies (most do), it gets the text escaped.
+// Until the daemon has said, it is taken to read markup.
+void DBusNotificationPort::askCapabilities() {
+  auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(serviceCall("GetCapabilities")), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    const QDBusPendingReply<QStringList> reply = *watcher;
+    if (!reply.isError()) m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
+  });
 }
 
 bool DBusNotificationPort::available() const {
-  return !m_appId.isEmpty() && m_connection.isConnected() && m_owned;
+  return !m_appId.isEmpty() && m_connection.isConnected() && (m_owned || m_activatable);
 }
 
 void DBusNotificationPort::registerCategory(const std::string& category, const std::string& action,
@@ -90,7 +118,8 @@ void DBusNotificationPort::postHere(const std::string& identifier, const std::st
   shown = {replaces, category, false};
 
   QDBusMessage notify = serviceCall("Notify");
-  notify << QString("tavlin") << replaces << QString() << title << body << actions << hints << -1;
+  notify << QString("tavlin") << replaces << QString() << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
+         << actions << hints << -1;
   auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(notify), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, identifier] {
     watcher->deleteLater();

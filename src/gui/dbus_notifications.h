@@ -33,7 +33,7 @@ class NotificationService : public QDBusAbstractInterface {
 class DBusNotificationPort : public QObject, public NotificationPort {
  public:
   // appId names the application to the service (its desktop entry); empty turns notifications
-  // off, as does a bus on which no service owns the name.
+  // off, as does a bus on which no service owns the name or can be started for it.
   DBusNotificationPort(const QDBusConnection& connection, const QString& appId, QObject* parent = nullptr);
 
   bool available() const override;
@@ -55,6 +55,7 @@ class DBusNotificationPort : public QObject, public NotificationPort {
     bool withdrawn = false;  // withdrawn while the post was under way
   };
 
+  void askCapabilities();
   void postHere(const std::string& identifier, const std::string& category, const QString& title,
                 const QString& body);
   void posted(const std::string& identifier, uint id);
@@ -65,6 +66,8 @@ class DBusNotificationPort : public QObject, public NotificationPort {
   QDBusConnection m_connection;
   QString m_appId;
   bool m_owned = false;
+  bool m_bodyMarkup = true;    // the daemon reads markup in a body
+  bool m_activatable = false;  // the bus starts a daemon for the name on demand
   NotificationService* m_service;
   QDBusServiceWatcher* m_watcher;
   std::map<std::string, Category> m_categories;

@@ -1,8 +1,11 @@
 #include "gui/panel_popup.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -29,11 +32,15 @@ QPoint popupPosition(std::optional<QRect> item, QPoint cursor, QSize size, QRect
   return {x, y};
 }
 
-PanelPopup::PanelPopup(ContentMaker makeContent)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_makeContent(std::move(makeContent)) {
+PanelPopup::PanelPopup(ContentMaker makeContent, Placement placement)
+    : QWidget(nullptr, placement == Placement::besideItem ? Qt::Popup | Qt::FramelessWindowHint : Qt::Dialog),
+      m_makeContent(std::move(makeContent)),
+      m_placement(placement) {
   setWindowTitle("tavlin");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // Minimum and maximum size alike: a window of a fixed size floats in tiling compositors.
+  if (m_placement == Placement::byCompositor) layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void PanelPopup::toggle(std::optional<QRect> item) {
@@ -47,6 +54,12 @@ void PanelPopup::open(std::optional<QRect> item) {
   m_content = m_makeContent(this);
   layout()->addWidget(m_content);
   adjustSize();
+  if (m_placement == Placement::byCompositor) {
+    show();
+    raise();
+    activateWindow();
+    return;
+  }
   const QPoint cursor = QCursor::pos();
   const QPoint near = item && item->isValid() ? item->center() : cursor;
   move(popupPosition(item, cursor, size(), screenAround(near)));
@@ -58,4 +71,20 @@ void PanelPopup::hideEvent(QHideEvent* event) {
   m_closed.start();
   if (m_content) m_content->deleteLater();
   m_content = nullptr;
+}
+
+void PanelPopup::keyPressEvent(QKeyEvent* event) {
+  if (m_placement == Placement::byCompositor && event->key() == Qt::Key_Escape) return hide();
+  QWidget::keyPressEvent(event);
+}
+
+void PanelPopup::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (m_placement != Placement::byCompositor || event->type() != QEvent::ActivationChange) return;
+  // Looked at once the focus has settled: a drop-down list of the panel's own takes it for a while.
+  QTimer::singleShot(0, this, &PanelPopup::closeUnlessActive);
+}
+
+void PanelPopup::closeUnlessActive() {
+  if (isVisible() && !isActiveWindow() && !QApplication::activePopupWidget()) hide();
 }

@@ -3,6 +3,10 @@
 // at the cursor when the tray does not say where its item is), kept inside the screen. Its
 // content is made at each opening and deleted at each closing, so every opening starts on the
 // Leftover tab with nothing left over from the last one. A click outside closes it.
+//
+// Where no client may place its own windows (Wayland), it is instead a window of the panel's
+// fixed size, which compositors float rather than tile, placed by the compositor and closed by
+// Escape and by losing the focus.
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
@@ -18,7 +22,8 @@ QPoint popupPosition(std::optional<QRect> item, QPoint cursor, QSize size, QRect
 class PanelPopup : public QWidget {
  public:
   using ContentMaker = std::function<QWidget*(QWidget* parent)>;
-  explicit PanelPopup(ContentMaker makeContent);
+  enum class Placement { besideItem, byCompositor };
+  explicit PanelPopup(ContentMaker makeContent, Placement placement = Placement::besideItem);
 
   // A click on the tray item: opens the popup, or closes it when open. A click that comes right
   // after a click outside closed the popup is that same click reaching the item: it is ignored.
@@ -28,9 +33,14 @@ class PanelPopup : public QWidget {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void closeUnlessActive();
+
   ContentMaker m_makeContent;
+  Placement m_placement;
   QWidget* m_content = nullptr;
   QElapsedTimer m_closed;
 };

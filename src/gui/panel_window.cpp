@@ -14,5 +14,5 @@ PanelWindow::PanelWindow(QWidget* content) {
 
 void PanelWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
-  QCoreApplication::quit();
+  if (m_endsProgram) QCoreApplication::quit();
 }

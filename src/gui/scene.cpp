@@ -1,21 +1,36 @@
 #include "gui/scene.h"
 
-#include <QSystemTrayIcon>
+#include <QDBusConnection>
+#include <QGuiApplication>
 
 #include "gui/panel_popup.h"
 #include "gui/panel_window.h"
 #include "gui/tray.h"
+#include "gui/tray_host.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds kLookEvery{250};
 constexpr int kLooks = 20;  // five seconds
+// Once the window shows, a tray that comes up later is looked for at a gentler pace.
+constexpr std::chrono::milliseconds kLookLaterEvery{1000};
+
+// No client places its own windows on Wayland: the panel goes where the compositor puts it.
+PanelPopup::Placement placement() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? PanelPopup::Placement::byCompositor
+                                                                              : PanelPopup::Placement::besideItem;
+}
 
 }  // namespace
 
 Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeContent, WithoutTray withoutTray,
-             QObject* parent)
-    : QObject(parent), m_bridge(bridge), m_makeContent(std::move(makeContent)), m_withoutTray(withoutTray) {
+             std::function<bool()> holdWindow, QObject* parent)
+    : QObject(parent),
+      m_bridge(bridge),
+      m_makeContent(std::move(makeContent)),
+      m_withoutTray(withoutTray),
+      m_holdWindow(std::move(holdWindow)),
+      m_host(new TrayHost(QDBusConnection::sessionBus(), this)) {
   m_waiting.setInterval(kLookEvery);
   connect(&m_waiting, &QTimer::timeout, this, &Scene::lookForTray);
   lookForTray();
@@ -24,16 +39,39 @@ Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeC
 
 Scene::~Scene() = default;
 
-void Scene::lookForTray() {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    m_waiting.stop();
-    m_popup = std::make_unique<PanelPopup>(m_makeContent);
-    m_tray = std::make_unique<Tray>(m_bridge, *m_popup);
-    return;
+bool Scene::present() {
+  if (m_tray) {
+    m_tray->open();
+    return true;
   }
-  if (++m_looks < kLooks) return;
+  if (m_withoutTray == WithoutTray::nothing) return true;
+  if (!m_window) {
+    if (m_holdWindow && m_holdWindow()) return false;
+    openWindow();
+  }
+  m_window->show();
+  m_window->raise();
+  m_window->activateWindow();
+  return true;
+}
+
+void Scene::lookForTray() {
+  if (m_host->available()) return adoptTray();
+  if (m_window || ++m_looks < kLooks) return;
+  if (m_withoutTray == WithoutTray::nothing) return m_waiting.stop();
+  if (m_holdWindow && m_holdWindow()) return;
+  openWindow();
+}
+
+void Scene::adoptTray() {
   m_waiting.stop();
-  if (m_withoutTray == WithoutTray::nothing) return;
+  m_popup = std::make_unique<PanelPopup>(m_makeContent, placement());
+  m_tray = std::make_unique<Tray>(m_bridge, *m_popup);
+  if (m_window) m_window->setEndsProgram(false);
+}
+
+void Scene::openWindow() {
   m_window = std::make_unique<PanelWindow>(m_makeContent(nullptr));
   m_window->show();
+  m_waiting.setInterval(kLookLaterEvery);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Where the panel lives: behind a tray item when the desktop has a system tray, else in an
-// ordinary window shown at start. A tray that is still coming up (the program started with the
-// session) gets a few seconds before the window is chosen.
+// ordinary window. A tray that is still coming up (the program started with the session) gets a
+// few seconds before the window is chosen, and one that comes up later still (a desktop panel
+// that starts after tavlin) is taken as soon as it shows: from then on closing the window leaves
+// the program in the tray.
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class PanelPopup;
@@ -11,16 +14,23 @@ class PanelWindow;
 class QWidget;
 class StoreBridge;
 class Tray;
+class TrayHost;
 
 class Scene : public QObject {
  public:
   // What shows when no tray came up: the panel in a window, or nothing at all.
   enum class WithoutTray { window, nothing };
 
-  // makeContent makes the panel's content for a parent, at every opening.
+  // makeContent makes the panel's content for a parent, at every opening. While holdWindow says
+  // so (the first-run tour is open), the window waits.
   Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeContent,
-        WithoutTray withoutTray = WithoutTray::window, QObject* parent = nullptr);
+        WithoutTray withoutTray = WithoutTray::window, std::function<bool()> holdWindow = {},
+        QObject* parent = nullptr);
   ~Scene() override;
+
+  // Shows the panel, as a later start of the program asks: beside the tray item, else in the
+  // window, opened now when the tray is still awaited. False when the window waits for the tour.
+  bool present();
 
   Tray* tray() const { return m_tray.get(); }
   PanelPopup* popup() const { return m_popup.get(); }
@@ -28,10 +38,14 @@ class Scene : public QObject {
 
  private:
   void lookForTray();
+  void adoptTray();
+  void openWindow();
 
   StoreBridge& m_bridge;
   std::function<QWidget*(QWidget* parent)> m_makeContent;
   WithoutTray m_withoutTray;
+  std::function<bool()> m_holdWindow;
+  TrayHost* m_host;
   QTimer m_waiting;
   int m_looks = 0;
   std::unique_ptr<PanelPopup> m_popup;

@@ -15,7 +15,10 @@
 #include "gui/snapshot.h"
 #include "panel/content_view.h"
 #include "panel/store_bridge.h"
+#include "platform/bounded_probe.h"
+#include "platform/hang_up.h"
 #include "tour/menu_bar_button.h"
+#include "tour/welcome.h"
 
 namespace {
 
@@ -51,12 +54,22 @@ TavlinApp::TavlinApp(const Launch& launch)
   // The snapshot mode ends by itself and draws its own pictures: a window in place of a missing
   // tray would only be taken for the panel that its click test looks for.
   const Scene::WithoutTray withoutTray = Snapshot::folder ? Scene::WithoutTray::nothing : Scene::WithoutTray::window;
-  m_scene = std::make_unique<Scene>(*m_bridge, [bridge = m_bridge.get()](QWidget* parent) {
-    return new ContentView(*bridge, panelPages(), ContentView::Tab::orphans, parent);
-  }, withoutTray);
+  // The window waits for the first-run tour to end, rather than opening on top of it.
+  const auto tourOpen = [] { return Welcome::window() != nullptr; };
+  m_scene = std::make_unique<Scene>(
+      *m_bridge,
+      [bridge = m_bridge.get()](QWidget* parent) {
+        return new ContentView(*bridge, panelPages(), ContentView::Tab::orphans, parent);
+      },
+      withoutTray, tourOpen);
 }
 
 TavlinApp::~TavlinApp() = default;
+
+void TavlinApp::answer(CopyRequest request) {
+  // The tour also when it holds back the window that the panel would show in.
+  if (request == CopyRequest::showTour || !m_scene->present()) Welcome::show(*m_bridge);
+}
 
 bool TavlinApp::stop(std::chrono::milliseconds limit) {
   m_scene.reset();
@@ -66,7 +79,25 @@ bool TavlinApp::stop(std::chrono::milliseconds limit) {
   return m_executor.waitForWorkers(limit);
 }
 
-int runApplication(int argc, char** argv) {
+namespace {
+
+// The status this start ends with when the running copy answers it (or never does); absent when
+// this start runs.
+std::optional<int> handOver(SingleCopy& copy, const Launch& launch) {
+  const std::optional<CopyRequest> request = handOverRequest(launch);
+  if (!request) return std::nullopt;
+  switch (copy.claim(*request)) {
+    case SingleCopy::Outcome::handedOver: return 0;
+    case SingleCopy::Outcome::unreachable:
+      std::fputs("tavlin: another copy of tavlin runs but does not answer\n", stderr);
+      return 1;
+    case SingleCopy::Outcome::first:
+    case SingleCopy::Outcome::alone: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+int runUntilQuit(int argc, char** argv) {
   // Decided on a copy, before Qt takes its own options out of the arguments.
   const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
   if (launch.mode == Launch::Mode::snapshot) Snapshot::folder = launch.path;
@@ -74,16 +105,31 @@ int runApplication(int argc, char** argv) {
   QApplication::setApplicationName(kAppId);
   QApplication::setApplicationVersion(QStringLiteral(TAVLIN_VERSION));
   QApplication::setDesktopFileName(kAppId);
+  // Before anything scans or shows: a copy that already runs answers this start instead.
+  SingleCopy copy(handOverRequest(launch) ? standardCopyPlace() : std::nullopt);
+  if (const std::optional<int> status = handOver(copy, launch)) return *status;
   auto app = std::make_unique<TavlinApp>(launch);
+  copy.onRequest([&app = *app](CopyRequest request) { app.answer(request); });
   QTimer::singleShot(0, &application, [welcome = launch.welcome] {
     AppDelegate::applicationDidFinishLaunching(welcome);
   });
   const int status = application.exec();
   if (!app->stop(kStopLimit)) {
     // Work still runs on the pool and would outlive the objects it reports to: leave now. Every
-    // setting is already written.
-    std::fflush(nullptr);
+    // setting is already written. The work may wait on a probe that never ends, which would keep
+    // the process, its display and bus connections and its output open after the exit.
+    platform::hangUp();
     std::quick_exit(status);
   }
+  return status;
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+  const int status = runUntilQuit(argc, argv);
+  // The display and the bus are closed by now; a probe stuck in the kernel would still keep the
+  // process, and with it the output others read, from ending.
+  if (platform::stuckProbes() > 0) platform::hangUp();
   return status;
 }

@@ -7,6 +7,7 @@
 #include "app/launch.h"
 #include "gui/qt_executor.h"
 #include "gui/qt_scheduler.h"
+#include "gui/single_copy.h"
 
 class DBusNotificationPort;
 class Scene;
@@ -30,6 +31,9 @@ class TavlinApp {
   Updater& updater() const { return *m_updater; }
   StoreBridge& bridge() const { return *m_bridge; }
   Scene& scene() const { return *m_scene; }
+
+  // What a later start of the program asked for: the panel, or the tour.
+  void answer(CopyRequest request);
 
   // Closes the scene and stops the store; true once the detached work has finished within
   // `limit` (a scan or a kill under way), false when some still runs.

@@ -25,7 +25,7 @@ QIcon iconFor(std::int64_t leftovers) {
 Tray::Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent)
     : QObject(parent), m_bridge(bridge), m_popup(popup) {
   prepareTrayImages(kPixels);
-  connect(m_menu.addAction("Open"), &QAction::triggered, this, [this] { m_popup.open(itemGeometry()); });
+  connect(m_menu.addAction("Open"), &QAction::triggered, this, &Tray::open);
   connect(m_menu.addAction("Quit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });
   m_icon.setContextMenu(&m_menu);
   connect(&m_icon, &QSystemTrayIcon::activated, this, &Tray::activated);
@@ -50,6 +50,10 @@ void Tray::sync(bool) {
 
 void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::Trigger) m_popup.toggle(itemGeometry());
+}
+
+void Tray::open() {
+  m_popup.open(itemGeometry());
 }
 
 // A click from within the program, never one that closed the popup on its way: it toggles.

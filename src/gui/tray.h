@@ -17,6 +17,8 @@ class Tray : public QObject {
   ~Tray() override;
 
   const QSystemTrayIcon& icon() const { return m_icon; }
+  // Opens the panel at the item; an open one stays.
+  void open();
 
  private:
   void sync(bool animated);

@@ -1,5 +1,6 @@
 #include "look/animation.h"
 
+#include <QAbstractAnimation>
 #include <atomic>
 #include <cmath>
 
@@ -7,7 +8,6 @@ namespace {
 
 std::atomic<bool> g_enabled{true};
 
-constexpr int kFrameMs = 16;
 constexpr double kRestTolerance = 1e-3;
 
 }  // namespace
@@ -22,22 +22,42 @@ void setEnabled(bool on) {
   g_enabled.store(on, std::memory_order_relaxed);
 }
 
+QEasingCurve qtCurve(const CubicBezier& curve) {
+  QEasingCurve eased(QEasingCurve::BezierSpline);
+  eased.addCubicBezierSegment(QPointF(curve.x1, curve.y1), QPointF(curve.x2, curve.y2), QPointF(1, 1));
+  return eased;
+}
+
 }  // namespace animation
 
+// Runs until the animator stops it: a spring has no set length.
+class ValueAnimator::Run : public QAbstractAnimation {
+ public:
+  Run(ValueAnimator& animator, QObject* context) : QAbstractAnimation(context), m_animator(animator) {}
+  int duration() const override { return -1; }
+
+ protected:
+  // The start itself shows nothing new: the value is where it was.
+  void updateCurrentTime(int ms) override {
+    if (ms > 0) m_animator.step(ms / 1000.0);
+  }
+
+ private:
+  ValueAnimator& m_animator;
+};
+
 ValueAnimator::ValueAnimator(QObject* context, double value, std::function<void(double)> onStep)
-    : m_timer(new QTimer(context)), m_onStep(std::move(onStep)) {
+    : m_run(new Run(*this, context)), m_onStep(std::move(onStep)) {
   m_state.value = value;
   m_motion.to = value;
-  m_timer->setInterval(kFrameMs);
-  QObject::connect(m_timer.data(), &QTimer::timeout, m_timer.data(), [this] { step(); });
 }
 
 ValueAnimator::~ValueAnimator() {
-  delete m_timer.data();
+  delete m_run.data();
 }
 
 bool ValueAnimator::running() const {
-  return m_timer && m_timer->isActive();
+  return m_run && m_run->state() != QAbstractAnimation::Stopped;
 }
 
 void ValueAnimator::springTo(double target, const Spring& spring) {
@@ -57,23 +77,22 @@ void ValueAnimator::easeTo(double target, double seconds, const CubicBezier& cur
 }
 
 void ValueAnimator::set(double value) {
-  if (m_timer) m_timer->stop();
+  if (m_run) m_run->stop();
   m_motion.to = value;
   m_state = {value, 0};
   m_onStep(value);
 }
 
 void ValueAnimator::start(const Motion& motion) {
-  if (!animation::enabled() || !m_timer) return set(motion.to);
+  if (!animation::enabled() || !m_run) return set(motion.to);
   m_motion = motion;
   m_motion.from = m_state.value;
   m_motion.velocity = m_state.velocity;
-  m_clock.start();
-  m_timer->start();
+  m_run->stop();
+  m_run->start();
 }
 
-void ValueAnimator::step() {
-  const double t = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+void ValueAnimator::step(double t) {
   if (!animation::enabled()) return set(m_motion.to);
   m_state = stateAt(t);
   if (finishedAt(t, m_state)) return set(m_motion.to);

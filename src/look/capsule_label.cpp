@@ -6,10 +6,11 @@
 
 #include "look/layer.h"
 #include "look/shapes.h"
+#include "look/shown_text.h"
 
 QSize capsuleLabelSize(const QString& text, const QFont& font, QSizeF insets) {
   const QFontMetricsF metrics(font);
-  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text) + 2 * insets.width())),
+  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(asOneLine(text)) + 2 * insets.width())),
           static_cast<int>(std::ceil(metrics.ascent() + metrics.descent() + 2 * insets.height()))};
 }
 
@@ -21,7 +22,7 @@ void paintCapsuleLabel(QPainter& painter, const QRectF& bounds, const QString& t
     p.fillPath(capsule(bounds), look.fill);
     p.setPen(look.text);
     p.setFont(font);
-    p.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+    p.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, asOneLine(text));
   });
   painter.restore();
 }

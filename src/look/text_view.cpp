@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "look/shown_text.h"
+
 namespace {
 
 constexpr double kUnbounded = 1 << 20;
@@ -52,7 +54,9 @@ void TextView::changed() {
 void TextView::setText(const QString& text) {
   if (text == m_text) return;
   m_text = text;
-  setAccessibleName(text);
+  // What is drawn and measured: the text may come from outside.
+  m_shown = m_fit == Fit::wrap ? withVisibleControls(text) : asOneLine(text);
+  setAccessibleName(m_shown);
   changed();
 }
 
@@ -90,17 +94,17 @@ void TextView::setSymbol(std::optional<SymbolSpec> symbol) {
 
 double TextView::symbolWidth() const {
   if (!m_symbol) return 0;
-  return symbolSide(m_symbol->points) + (m_text.isEmpty() ? 0 : kSymbolGap);
+  return symbolSide(m_symbol->points) + (m_shown.isEmpty() ? 0 : kSymbolGap);
 }
 
 TextLines TextView::lines(double width) const {
-  QTextLayout layout(m_text, m_font);
+  QTextLayout layout(m_shown, m_font);
   return place(layout, width, m_fit == Fit::wrap, m_lineSpacing, m_alignment);
 }
 
 bool TextView::fits() const {
   if (m_fit == Fit::wrap) return lines(width()).height <= height() + 0.5;
-  return symbolWidth() + QFontMetricsF(m_font).horizontalAdvance(m_text) <= width() + 0.5;
+  return symbolWidth() + QFontMetricsF(m_font).horizontalAdvance(m_shown) <= width() + 0.5;
 }
 
 QSize TextView::sizeHint() const {
@@ -111,7 +115,7 @@ QSize TextView::sizeHint() const {
     return {up(natural.width), up(natural.height)};
   }
   const double side = m_symbol ? symbolSide(m_symbol->points) : 0.0;
-  return {up(symbolWidth() + metrics.horizontalAdvance(m_text)), up(std::max(metrics.height(), side))};
+  return {up(symbolWidth() + metrics.horizontalAdvance(m_shown)), up(std::max(metrics.height(), side))};
 }
 
 QSize TextView::minimumSizeHint() const {
@@ -146,12 +150,12 @@ void TextView::paintLine(QPainter& painter) {
   }
   painter.setFont(m_font);
   const Qt::TextElideMode mode = m_fit == Fit::middle ? Qt::ElideMiddle : Qt::ElideRight;
-  const QString shown = QFontMetricsF(m_font).elidedText(m_text, mode, bounds.width());
+  const QString shown = QFontMetricsF(m_font).elidedText(m_shown, mode, bounds.width());
   painter.drawText(bounds, static_cast<int>(m_alignment) | Qt::TextSingleLine, shown);
 }
 
 void TextView::paintWrapped(QPainter& painter) {
-  QTextLayout layout(m_text, m_font);
+  QTextLayout layout(m_shown, m_font);
   const TextLines placed = place(layout, width(), true, m_lineSpacing, m_alignment);
   double top = 0;
   if (m_alignment & Qt::AlignVCenter) top = (height() - placed.height) / 2;

@@ -1,7 +1,8 @@
 #pragma once
 // Text of the look in one font and ink. On one line it is cut short at the end or in the middle
 // where it does not fit, and may carry a symbol before it; wrapped, it takes as many lines as its
-// width needs, broken between words (inside a word only when the word alone is wider).
+// width needs, broken between words (inside a word only when the word alone is wider). Text from
+// outside is drawn in its shown form (look/shown_text.h); text() stays exact.
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -56,6 +57,7 @@ class TextView : public QWidget {
   void paintWrapped(QPainter& painter);
 
   QString m_text;
+  QString m_shown;
   QFont m_font;
   Ink m_ink;
   Fit m_fit;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "look/focus_ring.h"
 #include "look/layer.h"
 #include "look/shapes.h"
 
@@ -17,6 +18,7 @@ constexpr double kKnobInset = 1.5;
 constexpr double kOffTrack = 0.14;
 constexpr double kDisabled = 0.4;
 constexpr double kSlideSeconds = 0.15;
+constexpr double kRingGap = 1.5;
 
 }  // namespace
 
@@ -39,6 +41,12 @@ ToggleSwitch::ToggleSwitch(const QString& label, QFont font, QWidget* parent)
   setCheckable(true);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  keyboardFocus::watch();
+  m_ring = new FocusRing(*this, [this] { return capsule(track().adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap)); });
+}
+
+ToggleSwitch::~ToggleSwitch() {
+  delete m_ring.data();
 }
 
 void ToggleSwitch::setTint(std::optional<QColor> tint) {
@@ -63,14 +71,20 @@ double ToggleSwitch::labelWidth() const {
 bool ToggleSwitch::showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
 
 // The ring is for someone moving through the controls by keyboard: a window that takes the focus
-// hands it to its first switch, and a removed control hands it on, with no key pressed. A window
-// that comes back keeps what the focus was.
+// hands it to its first switch, and a removed control hands it on as if by Tab, with no key
+// pressed. A window that comes back keeps what the focus was.
 void ToggleSwitch::focusInEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
+  const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
   if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                      reason == Qt::ShortcutFocusReason;
+    m_keyboardFocus = (tabbed && keyboardFocus::navigating()) || reason == Qt::ShortcutFocusReason;
   QAbstractButton::focusInEvent(event);
+  m_ring->showRing(showsFocusRing());
+}
+
+void ToggleSwitch::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  m_ring->showRing(false);
 }
 
 QRectF ToggleSwitch::track() const {
@@ -115,10 +129,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     p.setBrush(l.knob);
     p.drawEllipse(disc);
-    if (showsFocusRing()) {
-      p.setPen(QPen(withOpacity(themeFor(*this).accent, 0.6), 2));
-      p.setBrush(Qt::NoBrush);
-      p.drawPath(capsule(t.adjusted(-1.5, -1.5, 1.5, 1.5)));
-    }
   });
 }

@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <optional>
 
 #include "look/animation.h"
+#include "look/focus_ring.h"
 #include "look/theme.h"
 
 struct ToggleLook {
@@ -25,6 +27,7 @@ class ToggleSwitch : public QAbstractButton {
   static constexpr double kTrackHeight = 18;
 
   ToggleSwitch(const QString& label, QFont font, QWidget* parent = nullptr);
+  ~ToggleSwitch() override;
 
   // The track's colour while on; the accent colour unless set.
   void setTint(std::optional<QColor> tint);
@@ -32,8 +35,10 @@ class ToggleSwitch : public QAbstractButton {
   void setLabelColor(std::optional<QColor> color);
   ToggleLook look() const;
   QRectF track() const;
-  // Focused by the keyboard (Tab), not handed the focus by its window or a removed control.
+  // Focused by the keyboard (Tab), not handed the focus by its window or a removed control. The
+  // ring is drawn whole around the track, past the switch's own rectangle.
   bool showsFocusRing() const;
+  FocusRing* focusRing() const { return m_ring; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,6 +46,7 @@ class ToggleSwitch : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void checkStateSet() override;
   void nextCheckState() override;
 
@@ -54,4 +60,5 @@ class ToggleSwitch : public QAbstractButton {
   bool m_clicking = false;
   bool m_keyboardFocus = false;  // the last focus came from the keyboard
   ValueAnimator m_animator;
+  QPointer<FocusRing> m_ring;
 };

@@ -19,7 +19,9 @@ QImage renderWidget(QWidget& widget, double scale) {
   QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(scale);
   image.fill(widget.palette().color(QPalette::Window));
-  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  // Qt puts the top left of what it draws at the offset; a widget cut by a mask draws only inside it.
+  const QPoint offset = widget.mask().isEmpty() ? QPoint() : (widget.mask() & widget.rect()).boundingRect().topLeft();
+  widget.render(&image, offset, QRegion(), QWidget::DrawChildren);
   return image;
 }
 

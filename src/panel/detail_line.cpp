@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "look/fonts.h"
+#include "look/shown_text.h"
 #include "look/symbol_button.h"
 #include "look/text_view.h"
 
@@ -78,7 +79,7 @@ DetailLine::DetailLine(const std::string& label, const std::string& value, const
   m_value->installEventFilter(this);
 
   m_copy = new SymbolButton({"doc.on.doc", 10}, Hue::Secondary, kCopyWidth);
-  m_copy->setToolTip(QStringLiteral("Copy"));
+  setPlainToolTip(*m_copy, QStringLiteral("Copy"));
   row->addWidget(m_copy, 0, Qt::AlignTop);
   connect(m_copy, &QAbstractButton::clicked, this, [this] { copy(); });
 }
@@ -102,7 +103,8 @@ std::string DetailLine::value() const {
 
 void DetailLine::showValue() {
   const int width = m_value->contentsRect().width();
-  const QString shown = width > 0 ? clampedToLines(m_fullValue, m_value->font(), width, kMaxLines) : m_fullValue;
+  const QString visible = withVisibleControls(m_fullValue);
+  const QString shown = width > 0 ? clampedToLines(visible, m_value->font(), width, kMaxLines) : visible;
   if (shown != m_value->text()) m_value->setText(shown);  // an unchanged text keeps a selection the user made
 }
 

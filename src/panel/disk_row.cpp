@@ -8,6 +8,7 @@
 #include "look/divider.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
+#include "look/shown_text.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
 #include "look/text_view.h"
@@ -98,7 +99,7 @@ void DiskRow::showAction() {
   const DiskLabels labels = diskLabels(m_item);
   m_spinner->setVisible(m_action == DiskAction::spinner);
   m_lock->setVisible(m_action == DiskAction::lock);
-  m_lock->setToolTip(text(m_item.state.reason));
+  setPlainToolTip(*m_lock, text(m_item.state.reason));
   m_cancel->setVisible(m_action == DiskAction::confirm);
   m_confirm->setVisible(m_action == DiskAction::confirm);
   m_confirm->setText(text(labels.confirmLabel));

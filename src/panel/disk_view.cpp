@@ -7,6 +7,7 @@
 #include "app/store.h"
 #include "look/card.h"
 #include "look/fonts.h"
+#include "look/rolling_text.h"
 #include "look/scroll_column.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
@@ -14,6 +15,7 @@
 #include "panel/disk_row.h"
 #include "panel/disk_look.h"
 #include "panel/store_bridge.h"
+#include "panel/transitions.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ QWidget* DiskView::makeSummary() {
   row->addWidget(new SymbolView({"internaldrive", 20, Weight::Light}, Hue::Secondary, 30));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  m_title = new TextView(QString(), systemFont(13, Weight::Semibold), Hue::Primary);
+  m_title = new RollingText(systemFont(13, Weight::Semibold), Hue::Primary);
   m_detail = new TextView(QString(), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
   texts->addWidget(m_title);
   texts->addWidget(m_detail);
@@ -91,7 +93,11 @@ void DiskView::showEvent(QShowEvent* event) {
 
 void DiskView::sync(bool animated) {
   const Store& store = m_bridge.store();
-  m_title->setText(text(diskSummaryTitle(store.disk().empty(), store.diskRemovable(), store.diskScanning())));
+  // From one amount that can be freed to the next, the figures roll.
+  const bool counts = !store.disk().empty() && store.diskRemovable() > 0;
+  m_title->rollTo(text(diskSummaryTitle(store.disk().empty(), store.diskRemovable(), store.diskScanning())),
+                  animated && counts && m_titleCounts, Store::kListAnimationSeconds);
+  m_titleCounts = counts;
   m_detail->setText(text(diskSummaryDetail(store.diskFreed())));
   m_detail->setInk(store.diskFreed() > 0 ? Hue::Green : Hue::Secondary);
   m_spinner->setVisible(store.diskScanning());
@@ -99,7 +105,15 @@ void DiskView::sync(bool animated) {
 }
 
 void DiskView::syncSection(Section& section, const std::vector<DiskItem>& items, bool animated) {
-  section.widget->setVisible(!items.empty());
+  if (const bool shown = !items.empty(); shown != section.shown) {
+    section.shown = shown;
+    if (shown) {
+      section.widget->show();
+      fadeIn(section.widget, animated);
+    } else {
+      fadeOutAndHide(section.widget, animated);
+    }
+  }
   section.total->setText(text(diskSectionTotal(items)));
   std::vector<std::string> ids;
   for (const DiskItem& item : items) ids.push_back(item.id);

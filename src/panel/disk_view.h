@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disk/disk_item.h"
+#include "look/rolling_text.h"
 #include "panel/reconcile.h"
 
 class DiskRow;
@@ -22,7 +23,7 @@ class DiskView : public QWidget {
   void sync(bool animated);
 
   DiskRow* row(const std::string& id) const;
-  TextView* summaryTitle() const { return m_title; }
+  RollingText* summaryTitle() const { return m_title; }
   TextView* summaryDetail() const { return m_detail; }
   Spinner* spinner() const { return m_spinner; }
   // The section of a kind: hidden while the store shows no item of that kind.
@@ -37,6 +38,7 @@ class DiskView : public QWidget {
   struct Section {
     DiskItem::Kind kind;
     QWidget* widget = nullptr;
+    bool shown = true;  // the store lists items of its kind (the section may still be fading out)
     TextView* total = nullptr;
     QVBoxLayout* rows = nullptr;
     int firstRow = 0;
@@ -49,7 +51,8 @@ class DiskView : public QWidget {
 
   StoreBridge& m_bridge;
   ScrollColumn* m_scroll;
-  TextView* m_title = nullptr;
+  RollingText* m_title = nullptr;
+  bool m_titleCounts = false;  // the title says how much can be freed
   TextView* m_detail = nullptr;
   Spinner* m_spinner = nullptr;
   std::vector<Section> m_sections;

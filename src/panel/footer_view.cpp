@@ -8,6 +8,7 @@
 #include "app/store.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
+#include "look/shown_text.h"
 #include "look/text_view.h"
 #include "panel/frame_texts.h"
 #include "panel/store_bridge.h"
@@ -78,7 +79,7 @@ void FooterView::sync(bool) {
   m_question->setText(QString::fromStdString(
       killQuestion(static_cast<std::int64_t>(killable.size()), memoryOf(killable))));
   const std::int64_t protectedCount = m_bridge.store().orphanCount() - static_cast<std::int64_t>(killable.size());
-  m_killAll->setToolTip(QString::fromStdString(killAllHelp(protectedCount)));
+  setPlainToolTip(*m_killAll, QString::fromStdString(killAllHelp(protectedCount)));
 
   m_status->setVisible(!m_confirming);
   m_killAll->setVisible(!m_confirming && m_showKillAll && !killable.empty());

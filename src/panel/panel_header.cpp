@@ -7,6 +7,7 @@
 #include "look/doll_view.h"
 #include "look/fonts.h"
 #include "look/icon_button.h"
+#include "look/shown_text.h"
 #include "look/text_view.h"
 #include "panel/frame_texts.h"
 #include "panel/store_bridge.h"
@@ -38,7 +39,7 @@ PanelHeader::PanelHeader(StoreBridge& bridge, std::function<void()> refresh, QWi
   row->addLayout(words, 1);
   row->addWidget(m_refresh);
 
-  m_refresh->setToolTip("Refresh now");
+  setPlainToolTip(*m_refresh, QStringLiteral("Refresh now"));
   m_refresh->setAccessibleName("Refresh now");
   connect(m_refresh, &QAbstractButton::clicked, this, std::move(refresh));
 

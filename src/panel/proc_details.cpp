@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "look/pill_button.h"
+#include "look/shown_text.h"
 #include "panel/detail_line.h"
 
 ProcDetails::ProcDetails(QWidget* parent) : QWidget(parent) {
@@ -50,6 +51,6 @@ void ProcDetails::present(const std::vector<DetailLook>& lines, const ProtectLoo
   m_lines = std::move(kept);
 
   m_protect->setText(QString::fromStdString(protect.label));
-  m_protect->setToolTip(QString::fromStdString(protect.help));
+  setPlainToolTip(*m_protect, QString::fromStdString(protect.help));
   m_kill->setEnabled(!killing);
 }

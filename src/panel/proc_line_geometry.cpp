@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "look/fonts.h"
+#include "look/shown_text.h"
 #include "look/symbols.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr double kMinSpacer = 4;
 constexpr double kSpinnerSide = 16;
 
 double textWidth(const QFont& font, const std::string& text) {
-  return QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text));
+  return QFontMetricsF(font).horizontalAdvance(asOneLine(QString::fromStdString(text)));
 }
 
 double endWidth(EndMark end) {

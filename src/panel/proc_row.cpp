@@ -12,12 +12,14 @@
 #include "look/card.h"
 #include "look/pill_button.h"
 #include "look/shapes.h"
+#include "look/shown_text.h"
 #include "look/spinner.h"
 #include "look/symbol_button.h"
 #include "look/symbols.h"
 #include "panel/proc_details.h"
 #include "panel/proc_line_geometry.h"
 #include "panel/store_bridge.h"
+#include "panel/transitions.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ void drawText(QPainter& painter, const QRectF& box, const QFont& font, const QCo
               Qt::TextElideMode elide = Qt::ElideNone) {
   painter.setFont(font);
   painter.setPen(ink);
-  const QString shown = elide == Qt::ElideNone ? text : QFontMetricsF(font).elidedText(text, elide, box.width());
+  const QString line = asOneLine(text);
+  const QString shown = elide == Qt::ElideNone ? line : QFontMetricsF(font).elidedText(line, elide, box.width());
   painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
 }
 
@@ -101,7 +104,7 @@ class ProcRow::LineView : public QWidget {
       QToolTip::hideText();
       event->ignore();
     } else {
-      QToolTip::showText(help->globalPos(), text, this);
+      QToolTip::showText(help->globalPos(), plainToolTip(text), this);
     }
     return true;
   }
@@ -130,7 +133,7 @@ ProcRow::ProcRow(StoreBridge& bridge, const Proc& proc, QWidget* parent)
   column->addWidget(m_lineView);
 
   m_killMark = new SymbolButton({"xmark.circle.fill", kKillMarkPoints}, Hue::Red, 0, m_lineView);
-  m_killMark->setToolTip(QString::fromUtf8(kKillProcessHelp));
+  setPlainToolTip(*m_killMark, QString::fromUtf8(kKillProcessHelp));
   m_killMark->hide();
   connect(m_killMark, &QAbstractButton::clicked, this, [this] { m_bridge.store().kill(std::vector<Proc>{m_proc}); });
   m_spinner = new Spinner(m_lineView);
@@ -189,7 +192,8 @@ void ProcRow::toggleExpanded() {
     static_cast<QVBoxLayout*>(layout())->addWidget(m_details);
     showDetails();
   }
-  m_details->setVisible(m_expanded);
+  // The block opens and closes with the chevron's turn.
+  unfold(m_details, m_expanded, isVisible(), kTurnSeconds);
   m_lineView->turn(m_expanded);
   update();
 }

@@ -16,9 +16,11 @@ class KeyedWidgets {
  public:
   // Makes the layout hold, from index `first` on, one widget per key in the order of `keys`
   // (widgets still fading out keep their places in between). `make(key)` builds a missing one.
-  // Returns the widgets in key order.
+  // Widgets come and go by the transitions' scale (a card's, or a row's plain fade). Returns the
+  // widgets in key order.
   template <class Make>
-  std::vector<W*> reconcile(QBoxLayout& layout, int first, const std::vector<Key>& keys, Make make, bool animated) {
+  std::vector<W*> reconcile(QBoxLayout& layout, int first, const std::vector<Key>& keys, Make make, bool animated,
+                            double scale = kRowScale) {
     const std::set<Key> wanted(keys.begin(), keys.end());
     for (auto it = m_widgets.begin(); it != m_widgets.end();) {
       if (wanted.count(it->first)) {
@@ -27,7 +29,7 @@ class KeyedWidgets {
       }
       W* gone = it->second;
       it = m_widgets.erase(it);
-      fadeOutAndDelete(gone, animated);
+      fadeOutAndDelete(gone, animated, Leaving::folds, scale);
     }
     std::vector<W*> ordered;
     int at = first;
@@ -46,7 +48,7 @@ class KeyedWidgets {
       if (!made) continue;
       // A layout shows what it is given only on a later turn of the event loop; show it now.
       widget->show();
-      fadeIn(widget, animated);
+      fadeIn(widget, animated, scale);
     }
     return ordered;
   }

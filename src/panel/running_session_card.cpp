@@ -9,6 +9,7 @@
 #include "look/dot.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
+#include "look/shown_text.h"
 #include "look/spinner.h"
 #include "look/text_view.h"
 #include "panel/proc_rows.h"
@@ -44,7 +45,7 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
   m_cancel = new PillButton(QStringLiteral("Cancel"), {Hue::Secondary, false});
   m_end = new PillButton(QStringLiteral("End it"), {Hue::Red, true});
   m_kill = new PillButton(QStringLiteral("Kill"), {Hue::Red, false});
-  m_kill->setToolTip(QString::fromUtf8(kEndSessionHelp));
+  setPlainToolTip(*m_kill, QString::fromUtf8(kEndSessionHelp));
   for (QWidget* control : std::initializer_list<QWidget*>{m_spinner, m_cancel, m_end, m_kill})
     header->addWidget(control, 0, Qt::AlignVCenter);
   column->addWidget(m_header);

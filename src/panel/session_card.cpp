@@ -7,6 +7,7 @@
 #include "look/divider.h"
 #include "look/fonts.h"
 #include "look/pill_button.h"
+#include "look/shown_text.h"
 #include "look/text_view.h"
 #include "panel/proc_row.h"
 #include "panel/store_bridge.h"
@@ -77,5 +78,5 @@ void SessionCard::showHeader() {
   }
   m_kill->setVisible(!m_look.killable.empty());
   m_kill->setText(QString::fromStdString(m_look.killLabel));
-  m_kill->setToolTip(QString::fromStdString(m_look.killHelp));
+  setPlainToolTip(*m_kill, QString::fromStdString(m_look.killHelp));
 }

@@ -44,14 +44,14 @@ void SessionList::showEmpty(bool animated) {
     m_clean = new CleanView(m_bridge, m_emptyTitle, m_emptyDetail, m_celebrates, this);
     m_stack->addWidget(m_clean, 0, 0);
     m_clean->show();
-    fadeIn(m_clean, animated);
+    fadeIn(m_clean, animated, kPageScale);
   }
   m_clean->sync();
 }
 
 void SessionList::showCards(const std::vector<SessionGroup>& groups, bool animated) {
   if (m_clean) {
-    fadeOutAndDelete(m_clean, animated, Leaving::inPlace);
+    fadeOutAndDelete(m_clean, animated, Leaving::inPlace, kPageScale);
     m_clean = nullptr;
   }
   if (!m_scroll) {
@@ -68,6 +68,6 @@ void SessionList::showCards(const std::vector<SessionGroup>& groups, bool animat
         while (groups[next].id != id) ++next;
         return new SessionCard(m_bridge, groups[next], m_scroll->content());
       },
-      animated);
+      animated, kCardScale);
   for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i]->setGroup(groups[i], animated);
 }

@@ -1,6 +1,7 @@
 #include "panel/sessions_view.h"
 
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "look/fonts.h"
 #include "look/pill_button.h"
 #include "look/scroll_column.h"
+#include "look/shown_text.h"
 #include "look/stepper.h"
 #include "look/symbol_view.h"
 #include "look/symbols.h"
@@ -23,6 +25,7 @@
 #include "panel/session_card.h"
 #include "panel/sessions_look.h"
 #include "panel/store_bridge.h"
+#include "panel/transitions.h"
 
 namespace {
 
@@ -47,9 +50,25 @@ SessionsView::SessionsView(StoreBridge& bridge, QWidget* parent) : QWidget(paren
   idleInsets->setContentsMargins(12, 0, 12, 10);
   idleInsets->addWidget(makeIdleCard());
   column->addWidget(idle);
-  column->addWidget(makeEmptyState(), 1);
-  column->addWidget(makeSummaryRow());
 
+  // The empty state and the list share one place, so one can fade out while the other comes in.
+  auto* stage = new QWidget;
+  auto* place = new QGridLayout(stage);
+  place->setContentsMargins(0, 0, 0, 0);
+  place->addWidget(makeEmptyState(), 0, 0);
+  place->addWidget(makeList(), 0, 0);
+  column->addWidget(stage, 1);
+
+  sync(false);
+  connect(&m_bridge, &StoreBridge::changed, this, &SessionsView::sync);
+}
+
+QWidget* SessionsView::makeList() {
+  m_listBox = new QWidget;
+  auto* list = new QVBoxLayout(m_listBox);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(0);
+  list->addWidget(makeSummaryRow());
   m_scroll = new ScrollColumn(12, 12, 10);
   m_runningBox = new QWidget;
   m_liveBox = new QWidget;
@@ -60,10 +79,8 @@ SessionsView::SessionsView(StoreBridge& bridge, QWidget* parent) : QWidget(paren
   }
   m_scroll->column()->insertWidget(0, m_runningBox);
   m_scroll->column()->insertWidget(1, m_liveBox);
-  column->addWidget(m_scroll, 1);
-
-  sync(false);
-  connect(&m_bridge, &StoreBridge::changed, this, &SessionsView::sync);
+  list->addWidget(m_scroll, 1);
+  return m_listBox;
 }
 
 QWidget* SessionsView::makeIdleCard() {
@@ -164,6 +181,19 @@ void SessionsView::sync(bool animated) {
   syncIdleCard();
   syncSummary();
   syncLists(animated);
+  const Store& store = m_bridge.store();
+  showEmptyState(store.sessions().empty() && store.live().empty(), animated);
+}
+
+void SessionsView::showEmptyState(bool empty, bool animated) {
+  if (m_showsEmpty && empty == *m_showsEmpty) return;
+  const bool first = !m_showsEmpty;
+  m_showsEmpty = empty;
+  QWidget* coming = empty ? m_empty : m_listBox;
+  QWidget* going = empty ? m_listBox : m_empty;
+  coming->show();
+  fadeIn(coming, animated && !first, empty ? kPageScale : kRowScale);
+  fadeOutAndHide(going, animated && !first, empty ? kRowScale : kPageScale);
 }
 
 void SessionsView::syncIdleCard() {
@@ -187,14 +217,10 @@ void SessionsView::syncSummary() {
   const auto idle = static_cast<std::int64_t>(store.idleSessions().size());
   // The question goes with the last idle session: there would be nothing left to end.
   if (idle == 0) m_confirming = false;
-  const bool empty = store.sessions().empty() && store.live().empty();
-  m_empty->setVisible(empty);
-  m_scroll->setVisible(!empty);
-  m_summaryRow->setVisible(!empty);
   m_summary->setText(text(sessionsSummary(static_cast<std::int64_t>(store.sessions().size()), idle,
                                           store.idleLimitMinutes())));
   m_question->setText(text(killIdleQuestion(idle)));
-  m_killIdle->setToolTip(text(killIdleHelp(store.idleLimitMinutes())));
+  setPlainToolTip(*m_killIdle, text(killIdleHelp(store.idleLimitMinutes())));
   m_summary->setVisible(!m_confirming);
   m_killIdle->setVisible(!m_confirming && idle > 0);
   for (QWidget* asking : std::initializer_list<QWidget*>{m_question, m_cancel, m_confirm}) asking->setVisible(m_confirming);
@@ -211,7 +237,7 @@ void SessionsView::syncLists(bool animated) {
         while (sessions[next].process.pid != pid) ++next;
         return new RunningSessionCard(m_bridge, sessions[next], m_runningBox);
       },
-      animated);
+      animated, kCardScale);
   for (std::size_t i = 0; i < running.size(); ++i) running[i]->setSession(sessions[i], animated);
   m_runningBox->setVisible(!sessions.empty());
 

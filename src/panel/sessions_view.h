@@ -3,6 +3,7 @@
 // the last automatic ending), then the open sessions under a summary with "Kill idle", and the
 // other live groups; or, with neither, a short empty state.
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "panel/reconcile.h"
@@ -49,10 +50,13 @@ class SessionsView : public QWidget {
   QWidget* makeChipRow();
   QWidget* makeCustomRow();
   QWidget* makeEmptyState();
+  QWidget* makeList();
   QWidget* makeSummaryRow();
   void syncIdleCard();
   void syncSummary();
   void syncLists(bool animated);
+  // The empty state or the list, one fading out in its place while the other comes in.
+  void showEmptyState(bool empty, bool animated);
   void choosePreset(std::int64_t minutes);
   void chooseCustom();
   void step(int direction);
@@ -77,6 +81,8 @@ class SessionsView : public QWidget {
   PillButton* m_killIdle = nullptr;
   PillButton* m_cancel = nullptr;
   PillButton* m_confirm = nullptr;
+  std::optional<bool> m_showsEmpty;  // unset until the first sync
+  QWidget* m_listBox = nullptr;  // the summary row over the cards
   ScrollColumn* m_scroll = nullptr;
   QWidget* m_runningBox = nullptr;
   QWidget* m_liveBox = nullptr;

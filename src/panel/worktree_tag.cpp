@@ -6,6 +6,7 @@
 
 #include "look/fonts.h"
 #include "look/shapes.h"
+#include "look/shown_text.h"
 #include "look/symbols.h"
 #include "look/theme.h"
 
@@ -22,6 +23,10 @@ QFont labelFont() {
   return systemFont(kTextPoints, Weight::Medium);
 }
 
+QString shownLabel(const WorktreeTagLook& look) {
+  return asOneLine(QString::fromStdString(look.label));
+}
+
 }  // namespace
 
 WorktreeTag::WorktreeTag(const Worktree& worktree, const std::string& home, QWidget* parent) : QWidget(parent) {
@@ -33,7 +38,7 @@ void WorktreeTag::setWorktree(const Worktree& worktree, const std::string& home)
   WorktreeTagLook look = worktreeTagLook(worktree, home);
   if (look == m_look) return;
   m_look = std::move(look);
-  setToolTip(QString::fromStdString(m_look.help));
+  setPlainToolTip(*this, QString::fromStdString(m_look.help));
   updateGeometry();
   update();
 }
@@ -41,7 +46,7 @@ void WorktreeTag::setWorktree(const Worktree& worktree, const std::string& home)
 QSize WorktreeTag::sizeHint() const {
   const QFontMetricsF metrics(labelFont());
   const double side = symbolSide(kSymbolPoints);
-  const double width = kInsetX * 2 + side + kSpacing + metrics.horizontalAdvance(QString::fromStdString(m_look.label));
+  const double width = kInsetX * 2 + side + kSpacing + metrics.horizontalAdvance(shownLabel(m_look));
   const double height = std::max(side, metrics.height()) + kInsetY * 2;
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
@@ -67,6 +72,6 @@ void WorktreeTag::paintEvent(QPaintEvent*) {
   painter.setFont(labelFont());
   painter.setPen(tint);
   const QString shown =
-      QFontMetricsF(labelFont()).elidedText(QString::fromStdString(m_look.label), Qt::ElideMiddle, text.width());
+      QFontMetricsF(labelFont()).elidedText(shownLabel(m_look), Qt::ElideMiddle, text.width());
   painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }

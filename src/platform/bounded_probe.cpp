@@ -1,5 +1,9 @@
 #include "platform/bounded_probe.h"
 
+#include "platform/files.h"
+#include "platform/mount_points.h"
+
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -16,31 +20,64 @@ struct Probe {
   std::condition_variable ended;
   bool done = false;
   bool abandoned = false;
+  std::string mount;  // of the probed path, once abandoned
 };
 
-// The abandoned probes still running, by key.
+// The abandoned probes still running, by key and by mount point.
 struct Stuck {
   std::mutex lock;
   std::map<std::string, std::size_t> byKey;
+  std::map<std::string, std::size_t> byMount;
   std::size_t total = 0;
 };
+
+constexpr std::size_t kMountTableCap = 16 * 1024 * 1024;
 
 Stuck& stuck() {
   static Stuck* const shared = new Stuck;  // stuck threads may still end while the program exits
   return *shared;
 }
 
-bool refused(const std::string& key) {
-  Stuck& all = stuck();
-  std::lock_guard guard(all.lock);
-  return all.total >= kStuckProbeLimit || all.byKey.contains(key);
+// The mount point that holds the key's path, by text; "/" when the table cannot be read. The
+// table is the calling thread's: the one whose probes reach that path.
+std::string mountOf(const std::string& key) {
+  const std::optional<std::string> table = readSmallFile("/proc/thread-self/mountinfo", kMountTableCap);
+  return mountPointIn(table.value_or(""), std::string(detail::probedPath(key)));
 }
 
-void forget(const std::string& key) {
+bool refused(const std::string& key) {
+  Stuck& all = stuck();
+  {
+    std::lock_guard guard(all.lock);
+    if (all.byKey.contains(key)) return true;
+    // The mount table is read only while some mount has used up its budget.
+    const auto full = [](const auto& mount) { return mount.second >= kStuckProbeLimit; };
+    if (std::none_of(all.byMount.begin(), all.byMount.end(), full)) return false;
+  }
+  const std::string mount = mountOf(key);
+  std::lock_guard guard(all.lock);
+  auto entry = all.byMount.find(mount);
+  return entry != all.byMount.end() && entry->second >= kStuckProbeLimit;
+}
+
+void count(const std::string& key, const std::string& mount) {
   Stuck& all = stuck();
   std::lock_guard guard(all.lock);
-  auto entry = all.byKey.find(key);
-  if (entry != all.byKey.end() && --entry->second == 0) all.byKey.erase(entry);
+  ++all.byKey[key];
+  ++all.byMount[mount];
+  ++all.total;
+}
+
+void uncount(std::map<std::string, std::size_t>& counts, const std::string& name) {
+  auto entry = counts.find(name);
+  if (entry != counts.end() && --entry->second == 0) counts.erase(entry);
+}
+
+void forget(const std::string& key, const std::string& mount) {
+  Stuck& all = stuck();
+  std::lock_guard guard(all.lock);
+  uncount(all.byKey, key);
+  uncount(all.byMount, mount);
   --all.total;
 }
 
@@ -50,13 +87,15 @@ void run(const std::shared_ptr<Probe>& probe, const std::string& key, std::funct
   } catch (...) {  // no answer; the caller sees the probe end without one
   }
   bool abandoned = false;
+  std::string mount;
   {
     std::lock_guard guard(probe->lock);
     probe->done = true;
     abandoned = probe->abandoned;
+    mount = probe->mount;
   }
   probe->ended.notify_all();
-  if (abandoned) forget(key);
+  if (abandoned) forget(key, mount);
 }
 
 }  // namespace
@@ -75,11 +114,16 @@ bool runBounded(const std::string& key, std::function<void()> work, std::chrono:
   if (probe->ended.wait_for(guard, deadline, [&] { return probe->done; })) return true;
   // Counted while the probe's lock is held, so its thread cannot end and uncount it first.
   probe->abandoned = true;
-  Stuck& all = stuck();
-  std::lock_guard stuckGuard(all.lock);
-  ++all.byKey[key];
-  ++all.total;
+  probe->mount = mountOf(key);
+  count(key, probe->mount);
   return false;
+}
+
+std::string_view probedPath(std::string_view key) {
+  const std::size_t slash = key.find('/');
+  if (slash == std::string_view::npos) return {};
+  key.remove_prefix(slash);
+  return key.substr(0, key.find('\n'));
 }
 
 }  // namespace detail

@@ -9,25 +9,31 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 namespace platform {
 
 inline constexpr std::chrono::milliseconds kProbeDeadline{3000};
-// Past this many abandoned probes still stuck, every probe is refused until one of them ends.
+// Past this many abandoned probes still stuck on one mounted file system, every probe of a path on
+// it is refused until one of them ends; paths elsewhere are still probed.
 inline constexpr std::size_t kStuckProbeLimit = 64;
 
 namespace detail {
 // True when work ended within deadline. Refused (false, work never run) while an abandoned probe
-// of the same key is still stuck, or while kStuckProbeLimit of them are.
+// of the same key is still stuck, or while kStuckProbeLimit of them are on the key's mount.
 bool runBounded(const std::string& key, std::function<void()> work, std::chrono::milliseconds deadline);
+// The path that key names: its text from the first "/" to the end of that line; empty when none.
+std::string_view probedPath(std::string_view key);
 }  // namespace detail
 
 // work's answer, or absent when it did not come in time or the probe was refused. key names what
 // is probed (the same question gives the same key), so that a path that hangs costs one stuck
-// thread, not one per scan. work may outlive the call: it must own all it touches (capture by
-// value).
+// thread, not one per scan: a few words, then the path whose file system answers (the rest of
+// the line), e.g. "worktree /home/me/shop". That path's mount, found in the mount table by text
+// alone (the path itself is never touched), is what a run of stuck probes shuts out. work may
+// outlive the call: it must own all it touches (capture by value).
 template <typename Work>
 auto boundedProbe(const std::string& key, Work work, std::chrono::milliseconds deadline = kProbeDeadline)
     -> std::optional<std::invoke_result_t<Work&>> {

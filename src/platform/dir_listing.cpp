@@ -1,5 +1,7 @@
 #include "platform/dir_listing.h"
 
+#include "common/plain_path.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +61,20 @@ std::optional<Folder> Folder::open(const std::string& path) {
   int fd = openRetrying(AT_FDCWD, path.c_str());
   if (fd < 0) return std::nullopt;
   return Folder(fd);
+}
+
+std::optional<Folder> Folder::openBelow(const std::string& root, const std::vector<std::string>& components) {
+  int fd;
+  do fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  std::optional<Folder> folder = Folder(fd);
+  for (const std::string& name : components) {
+    if (!isPlainComponent(name)) return std::nullopt;
+    folder = folder->child(name);
+    if (!folder) return std::nullopt;
+  }
+  return folder;
 }
 
 std::optional<Folder> Folder::child(const std::string& name) const {

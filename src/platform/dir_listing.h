@@ -37,6 +37,10 @@ class Folder {
  public:
   // Absent when the path is missing, not a folder, a symbolic link or unreadable.
   static std::optional<Folder> open(const std::string& path);
+  // The folder root/components...: root is trusted as given (links on its way are followed), but
+  // none of the components below it may be a symbolic link. What is then done through the folder
+  // acts on the one opened, whatever a name on the way is swapped for afterwards.
+  static std::optional<Folder> openBelow(const std::string& root, const std::vector<std::string>& components);
   // A direct subfolder by name, on the same terms.
   std::optional<Folder> child(const std::string& name) const;
 
@@ -45,6 +49,8 @@ class Folder {
   std::optional<std::vector<DirEntry>> entries();
   // Properties of one direct entry, not following a link; absent when it cannot be read.
   std::optional<FileInfo> info(const std::string& name) const;
+  // The open descriptor, for the platform calls that act through this folder (renameat, fchdir).
+  int descriptor() const { return m_fd; }
 
   Folder(Folder&& other) noexcept;
   Folder& operator=(Folder&& other) noexcept;

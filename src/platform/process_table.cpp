@@ -215,16 +215,17 @@ std::optional<std::uint32_t> realUserId(std::string_view status) {
   return std::nullopt;
 }
 
-std::optional<std::string> commandLineOf(std::int32_t pid, std::uint64_t startTicks, const std::string& root) {
+std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root) {
   if (pid <= 0) return std::nullopt;
   Descriptor folder(::open((root + "/" + decimal(pid)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   Buffer buffer;
   if (!folder || buffer.fill(folder.get(), "stat", kStatCap, Ending::whole) != Read::ok) return std::nullopt;
-  const std::optional<ProcessRow> row = parseStat(buffer.text(), pid);
-  if (!row || row->startTicks != startTicks) return std::nullopt;
+  std::optional<ProcessRow> row = parseStat(buffer.text(), pid);
+  if (!row) return std::nullopt;
   const Read read = buffer.fill(folder.get(), "cmdline", kCommandCap);
   if (read == Read::gone) return std::nullopt;
-  return std::string(read == Read::ok ? buffer.text() : std::string_view());
+  row->commandLine = std::string(read == Read::ok ? buffer.text() : std::string_view());
+  return row;
 }
 
 ProcessClock processClock() {

@@ -63,10 +63,9 @@ struct TableRequest {
 
 // Absent only when the folder cannot be listed at all.
 std::optional<ProcessTable> readProcessTable(const TableRequest& request);
-// The command line of the process pid (as ProcessRow holds it), while it is still the one that
-// started at startTicks; absent once it is gone.
-std::optional<std::string> commandLineOf(std::int32_t pid, std::uint64_t startTicks,
-                                         const std::string& root = "/proc");
+// The row of the process pid with its command line, read as the pass reads it, every file through
+// one folder descriptor; its user is not asked (`users` stays false). Absent once it is gone.
+std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root = "/proc");
 // The clocks now.
 ProcessClock processClock();
 // The real user ID on the "Uid:" line of a /proc/PID/status text.

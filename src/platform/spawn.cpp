@@ -74,6 +74,7 @@ int startChild(const SpawnRequest& request, int writeEnd, pid_t& pid) {
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_adddup2(&actions, writeEnd, piped);
   posix_spawn_file_actions_addopen(&actions, discarded, "/dev/null", O_WRONLY, 0);
+  if (request.workingFolder >= 0) posix_spawn_file_actions_addfchdir_np(&actions, request.workingFolder);
   // Descriptors someone opened without close-on-exec must not reach the child either.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   // The child starts with no blocked signals and default handlers, whatever this thread has.

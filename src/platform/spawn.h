@@ -24,6 +24,9 @@ struct SpawnRequest {
   PipedStream piped = PipedStream::output;      // the other stream goes to /dev/null
   std::chrono::milliseconds timeLimit = kSpawnTimeLimit;
   std::size_t outputLimit = kSpawnOutputLimit;  // bytes of the piped stream kept at most
+  // An open folder the child starts in (the very folder, whatever its path leads to by then);
+  // -1: ours.
+  int workingFolder = -1;
 };
 
 struct SpawnResult {

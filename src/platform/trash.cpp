@@ -85,25 +85,32 @@ bool writeAll(int fd, const std::string& text) {
   return ::fsync(fd) == 0;
 }
 
+// The entry to move: a name in an open folder, and its path for the .trashinfo and messages.
+struct Source {
+  int folder = -1;
+  const std::string& name;
+  const std::string& path;
+};
+
 // rename(2) that never replaces an entry already at the target.
-int renameFresh(const std::string& path, int folder, const std::string& name) {
-  if (::renameat2(AT_FDCWD, path.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int renameFresh(const Source& source, int folder, const std::string& name) {
+  if (::renameat2(source.folder, source.name.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL) return errno;
   // File systems without RENAME_NOREPLACE: check first; the folder is ours alone.
   struct stat info {};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return ::renameat(AT_FDCWD, path.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+  return ::renameat(source.folder, source.name.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
 }
 
-// Writes info/NAME.trashinfo first (O_EXCL picks a free NAME), then renames path to files/NAME.
-Attempt moveInto(const std::string& trash, const std::string& path, const std::string& pathField) {
+// Writes info/NAME.trashinfo first (O_EXCL picks a free NAME), then renames the entry to files/NAME.
+Attempt moveInto(const std::string& trash, const Source& source, const std::string& pathField) {
   for (const char* sub : {"/files", "/info"})
     if (::mkdir((trash + sub).c_str(), 0700) != 0 && errno != EEXIST) return {errorText(errno)};
   Descriptor files(::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   Descriptor info(::open((trash + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (files.fd < 0 || info.fd < 0) return {errorText(errno)};
   const std::string text = "[Trash Info]\nPath=" + trashInfoPath(pathField) + "\nDeletionDate=" + deletionDate() + "\n";
-  const std::string base = lastComponent(path);
+  const std::string& base = source.name;
   for (int n = 1; n <= kMostNames; ++n) {
     const std::string name = n == 1 ? base : base + "." + decimal(static_cast<std::uint64_t>(n));
     const std::string infoName = name + ".trashinfo";
@@ -113,7 +120,7 @@ Attempt moveInto(const std::string& trash, const std::string& path, const std::s
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return {errorText(errno)};
     bool written = writeAll(fd, text);
-    int error = written ? renameFresh(path, files.fd, name) : errno;
+    int error = written ? renameFresh(source, files.fd, name) : errno;
     ::close(fd);
     if (error == 0) return {};
     ::unlinkat(info.fd, infoName.c_str(), 0);
@@ -140,7 +147,8 @@ std::optional<std::string> volumeTrash(const std::string& top, std::uint32_t uid
 }
 
 // The volume trash keeps paths relative to its top folder.
-std::optional<std::string> moveToVolumeTrash(const std::string& path, const TrashPlaces& places) {
+std::optional<std::string> moveToVolumeTrash(const Source& source, const TrashPlaces& places) {
+  const std::string& path = source.path;
   auto top = places.topDirectory ? places.topDirectory(path) : std::nullopt;
   std::error_code error;
   auto parent = std::filesystem::canonical(parentOf(path), error);
@@ -150,7 +158,7 @@ std::optional<std::string> moveToVolumeTrash(const std::string& path, const Tras
   if (real.compare(0, prefix.size(), prefix) != 0) return "it does not lie on the file system of " + *top;
   auto trash = volumeTrash(*top, places.uid);
   if (!trash) return "no trash folder can be made on its file system";
-  return moveInto(*trash, path, real.substr(prefix.size())).reason;
+  return moveInto(*trash, source, real.substr(prefix.size())).reason;
 }
 
 }  // namespace
@@ -168,17 +176,27 @@ TrashPlaces userTrash(const std::string& home) {
 }
 
 std::optional<std::string> moveToTrash(const std::string& path, const TrashPlaces& places) {
+  if (!isPlainAbsolute(path)) return "Could not move " + path + " to the Trash: not a plain absolute path";
+  std::optional<Folder> parent = Folder::openBelow(parentOf(path), {});
+  if (!parent) return "Could not move " + path + " to the Trash: " + errorText(errno);
+  return moveToTrash(*parent, lastComponent(path), path, places);
+}
+
+std::optional<std::string> moveToTrash(const Folder& parent, const std::string& name, const std::string& path,
+                                       const TrashPlaces& places) {
   auto failed = [&](const std::string& why) { return "Could not move " + path + " to the Trash: " + why; };
-  if (!isPlainAbsolute(path)) return failed("not a plain absolute path");
+  if (!isPlainAbsolute(path) || !isPlainComponent(name) || lastComponent(path) != name)
+    return failed("not a plain absolute path");
+  const Source source{parent.descriptor(), name, path};
   struct stat entry {};
-  if (::lstat(path.c_str(), &entry) != 0) return failed(errorText(errno));
+  if (::fstatat(source.folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return failed(errorText(errno));
   if (!places.homeTrash.empty() && onDeviceOf(places.homeTrash, entry.st_dev)) {
     if (!makeFolders(places.homeTrash)) return failed("the Trash folder " + places.homeTrash + " cannot be made");
-    Attempt attempt = moveInto(places.homeTrash, path, path);
+    Attempt attempt = moveInto(places.homeTrash, source, path);
     if (!attempt.reason) return std::nullopt;
     if (attempt.error != EXDEV) return failed(*attempt.reason);
   }
-  if (auto reason = moveToVolumeTrash(path, places)) return failed(*reason);
+  if (auto reason = moveToVolumeTrash(source, places)) return failed(*reason);
   return std::nullopt;
 }
 

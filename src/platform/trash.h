@@ -2,6 +2,8 @@
 // The user's Trash as the freedesktop.org Trash specification lays it out: the home trash for
 // what lies on the home trash's file system, the volume's own trash folder for the rest. Entries
 // only ever move there by rename, never by copying.
+#include "platform/dir_listing.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -23,6 +25,10 @@ TrashPlaces userTrash(const std::string& home);
 // system, with its .trashinfo written first. Absent on success; else a reason to show, and the
 // entry has stayed where it was.
 std::optional<std::string> moveToTrash(const std::string& path, const TrashPlaces& places);
+// The same for the entry name in an open folder, which path names: the entry leaves that very
+// folder, whatever a name on the way to it leads to by now. path is what the .trashinfo records.
+std::optional<std::string> moveToTrash(const Folder& parent, const std::string& name, const std::string& path,
+                                       const TrashPlaces& places);
 
 // Path percent-encoded for a .trashinfo file: every byte but letters, digits, "-_.~/" as %XX.
 std::string trashInfoPath(const std::string& path);

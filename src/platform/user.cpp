@@ -1,6 +1,8 @@
 #include "platform/user.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +45,16 @@ std::string configFolder() {
 }
 
 std::uint32_t userId() { return ::getuid(); }
+
+std::optional<std::uint32_t> sudoUserId() {
+  const char* text = std::getenv("SUDO_UID");
+  if (text == nullptr) return std::nullopt;
+  const char* end = text + std::strlen(text);
+  std::uint32_t uid = 0;
+  const auto [at, error] = std::from_chars(text, end, uid);
+  if (error != std::errc() || at != end || at == text) return std::nullopt;
+  return uid;
+}
 
 std::int32_t ownPid() { return ::getpid(); }
 

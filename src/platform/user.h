@@ -1,6 +1,7 @@
 #pragma once
 // Who we are: the home folder, the user and our own process.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -11,6 +12,8 @@ std::string homeFolder();
 // $XDG_CONFIG_HOME when absolute, else .config in the home folder; empty when neither is known.
 std::string configFolder();
 std::uint32_t userId();
+// The user who started us through sudo (SUDO_UID); absent when it is not set or does not read.
+std::optional<std::uint32_t> sudoUserId();
 std::int32_t ownPid();
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "look/fonts.h"
+#include "look/shown_text.h"
 #include "look/symbols.h"
 #include "look/theme.h"
 
@@ -25,7 +26,7 @@ QFont titleFont() {
 LinkRow::LinkRow(const QString& title, QUrl address, QWidget* parent)
     : QAbstractButton(parent), m_address(std::move(address)) {
   setText(title);
-  setToolTip(m_address.toString());
+  setPlainToolTip(*this, m_address.toString());
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

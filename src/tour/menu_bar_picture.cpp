@@ -50,9 +50,7 @@ QRectF endingAt(double right, double width, double height, double middle) {
   return {right - width, middle - height / 2, width, height};
 }
 
-}  // namespace
-
-MenuBarStripLayout menuBarStripLayout(bool open, QSizeF size) {
+MenuBarStripLayout settledLayout(bool open, QSizeF size) {
   MenuBarStripLayout layout;
   const double middle = size.height() / 2;
   const QFontMetricsF text(stripFont());
@@ -73,22 +71,41 @@ MenuBarStripLayout menuBarStripLayout(bool open, QSizeF size) {
   layout.icon = QRectF(layout.item.left() + kItemInsetX, middle - kIconSide / 2, kIconSide, kIconSide);
   if (open)
     layout.count = QRectF(layout.icon.right() + kItemSpacing, middle - contentHeight / 2, countWidth, contentHeight);
+  layout.shown = open ? 1 : 0;
   return layout;
 }
 
-MenuBarStrip::MenuBarStrip(QWidget* parent) : QWidget(parent) {
+QRectF between(const QRectF& from, const QRectF& to, double t) {
+  const auto at = [t](double a, double b) { return a + (b - a) * t; };
+  return QRectF(QPointF(at(from.left(), to.left()), at(from.top(), to.top())),
+                QPointF(at(from.right(), to.right()), at(from.bottom(), to.bottom())));
+}
+
+}  // namespace
+
+MenuBarStripLayout menuBarStripLayout(double openness, QSizeF size) {
+  if (openness <= 0) return settledLayout(false, size);
+  const MenuBarStripLayout closed = settledLayout(false, size);
+  MenuBarStripLayout layout = settledLayout(true, size);
+  layout.item = between(closed.item, layout.item, openness);
+  layout.icon = between(closed.icon, layout.icon, openness);
+  layout.shown = std::min(openness, 1.0);
+  return layout;
+}
+
+MenuBarStrip::MenuBarStrip(QWidget* parent) : QWidget(parent), m_openness(this, 0, [this](double) { update(); }) {
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(kWidth, kHeight);
 }
 
-void MenuBarStrip::setOpen(bool open) {
-  m_open = open;
-  update();
+void MenuBarStrip::springOpen(const Spring& spring) {
+  m_open = true;
+  m_openness.springTo(1, spring);
 }
 
 void MenuBarStrip::paintEvent(QPaintEvent*) {
   const QRectF bounds(rect());
-  const MenuBarStripLayout layout = menuBarStripLayout(m_open, bounds.size());
+  const MenuBarStripLayout layout = menuBarStripLayout(openness(), bounds.size());
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -98,12 +115,17 @@ void MenuBarStrip::paintEvent(QPaintEvent*) {
   painter.fillPath(continuousRoundedRect(layout.item, kItemRadius), withOpacity(Qt::white, 0.14));
   painter.strokePath(continuousRoundedRect(insetForStroke(layout.item, kItemBorder), kItemRadius - kItemBorder / 2),
                      QPen(Palette::yellow(), kItemBorder));
-  painter.drawImage(layout.icon, tinted(m_open ? Icon::menuBarOpen() : Icon::menuBarClosed(), ink()));
+  // The one icon changes as an image does inside an animation: the old fades out as the new fades in.
+  painter.setOpacity(1 - layout.shown);
+  painter.drawImage(layout.icon, tinted(Icon::menuBarClosed(), ink()));
+  painter.setOpacity(layout.shown);
+  painter.drawImage(layout.icon, tinted(Icon::menuBarOpen(), ink()));
   painter.setPen(ink());
-  if (m_open) {
+  if (!layout.count.isEmpty()) {
     painter.setFont(countFont());
     painter.drawText(layout.count, Qt::AlignCenter | Qt::TextDontClip, kCount);
   }
+  painter.setOpacity(1);
   for (std::size_t i = 0; i < layout.symbols.size(); ++i)
     drawSymbol(painter, layout.symbols[i].center(), SymbolSpec{kSymbols[i], kPoints}, ink());
   painter.setFont(stripFont());
@@ -133,7 +155,8 @@ void MenuBarPicture::showEvent(QShowEvent* event) {
   QTimer::singleShot(kOpensAfterMs, this, &MenuBarPicture::opens);
 }
 
+// One spring for the doll and the item, started together, so they move as one.
 void MenuBarPicture::opens() {
-  m_strip->setOpen(true);
   m_doll->springTo(1, kOpening);
+  m_strip->springOpen(kOpening);
 }

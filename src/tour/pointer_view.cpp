@@ -3,7 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegion>
-#include <QTimer>
+#include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "look/animation.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kEdge = 40;     // an item this close to a screen edge gets no pointer
 constexpr int kGap = 2;       // between the item and the pointer's top
 constexpr double kDrop = 8;
 constexpr double kBobSeconds = 0.7;
@@ -24,7 +24,6 @@ constexpr double kSpacing = 3;
 constexpr double kInsetX = 12;
 constexpr double kInsetY = 8;
 constexpr double kRadius = 12;
-constexpr int kFrameMs = 16;
 const QString kText = QStringLiteral("tavlin is here");
 
 QFont textFont() {
@@ -33,17 +32,30 @@ QFont textFont() {
 
 }  // namespace
 
-std::optional<QRect> pointerFrame(const QRect& item, const std::vector<QRect>& screens) {
+std::optional<PointerFrame> pointerFrame(const QRect& item, const std::vector<QRect>& screens) {
   const auto screen = std::find_if(screens.begin(), screens.end(), [&item](const QRect& s) { return s.intersects(item); });
   if (screen == screens.end()) return std::nullopt;
   const double middle = item.x() + item.width() / 2.0;
-  const double left = screen->x();
-  const double right = screen->x() + screen->width();
-  if (!(middle > left + kEdge && middle < right - kEdge)) return std::nullopt;
-  const QRect frame(static_cast<int>(std::lround(middle - PointerView::kWidth / 2.0)),
-                    item.y() + item.height() + kGap, PointerView::kWidth, PointerView::kHeight);
-  if (frame.y() + frame.height() > screen->y() + screen->height()) return std::nullopt;
-  return frame;
+  const bool above = item.y() + item.height() / 2.0 > screen->y() + screen->height() / 2.0;
+  const int x = static_cast<int>(std::lround(middle - PointerView::kWidth / 2.0));
+  const int y = above ? item.y() - kGap - PointerView::kHeight : item.y() + item.height() + kGap;
+  const auto inside = [](int at, int start, int length, int size) {
+    return std::clamp(at, start, std::max(start, start + length - size));
+  };
+  return PointerFrame{QRect(inside(x, screen->x(), screen->width(), PointerView::kWidth),
+                            inside(y, screen->y(), screen->height(), PointerView::kHeight), PointerView::kWidth,
+                            PointerView::kHeight),
+                      above};
+}
+
+BadgeLayout badgeLayout(QSizeF window, QSizeF size, double aim, bool above) {
+  const double left = std::clamp(aim - size.width() / 2, 0.0, std::max(0.0, window.width() - size.width()));
+  const double top = above ? window.height() - size.height() : 0;
+  // As near the edge as the rounded corner lets the arrow's head stay whole, so that it still
+  // points at an item in the corner of the screen.
+  const double inset = std::min(kRadius, size.width() / 2);
+  const double arrow = std::clamp(aim, left + inset, left + size.width() - inset);
+  return {QRectF(left, top, size.width(), size.height()), arrow};
 }
 
 double pointerDrop(double seconds) {
@@ -53,35 +65,52 @@ double pointerDrop(double seconds) {
   return kDrop * (1 - ease(kEaseInOut, up));
 }
 
-PointerView::PointerView(QWidget* parent) : QWidget(parent), m_timer(new QTimer(this)) {
-  setAttribute(Qt::WA_TranslucentBackground);
+QPoint bobOffset(double drop, bool above) {
+  const int points = static_cast<int>(std::lround(drop));
+  return {0, above ? -points : points};
+}
+
+// The window moves as the badge bobs, rather than the badge inside it: the window keeps one shape,
+// which the server moves with its content at once. A shape that followed the badge would show, for
+// a moment at each step, a strip of the window where the badge is not painted yet.
+PointerView::PointerView(QWidget* parent) : QWidget(parent), m_bob(new QVariantAnimation(this)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFixedSize(kWidth, kHeight);
-  m_timer->setInterval(kFrameMs);
-  connect(m_timer, &QTimer::timeout, this, [this] {
-    m_drop = pointerDrop(static_cast<double>(m_clock.nsecsElapsed()) / 1e9);
-    shapeToBadge();
-    update();
-  });
+  m_bob->setStartValue(0.0);
+  m_bob->setEndValue(2 * kBobSeconds);
+  m_bob->setDuration(static_cast<int>(2000 * kBobSeconds));
+  m_bob->setLoopCount(-1);
+  connect(m_bob, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& seconds) { bob(pointerDrop(seconds.toDouble())); });
   shapeToBadge();
 }
 
-// Cut to the badge, so that without a compositor the window's see-through corners do not show as
-// a black box around it.
+// Cut to the badge, and opaque: without a compositor a see-through pixel shows black, so the
+// window has none, and its shape leaves out everything around the badge.
 void PointerView::shapeToBadge() {
   setMask(QRegion(continuousRoundedRect(badge(), kRadius).toFillPolygon().toPolygon()));
+}
+
+void PointerView::hangAt(QPoint topLeft) {
+  m_rest = topLeft;
+  move(topLeft);
+}
+
+void PointerView::bob(double drop) {
+  if (isWindow()) move(m_rest + bobOffset(drop, m_above));
 }
 
 void PointerView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Without animation the badge rests where the bobbing is headed: at the top.
-  if (!animation::enabled()) {
-    m_drop = 0;
-    shapeToBadge();
-    return;
-  }
-  m_clock.start();
-  m_timer->start();
+  if (!animation::enabled()) return bob(0);
+  bob(pointerDrop(0));
+  m_bob->start();
+}
+
+void PointerView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  m_bob->stop();
 }
 
 QSizeF PointerView::badgeSize() const {
@@ -91,22 +120,37 @@ QSizeF PointerView::badgeSize() const {
   return {width, arrow + kSpacing + metrics.ascent() + metrics.descent() + 2 * kInsetY};
 }
 
+void PointerView::aim(double x, bool above) {
+  m_aim = x;
+  m_above = above;
+  shapeToBadge();
+  update();
+}
+
 QRectF PointerView::badge() const {
-  const QSizeF size = badgeSize();
-  return {(width() - size.width()) / 2, m_drop, size.width(), size.height()};
+  return badgeLayout(size(), badgeSize(), m_aim, m_above).box;
 }
 
 void PointerView::paintEvent(QPaintEvent*) {
-  const QRectF box = badge();
+  const BadgeLayout place = badgeLayout(size(), badgeSize(), m_aim, m_above);
+  const QRectF& box = place.box;
   const QFontMetricsF metrics(textFont());
   const double arrow = symbolSide(kArrowPoints);
+  const double text = metrics.ascent() + metrics.descent();
+  // The arrow next to the item, the words away from it.
+  const double arrowTop = m_above ? box.bottom() - kInsetY - arrow : box.top() + kInsetY;
+  const double textTop = m_above ? box.top() + kInsetY : box.top() + kInsetY + arrow + kSpacing;
   QPainter painter(this);
+  // Every pixel inside the shape in full: an edge pixel left partly see-through would show dark.
+  for (const QRect& part : mask()) painter.fillRect(part, Palette::yellow());
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillPath(continuousRoundedRect(box, kRadius), Palette::yellow());
-  drawSymbol(painter, QPointF(box.center().x(), box.top() + kInsetY + arrow / 2),
-             SymbolSpec{"arrow.up", kArrowPoints, Weight::Bold}, Qt::black);
+  painter.save();
+  painter.translate(place.arrow, arrowTop + arrow / 2);
+  if (m_above) painter.rotate(180);
+  drawSymbol(painter, QPointF(0, 0), SymbolSpec{"arrow.up", kArrowPoints, Weight::Bold}, Qt::black);
+  painter.restore();
   painter.setPen(Qt::black);
   painter.setFont(textFont());
-  const QRectF line(box.left(), box.top() + kInsetY + arrow + kSpacing, box.width(), metrics.ascent() + metrics.descent());
-  painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, kText);
+  painter.drawText(QRectF(box.left(), textTop, box.width(), text), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                   kText);
 }

@@ -10,6 +10,7 @@
 #include "look/fonts.h"
 #include "look/pill_button.h"
 #include "look/scroll_column.h"
+#include "look/shown_text.h"
 #include "look/symbol_button.h"
 #include "look/symbol_view.h"
 #include "look/text_view.h"
@@ -64,7 +65,7 @@ QWidget* patternRow(const QString& pattern, QObject* context, std::function<void
   layout->addWidget(new TextView(pattern, systemFont(11.5, Weight::Regular, Design::Monospaced), Hue::Primary));
   layout->addStretch(1);
   auto* button = new SymbolButton(SymbolSpec{"minus.circle.fill", 12}, Hue::Secondary);
-  button->setToolTip("Stop protecting");
+  setPlainToolTip(*button, QStringLiteral("Stop protecting"));
   QObject::connect(button, &QAbstractButton::clicked, context, std::move(remove));
   layout->addWidget(button);
   return row;

@@ -97,10 +97,11 @@ QWidget* picture(int page, const Store& store, LiveParts& parts) {
 
 }  // namespace
 
-Slide* makeWelcomeSlide(int page, const Store& store, LiveParts& parts) {
+Slide* makeWelcomeSlide(int page, const Store& store, TrayPlace place, LiveParts& parts) {
   parts = LiveParts{};
-  const PageWords pageWords = welcomePageWords(page, store.interval());
+  const PageWords pageWords = welcomePageWords(page, store.interval(), place);
   auto* slide = new Slide(words(pageWords.title), words(pageWords.text), picture(page, store, parts));
+  parts.title = slide->title();
   parts.text = slide->text();
   return slide;
 }

@@ -4,6 +4,8 @@
 // to date from the store (see WelcomeView).
 #include <QPointer>
 
+#include "tour/welcome_texts.h"
+
 class Slide;
 class Store;
 class TextView;
@@ -14,9 +16,10 @@ struct LiveParts {
   QPointer<ToggleSwitch> idle;      // page 2: ending idle sessions automatically
   QPointer<ToggleSwitch> login;     // page 4: starting at login
   QPointer<TextView> loginError;   // page 4: why the last change of the login item failed
-  QPointer<TextView> text;         // the slide's text (page 4 names the interval)
+  QPointer<TextView> title;        // the slide's title and text (page 0 tells where tavlin
+  QPointer<TextView> text;         // lives, page 4 names the interval)
 };
 
 // The slide of `page` (0 to 3, anything else the last page) with its live parts filled in from
-// the store; `parts` gets the ones this page has.
-Slide* makeWelcomeSlide(int page, const Store& store, LiveParts& parts);
+// the store; `parts` gets the ones this page has. The first page tells where tavlin lives.
+Slide* makeWelcomeSlide(int page, const Store& store, TrayPlace place, LiveParts& parts);

@@ -2,13 +2,29 @@
 
 #include "common/format.h"
 
-PageWords welcomePageWords(int page, std::int64_t intervalSeconds) {
+namespace {
+
+PageWords firstPageWords(TrayPlace place) {
+  if (place == TrayPlace::none)
+    return {"tavlin lives in a window",
+            "Your desktop has no system tray, so tavlin shows in a window of its own. The doll at its top "
+            "opens up when a closed Claude Code session has left something running, and shows how many. "
+            "Closing the window ends tavlin."};
+  const std::string where = place == TrayPlace::top      ? "sits at the top of your screen"
+                            : place == TrayPlace::bottom ? "sits at the bottom of your screen"
+                                                         : "sits in your system tray";
+  return {"tavlin lives in your system tray",
+          "There is no taskbar entry and no window to look for. The doll " + where +
+              ". It opens up when a closed Claude Code session has left something running, and shows how "
+              "many."};
+}
+
+}  // namespace
+
+PageWords welcomePageWords(int page, std::int64_t intervalSeconds, TrayPlace place) {
   switch (page) {
     case 0:
-      return {"tavlin lives in your system tray",
-              "There is no taskbar entry and no window to look for. The doll sits at the top of your "
-              "screen. It opens up when a closed Claude Code session has left something running, and "
-              "shows how many."};
+      return firstPageWords(place);
     case 1:
       return {"It finds what closed sessions left running",
               "Dev servers, watchers, emulators and browsers outlive the session that started them. "

@@ -40,11 +40,13 @@ std::array<Glow, 3> glows() {
 
 }  // namespace
 
-WelcomeView::WelcomeView(StoreBridge& bridge, std::function<void(bool)> finish, int page, QWidget* parent)
+WelcomeView::WelcomeView(StoreBridge& bridge, std::function<void(bool)> finish, int page, TrayPlace place,
+                         QWidget* parent)
     : QWidget(parent),
       m_bridge(bridge),
       m_finish(std::move(finish)),
       m_page(std::clamp(page, 0, kLastPage)),
+      m_place(place),
       m_stage(new SlideStage) {
   setPalette(Palette::widgets());
   setFixedSize(kWidth, kHeight);
@@ -106,7 +108,7 @@ void WelcomeView::go(int target) {
 }
 
 void WelcomeView::showPage() {
-  Slide* slide = makeWelcomeSlide(m_page, m_bridge.store(), m_parts);
+  Slide* slide = makeWelcomeSlide(m_page, m_bridge.store(), m_place, m_parts);
   if (m_parts.idle)
     connect(m_parts.idle, &QAbstractButton::clicked, this, [this](bool on) { m_bridge.store().setEndsIdleSessions(on); });
   if (m_parts.login) connect(m_parts.login, &QAbstractButton::clicked, this, &WelcomeView::loginToggled);
@@ -114,6 +116,12 @@ void WelcomeView::showPage() {
   m_dots->setPage(m_page);
   m_back->setVisible(m_page >= 1);
   m_next->setText(m_page >= kLastPage ? "Open tavlin" : "Continue");
+  sync(false);
+}
+
+void WelcomeView::setTrayPlace(TrayPlace place) {
+  if (place == m_place) return;
+  m_place = place;
   sync(false);
 }
 
@@ -138,7 +146,9 @@ void WelcomeView::sync(bool) {
     m_parts.loginError->setText(QString::fromStdString(m_loginError.value_or("")));
     m_parts.loginError->setVisible(m_loginError.has_value());
   }
-  if (m_parts.text) m_parts.text->setText(QString::fromStdString(welcomePageWords(m_page, store.interval()).text));
+  const PageWords words = welcomePageWords(m_page, store.interval(), m_place);
+  if (m_parts.title) m_parts.title->setText(QString::fromStdString(words.title));
+  if (m_parts.text) m_parts.text->setText(QString::fromStdString(words.text));
 }
 
 void WelcomeView::paintEvent(QPaintEvent*) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tour/welcome_pages.h"
+#include "tour/welcome_texts.h"
 
 class PageDots;
 class SlideStage;
@@ -21,11 +22,15 @@ class WelcomeView : public QWidget {
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 500;
 
-  WelcomeView(StoreBridge& bridge, std::function<void(bool)> finish, int page = 0, QWidget* parent = nullptr);
+  // place: where the first page says the program lives.
+  WelcomeView(StoreBridge& bridge, std::function<void(bool)> finish, int page = 0, TrayPlace place = TrayPlace::top,
+              QWidget* parent = nullptr);
 
   static QColor background();
 
   int page() const { return m_page; }
+  // Where the tray turned out to be, once it tells.
+  void setTrayPlace(TrayPlace place);
   bool forward() const { return m_forward; }
   void go(int target);
 
@@ -49,6 +54,7 @@ class WelcomeView : public QWidget {
   StoreBridge& m_bridge;
   std::function<void(bool)> m_finish;
   int m_page;
+  TrayPlace m_place;
   bool m_forward = true;
   LiveParts m_parts;
   std::optional<std::string> m_loginError;

@@ -57,13 +57,32 @@ TEST_F(DiskWords, ListsMeasuredItemsAndCachesFromOneHundredMebibytes) {
 }
 
 // Folder names and reasons from outside print their control characters as spaces: one line each.
-TEST_F(DiskWords, ControlCharactersPrintAsSpaces) {
+// The identifier is escaped instead, and "--remove" takes it back exactly as printed.
+TEST_F(DiskWords, ControlCharactersPrintAsSpacesAndIdentifiersEscaped) {
   world.worktrees = {item(DiskItem::Kind::worktree, "/r/.claude/worktrees/a\nb", "a\nb", "shop\t\x1b[1m",
                           DiskItem::State::busy("claude\r4123"), "/r/.claude/worktrees/a\nb")};
   world.caches.clear();
   world.scratch.clear();
   EXPECT_EQ(world.run({"--disk"}).out,
-            "worktree\t\u2013\ta b\tshop  [1m\tin use: claude 4123\t/r/.claude/worktrees/a b\n");
+            "worktree\t\u2013\ta b\tshop  [1m\tin use: claude 4123\t/r/.claude/worktrees/a\\nb\n");
+}
+
+// The first printed identifier is the second one's raw text: only the printed form counts.
+TEST_F(DiskWords, RemoveTakesAnIdentifierAsPrinted) {
+  const std::string raw[] = {"/r/x\ty", "/r/x\\ty", "/r/a\nb", "/r/caf\xe9\xc2\x85"};
+  const std::string printed[] = {"/r/x\\ty", "/r/x\\\\ty", "/r/a\\nb", "/r/caf\\xe9\\xc2\\x85"};
+  world.worktrees.clear();
+  for (const std::string& id : raw)
+    world.worktrees.push_back(item(DiskItem::Kind::worktree, id, "t", "d", DiskItem::State::removable(), id));
+  world.caches.clear();
+  world.scratch.clear();
+  std::string listed;
+  for (const std::string& id : printed) listed += "worktree\t\u2013\tt\td\tremovable\t" + id + "\n";
+  EXPECT_EQ(world.run({"--disk"}).out, listed);
+
+  for (const std::string& id : printed) EXPECT_EQ(world.run({"--remove", id}).status, 0) << id;
+  EXPECT_EQ(world.removed, std::vector<std::string>(std::begin(raw), std::end(raw)));
+  EXPECT_EQ(world.run({"--remove", raw[2]}).status, 1);
 }
 
 TEST_F(DiskWords, NothingFoundPrintsNothing) {

@@ -16,7 +16,7 @@ Proc withPorts(Proc proc, std::vector<std::string> ports) {
   return proc;
 }
 Proc withHelpers(Proc proc, int count) {
-  for (int i = 0; i < count; ++i) proc.helpers.push_back({proc.pid + 1000 + i, "helper"});
+  for (int i = 0; i < count; ++i) proc.helpers.push_back({proc.pid + 1000 + i, "helper", std::nullopt});
   return proc;
 }
 Proc inWorktree(Proc proc, std::string name, std::optional<std::string> branch, bool missing) {

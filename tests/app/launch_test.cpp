@@ -69,4 +69,32 @@ TEST(Launch, DecidesFromTheArgumentsAlone) {
   }
 }
 
+// As root the program sees root's sessions: the tray application says so always, the command line
+// only when sudo ran it for another user.
+TEST(Launch, AsRootTheTrayApplicationSaysWhoseSessionsItShows) {
+  struct Case {
+    Mode mode;
+    std::uint32_t uid;
+    std::optional<std::uint32_t> sudoUid;
+    bool says;
+  };
+  for (const Case& c : {
+           Case{Mode::application, 0, std::nullopt, true},
+           Case{Mode::application, 0, 1000, true},
+           Case{Mode::application, 1000, std::nullopt, false},
+           Case{Mode::application, 1000, 1000, false},
+           Case{Mode::commandLine, 0, 1000, true},
+           Case{Mode::commandLine, 0, std::nullopt, false},
+           Case{Mode::commandLine, 0, 0, false},
+           Case{Mode::commandLine, 1000, 1000, false},
+           Case{Mode::snapshot, 0, std::nullopt, false},
+           Case{Mode::renderLogo, 0, 1000, false},
+       }) {
+    const std::optional<std::string> note = rootNote(c.mode, c.uid, c.sudoUid);
+    EXPECT_EQ(note.has_value(), c.says) << static_cast<int>(c.mode) << " uid " << c.uid;
+  }
+  EXPECT_EQ(rootNote(Mode::application, 0, std::nullopt),
+            "tavlin: running as root, so it shows root's Claude Code sessions, not yours; start it as your own user");
+}
+
 }  // namespace

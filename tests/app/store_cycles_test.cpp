@@ -1,8 +1,9 @@
 // The refresh cycle, the kills, the freed banner and the automatic ending of idle sessions.
-#include "store_harness.h"
+#include "support/store_harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -41,6 +42,31 @@ TEST(StoreRefresh, SessionsLongestIdleFirstThenOldestFirst) {
   Store& store = world.start();
   world.executor.drain();
   EXPECT_EQ(ownPids(store.sessions()), (std::vector<std::int32_t>{4, 2, 3, 5, 1}));
+}
+
+// Idle seconds are whole seconds: sessions that went idle within a second of each other are equally
+// idle in one refresh and a second apart in the next, and the listing may come in any order.
+TEST(StoreRefresh, SessionsKeepTheirOrderOverRefreshesThatRoundEitherWay) {
+  StoreHarness world;
+  const TimeStamp start = world.time.now();
+  RunningSession first = makeSession(7, "idle-first", 10, start, 100);
+  first.statusSince = *first.statusSince - 100ms;  // idle 10.1 s at the start
+  RunningSession second = makeSession(3, "idle-second", 10, start, 900);
+  second.statusSince = *second.statusSince + 400ms;  // 9.6 s, its own process older
+  const std::vector<RunningSession> listed = {first, second, makeSession(9, "busy", std::nullopt, start, 500),
+                                              makeSession(4, "busy-too", std::nullopt, start, 500)};
+  world.running = listed;
+  Store& store = world.start();
+  world.executor.drain();
+  for (int refresh = 0; refresh < 8; ++refresh) {
+    world.running = listed;
+    if (refresh % 2) std::reverse(world.running.begin(), world.running.end());
+    std::rotate(world.running.begin(), world.running.begin() + refresh % 3, world.running.end());
+    world.time.advance(300ms);
+    store.refresh();
+    world.executor.drain();
+    EXPECT_EQ(ownPids(store.sessions()), (std::vector<std::int32_t>{7, 3, 4, 9})) << "refresh " << refresh;
+  }
 }
 
 TEST(StoreRefresh, LeftoversAndLiveProcessesOfUnlistedSessions) {

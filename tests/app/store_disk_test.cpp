@@ -1,5 +1,5 @@
 // The disk scan, its order of display and its saved list, and the removal of items.
-#include "store_harness.h"
+#include "support/store_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +184,7 @@ TEST_F(DiskWorld, FreedTotalCountsWhatWentAway) {
       {"uncommitted to the Trash", DiskItem::State::Case::uncommitted, 500, 500, 0, std::nullopt, 0, std::nullopt},
       {"failed, nothing gone", DiskItem::State::Case::removable, 500, 500, 500, "Permission denied", 0, 500},
       {"failed half-way", DiskItem::State::Case::removable, 500, 500, 200, "Permission denied", 300, 200},
+      {"refused, its folders measure nothing", DiskItem::State::Case::removable, 500, 0, 0, "Locked in git", 0, 500},
       {"grew meanwhile", DiskItem::State::Case::removable, 100, 100, 150, std::nullopt, 0, 150},
   };
   for (const FreedRow& row : rows) {
@@ -215,6 +216,25 @@ TEST_F(DiskWorld, FreedTotalCountsWhatWentAway) {
     EXPECT_EQ(fresh.scans, 2) << "a process refresh follows";
     EXPECT_EQ(fresh.defaults.get("diskItems"), encodeDiskItems({item})) << "only a scan saves the list";
   }
+}
+
+// Until the next disk read the row shows what the removal found: a lock instead of a button.
+TEST_F(DiskWorld, ARemovalThatFoundTheItemChangedShowsHowItStandsNow) {
+  DiskItem item = makeItem("w", Kind::worktree, 10);
+  Store& store = start({item});
+  const DiskItem::State busy = DiskItem::State::busy("Its files could not be read in time");
+  world.removal = [](const DiskItem&) -> std::optional<std::string> {
+    return "It changed since the list was made. Nothing was removed.";
+  };
+  world.changedTo = busy;
+  setSize("w", 0);  // on a mount that stopped answering its folder measures nothing
+  store.remove(item);
+  world.executor.drain();
+  ASSERT_EQ(store.disk().size(), 1u);
+  EXPECT_EQ(store.disk().front().state, busy);
+  EXPECT_EQ(store.disk().front().bytes, 10u);
+  EXPECT_EQ(store.diskFailure(),
+            (Store::DiskFailure{"w", "It changed since the list was made. Nothing was removed."}));
 }
 
 TEST_F(DiskWorld, SecondRemovalOfTheSameItemIsIgnored) {

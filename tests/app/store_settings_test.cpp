@@ -1,5 +1,5 @@
 // The settings, the start of the store, the timer and the derived values.
-#include "store_harness.h"
+#include "support/store_harness.h"
 
 #include <gtest/gtest.h>
 

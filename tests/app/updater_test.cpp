@@ -73,6 +73,21 @@ TEST_F(UpdaterTest, QuietWhenNotAnnouncingOrWithoutANotificationCentre) {
   EXPECT_TRUE(port.withdrawn.empty());
 }
 
+TEST_F(UpdaterTest, ACentreThatComesUpLaterGetsTheRestartButtonWithItsFirstPost) {
+  port.isAvailable = false;
+  auto updater = make(&port);
+  updater->setAvailableVersion("2.0");  // the notice is made while nothing answers
+  updater->setAvailableVersion(std::nullopt);
+  port.isAvailable = true;
+  updater->setAvailableVersion("2.1");
+  EXPECT_EQ(port.categories, std::vector<std::string>{"update/restart/Restart now"});
+  ASSERT_EQ(port.posted.size(), 1u);
+  port.respond("restart");
+  EXPECT_EQ(script.checks, 1);
+  updater->setAvailableVersion("2.2");
+  EXPECT_EQ(port.categories.size(), 1u);
+}
+
 TEST_F(UpdaterTest, ARefusedOrLateAnswerLeavesTheVersionAnnounced) {
   port.grants = false;
   auto updater = make(&port);

@@ -1,8 +1,8 @@
 #include "discovery/killer.h"
 
 #include "discovery/scan_tables.h"
-#include "discovery/scanner.h"
-#include "discovery/shell.h"
+#include "platform/proc_fs.h"
+#include "platform/process_table.h"
 #include "platform/signals.h"
 #include "support/child_process.h"
 
@@ -10,8 +10,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -21,14 +22,34 @@ using namespace std::chrono_literals;
 // A shell that ignores SIGTERM and waits on its standard input, which the test holds open.
 const std::vector<std::string> kStubborn = {"/bin/sh", "-c", "trap '' TERM; read line"};
 
+// The process as a scan records it.
 Proc procOf(const ChildProcess& child) {
   Proc proc;
   proc.pid = child.pid();
   proc.command = child.command();
+  proc.startTicks = platform::startTicks(child.pid());
   return proc;
 }
 
-Proc::Helper helperOf(const ChildProcess& child) { return {child.pid(), child.command()}; }
+// Whether the kernel already has SIGTERM ignored for pid: the shell sets its trap only after it
+// starts, and a TERM that comes first ends it.
+bool ignoresTerm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigIgn:")) continue;
+    return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1U;
+  }
+  return false;
+}
+
+void waitUntilIgnoringTerm(const ChildProcess& child) {
+  for (int i = 0; i < 500 && !ignoresTerm(child.pid()); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(ignoresTerm(child.pid()));
+}
+
+Proc::Helper helperOf(const ChildProcess& child) {
+  return {child.pid(), child.command(), platform::startTicks(child.pid())};
+}
 
 // The command line of pid as the scan records it.
 std::string scannedCommand(pid_t pid) {
@@ -60,6 +81,7 @@ TEST(Killer, ProcessThatIgnoresTermGetsKillAfterTheGrace) {
     SCOPED_TRACE(grace);
     ChildProcess stubborn(kStubborn);
     ChildProcess willing({"/bin/sleep", "30"});
+    waitUntilIgnoringTerm(stubborn);
     const auto survivors = Killer::terminate({procOf(stubborn), procOf(willing)}, grace);
     ASSERT_TRUE(stubborn.waitForEnd(5s));
     EXPECT_EQ(stubborn.endSignal(), SIGKILL);
@@ -75,32 +97,87 @@ TEST(Killer, ProcessThatIgnoresTermGetsKillAfterTheGrace) {
 
 TEST(Killer, ProcessWhoseCommandChangedIsLeftAlone) {
   ChildProcess child({"/bin/sleep", "30"});
-  ASSERT_TRUE(Killer::stillRuns(child.pid(), child.command()));
+  const Proc seen = procOf(child);
+  ASSERT_TRUE(Killer::stillRuns(seen.pid, seen.startTicks, seen.command));
   for (const std::string& recorded : {std::string("/bin/sleep 31"), std::string("/bin/sleep"),
                                       std::string("/bin/sleep 30 "), std::string("sleep 30"), std::string()}) {
     SCOPED_TRACE(recorded);
-    EXPECT_FALSE(Killer::stillRuns(child.pid(), recorded));
-    Proc proc = procOf(child);
+    EXPECT_FALSE(Killer::stillRuns(seen.pid, seen.startTicks, recorded));
+    Proc proc = seen;
     proc.command = recorded;
     EXPECT_TRUE(Killer::terminate({proc}, 0.0).empty());
   }
   EXPECT_FALSE(child.waitForEnd(200ms));
 }
 
+// A pid alone is no identity: the process that took an ended one's pid, with the very same command,
+// is another process (a later start time), whether the scan saw the ended one as a target or as a
+// helper folded into a target. An unknown start time identifies nothing.
+TEST(Killer, AProcessThatTookAnEndedOnesPidIsNeverSignalled) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may start a process at a chosen pid";
+  const std::vector<std::string> command = {"/bin/sleep", "30"};
+  Proc ended;
+  {
+    ChildProcess first(command);
+    ended = procOf(first);
+  }
+  ASSERT_TRUE(ended.startTicks);
+  std::this_thread::sleep_for(30ms);  // a clock tick is 10 ms: the next start time differs
+  ChildProcess second(command, false, ended.pid);
+  ASSERT_EQ(second.pid(), ended.pid);
+  ASSERT_NE(platform::startTicks(second.pid()), ended.startTicks);
+  EXPECT_FALSE(Killer::stillRuns(ended.pid, ended.startTicks, ended.command));
+  EXPECT_FALSE(Killer::stillThere(ended));
+  EXPECT_TRUE(Killer::terminate({ended}, 0.0).empty());
+
+  ChildProcess owner({"/bin/sleep", "31"});
+  Proc withHelper = procOf(owner);
+  withHelper.helpers = {{ended.pid, ended.command, ended.startTicks}};
+  EXPECT_TRUE(Killer::terminate({withHelper}, 2.0).empty());
+  ASSERT_TRUE(owner.waitForEnd(5s));
+
+  Proc unknown = procOf(second);
+  ASSERT_TRUE(Killer::stillThere(unknown));
+  unknown.startTicks.reset();
+  EXPECT_FALSE(Killer::stillRuns(unknown.pid, unknown.startTicks, unknown.command));
+  EXPECT_TRUE(Killer::terminate({unknown}, 0.0).empty());
+  EXPECT_FALSE(second.waitForEnd(200ms));
+}
+
 // The scan records a command line without the blanks around it, Unicode's included; the check
 // before a signal must read it the same way, or a command that ends in such a blank never matches.
 TEST(Killer, CommandThatEndsInANonAsciiBlankIsTheOneTheScanSaw) {
-  ::setenv("LC_ALL", "C.UTF-8", 1);  // ps shows such text as it is only in a UTF-8 locale
   for (const std::string blank : {"\u00a0", "\u2009", "\u3000"}) {
     SCOPED_TRACE(blank);
     ChildProcess child({"/bin/sh", "-c", "read line", "x" + blank});
     Proc proc = procOf(child);
     proc.command = scannedCommand(child.pid());
     EXPECT_EQ(proc.command, "/bin/sh -c read line x");
-    EXPECT_TRUE(Killer::stillRuns(proc.pid, proc.command));
+    EXPECT_TRUE(Killer::stillRuns(proc.pid, proc.startTicks, proc.command));
     EXPECT_TRUE(Killer::terminate({proc}, 2.0).empty());
     ASSERT_TRUE(child.waitForEnd(5s));
     EXPECT_EQ(child.endSignal(), SIGTERM);
+  }
+}
+
+// Whatever bytes the arguments hold, the check reads them as the scan recorded them; a process
+// whose arguments differ only in what both show alike is still told apart by its start time.
+TEST(Killer, EveryCommandLineTheScanRecordsIsTheOneItSaw) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"/bin/sh", "-c", "read line", "tab\there", "line\nfeed", "bell\x07", "caf\xc3\xa9", "bad\xff", "c1\xc2\x85"},
+      {"/bin/sh", "-c", "read line", "x\t"},
+      {"/bin/sh", "-c", "read line", "", ""},
+      {"/bin/sh", "-c", "read line", std::string(70000, 'a'), std::string(70000, 'b')},  // cut short alike
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.back().substr(0, 40));
+    ChildProcess child(arguments);
+    Proc proc = procOf(child);
+    proc.command = scannedCommand(child.pid());
+    ASSERT_FALSE(proc.command.empty());
+    EXPECT_TRUE(Killer::stillRuns(proc.pid, proc.startTicks, proc.command));
+    EXPECT_FALSE(Killer::stillRuns(proc.pid, proc.startTicks, proc.command + "?"));
+    EXPECT_FALSE(Killer::stillRuns(proc.pid, *proc.startTicks + 1, proc.command));
   }
 }
 
@@ -109,7 +186,8 @@ TEST(Killer, ProcessThatIsGoneIsNotRunning) {
   ASSERT_TRUE(child->waitForEnd(5s));
   const Proc proc = procOf(*child);
   child.reset();
-  EXPECT_FALSE(Killer::stillRuns(proc.pid, proc.command));
+  EXPECT_FALSE(Killer::stillRuns(proc.pid, proc.startTicks, proc.command));
+  EXPECT_FALSE(Killer::stillThere(proc));
   EXPECT_TRUE(Killer::terminate({proc}, 0.0).empty());
   EXPECT_TRUE(Killer::terminate({}, 5.0).empty());
 }
@@ -119,12 +197,13 @@ TEST(Killer, NeverHandlesInitGroupsOrItself) {
     SCOPED_TRACE(pid);
     EXPECT_FALSE(platform::ProcessHandle::open(pid).has_value());
   }
-  // Even with our own command line exactly as ps shows it, we are not a target.
+  // Even with our own start time and command line exactly as the scan shows it, we are not a target.
   Proc self;
   self.pid = ::getpid();
-  self.command = Shell::run("/bin/ps", {"ww", "-p", std::to_string(self.pid), "-o", "command="});
-  while (!self.command.empty() && (self.command.back() == '\n' || self.command.back() == ' ')) self.command.pop_back();
-  ASSERT_TRUE(Killer::stillRuns(self.pid, self.command));
+  self.startTicks = platform::startTicks(self.pid);
+  self.command = scannedCommand(self.pid);
+  ASSERT_FALSE(self.command.empty());
+  EXPECT_FALSE(Killer::stillRuns(self.pid, self.startTicks, self.command));
   EXPECT_TRUE(Killer::terminate({self}, 0.0).empty());
 }
 
@@ -134,7 +213,8 @@ TEST(Killer, HelpersOfEndedTargetsGetKillOnlyWhenTheyStayAndStillRunTheirCommand
   ChildProcess leaving({"/bin/sleep", "0.3"});
   ChildProcess changed({"/bin/sleep", "32"});
   Proc proc = procOf(target);
-  proc.helpers = {helperOf(lingering), helperOf(leaving), {changed.pid(), "/bin/sleep 33"}};
+  proc.helpers = {helperOf(lingering), helperOf(leaving), helperOf(changed)};
+  proc.helpers.back().command = "/bin/sleep 33";
 
   EXPECT_TRUE(Killer::terminate({proc}, 2.0).empty());
   ASSERT_TRUE(lingering.waitForEnd(5s));

@@ -71,7 +71,7 @@ TEST(ProcDisplay, WrappedCommandIsShownUnchanged) {
 TEST(ProcIdentity, EqualityAndHashCoverEveryField) {
   const Proc base = [] {
     Proc proc = makeProc("/usr/bin/node", "/usr/bin/node a.js");
-    proc.helpers = {{7, "helper"}};
+    proc.helpers = {{7, "helper", std::nullopt}};
     proc.ports = {"3000"};
     return proc;
   }();
@@ -91,6 +91,8 @@ TEST(ProcIdentity, EqualityAndHashCoverEveryField) {
       [](Proc& p) { p.group = 5; },
       [](Proc& p) { p.wrapped = ""; },
       [](Proc& p) { p.worktree = Worktree{"/r/.claude/worktrees/a", "a", std::nullopt, "/r", false}; },
+      [](Proc& p) { p.startTicks = 40714; },
+      [](Proc& p) { p.helpers[0].startTicks = 40714; },
   };
   const std::hash<Proc> hash;
   EXPECT_EQ(hash(base), hash(Proc(base)));
@@ -111,7 +113,10 @@ TEST(ProcIdentity, SamePidDifferentMemoryAreDifferentValues) {
 
 TEST(ProcIdentity, HelperHashFollowsItsFields) {
   const std::hash<Proc::Helper> hash;
-  EXPECT_EQ(hash({1, "a"}), hash({1, "a"}));
-  EXPECT_NE(hash({1, "a"}), hash({2, "a"}));
-  EXPECT_NE(hash({1, "a"}), hash({1, "b"}));
+  const Proc::Helper base{1, "a", 7};
+  EXPECT_EQ(hash(base), hash({1, "a", 7}));
+  EXPECT_NE(hash(base), hash({2, "a", 7}));
+  EXPECT_NE(hash(base), hash({1, "b", 7}));
+  EXPECT_NE(hash(base), hash({1, "a", 8}));
+  EXPECT_NE(hash(base), hash({1, "a", std::nullopt}));
 }

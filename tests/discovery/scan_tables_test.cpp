@@ -93,7 +93,9 @@ TEST(ScanTables, ReadThisMachinesTable) {
   ASSERT_TRUE(reading);
   const std::int32_t self = platform::ownPid();
   EXPECT_EQ(reading->tables.commandLines.at(self), "");  // read only for what was attributed
-  scanning::readCommandLines({self}, services, reading->tables);
+  scanning::Attribution attribution;
+  attribution.attribute(self, {"no-session", false});
+  scanning::readCommandLines(services, reading->tables, attribution);
   EXPECT_EQ(reading->tables.parents.at(self), getppid());
   EXPECT_EQ(reading->tables.processGroups.at(self), getpgrp());
   EXPECT_EQ(reading->tables.executableNames.at(self), std::string("discovery_tests").substr(0, 15));

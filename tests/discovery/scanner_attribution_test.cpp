@@ -32,6 +32,7 @@ class AttributionTest : public ::testing::Test {
 
   void SetUp() override {
     fake.home = home.path();
+    fake.frontPid = 99;
     // The record of 200 gives its start as a date with the day unpadded; 205's record is stale.
     writeFile(home / ".claude/sessions/200.json",
               R"({"sessionId":")" + kA + R"(","procStart":"Mon Mar 4 09:05:01 2024"})");
@@ -41,9 +42,11 @@ class AttributionTest : public ::testing::Test {
     fake.watched[262] = {kF, 998};
     fake.processes = {
         FakeProcess(1, "systemd").parent(0).other(),
-        // Our own process and its ps child carry the marker when run from a session: never listed.
-        FakeProcess(100, "tavlin").env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
-        FakeProcess(101, "ps").parent(100).env(marked("")),
+        // Our own process, its child and the front process it works for carry the marker when run
+        // from a session: never listed.
+        FakeProcess(99, "tavlin").env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+        FakeProcess(100, "tavlin").parent(99).env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+        FakeProcess(101, "git").parent(100).env(marked("")),
         FakeProcess(270, "sleep").parent(100),
         FakeProcess(200, "claude").started(30100).env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
         FakeProcess(205, "claude").env("TERM=x"),
@@ -122,7 +125,8 @@ TEST_F(AttributionTest, AZombieRunsNothingAndIsNeverListed) {
   EXPECT_TRUE(fake.lastWatch.empty());
 }
 
-// A claude that starts after the pass over the table went past its pid, its child already read.
+// A claude that starts after the pass over the table went past its pid, or that the pass read
+// between its fork and its exec, and what it started meanwhile, read after it.
 TEST_F(AttributionTest, ASessionThatStartsDuringTheScanIsNoLeftover) {
   const FakeProcess claude = FakeProcess(200, "claude").age(60);
   writeFile(home / ".claude/sessions/200.json", R"({"sessionId":")" + kA + R"(","procStart":")" +
@@ -132,14 +136,42 @@ TEST_F(AttributionTest, ASessionThatStartsDuringTheScanIsNoLeftover) {
       claude,
       FakeProcess(400, "claude").startsDuringScan(),
       FakeProcess(401, "claude").startsDuringScan().env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+      FakeProcess(402, "claude").execsDuringScan("zsh"),
+      // The claude started after the process: its pid was an earlier claude's.
+      FakeProcess(405, "claude").execsDuringScan("zsh").started(9000),
       FakeProcess(410, "node").parent(400).env(marked("CLAUDE_CODE_SESSION_ID=" + kC + " CLAUDE_PID=400")),
-      // Carries the session of the running claude 200 and is younger: that session's.
+      // Through the claude its environment names, or through its parent, as they are now.
+      FakeProcess(411, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kB + " CLAUDE_PID=402")),
+      FakeProcess(412, "node").parent(402).env(marked("CLAUDE_CODE_SESSION_ID=" + kB)),
+      FakeProcess(413, "node").parent(400).env(marked("CLAUDE_CODE_SESSION_ID=" + kC)),
+      FakeProcess(415, "node").started(5000).env(marked("CLAUDE_CODE_SESSION_ID=" + kD + " CLAUDE_PID=405")),
+      // Carries the session of the running claude 200, younger than it, but its own claude is gone
+      // and no claude is above it.
       FakeProcess(420, "node").age(30).env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=999")),
-      // Older than every claude of its session: left by an earlier run of that session.
       FakeProcess(421, "node").age(120).env(marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=998")),
-      FakeProcess(430, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kD + " CLAUDE_PID=402")),
+      FakeProcess(430, "node").env(marked("CLAUDE_CODE_SESSION_ID=" + kD + " CLAUDE_PID=403")),
   };
-  EXPECT_EQ(owners(), (std::vector<Owned>{{410, kC, true}, {420, kA, true}, {421, kA, false}, {430, kD, false}}));
+  EXPECT_EQ(owners(), (std::vector<Owned>{{410, kC, true},
+                                          {411, kB, true},
+                                          {412, kB, true},
+                                          {413, kC, true},
+                                          {415, kD, false},
+                                          {420, kA, false},
+                                          {421, kA, false},
+                                          {430, kD, false}}));
+}
+
+// A resumed session's claude carries the session ID of the run whose leftovers still go on: a
+// worker of those leftovers that restarted since is as much a leftover as its parent.
+TEST_F(AttributionTest, AWorkerRestartedAfterItsSessionResumedStaysALeftover) {
+  const std::string oldRun = marked("CLAUDE_CODE_SESSION_ID=" + kA + " CLAUDE_PID=998");
+  fake.processes = {
+      FakeProcess(1, "systemd").parent(0).other(),
+      FakeProcess(200, "claude").age(600),
+      FakeProcess(500, "node").age(1200).env(oldRun),
+      FakeProcess(501, "node").parent(500).age(60).env(oldRun),
+  };
+  EXPECT_EQ(owners(), (std::vector<Owned>{{500, kA, false}, {501, kA, false}}));
 }
 
 TEST_F(AttributionTest, HandsTheClaudeSessionsToTheWatcher) {
@@ -150,13 +182,13 @@ TEST_F(AttributionTest, HandsTheClaudeSessionsToTheWatcher) {
   EXPECT_EQ(fake.lastWatch, sessions);
 }
 
-// One pass over the table, the environment only of what can carry the marks; command lines and
-// ports of the attributed processes only.
+// One pass over the table, the environment only of what can carry the marks; command lines of the
+// marked processes in the pass, of the others once attributed; ports of the attributed ones only.
 TEST_F(AttributionTest, ReadsTheTableOnceAndEachEnvironmentAtMostOnce) {
   fake.processes.push_back(FakeProcess(290, "node").zombie());
   owners();
   EXPECT_EQ(fake.tableReads, 1);
-  // Not our own process (100) or our child (101, 270), no claude (200, 205, 220), no other user's
+  // Not our own process (100), the front process (99) or our child (101, 270), no claude (200, 205, 220), no other user's
   // (1), no zombie (290).
   std::vector<std::int32_t> expected = {210, 211, 212, 213, 214, 221, 222, 223, 228, 229, 230,
                                         231, 240, 242, 250, 251, 260, 261, 262, 263, 280};
@@ -165,18 +197,20 @@ TEST_F(AttributionTest, ReadsTheTableOnceAndEachEnvironmentAtMostOnce) {
   EXPECT_EQ(read, expected);
   const std::vector<std::int32_t> found = {210, 211, 212, 213, 231, 240, 250, 251, 260, 261, 262,
                                            230, 229, 221, 223, 242};
-  EXPECT_EQ(fake.commandLinesRead, found);
+  EXPECT_EQ(fake.commandLinesRead, std::vector<std::int32_t>(found.begin() + 6, found.end()));
   ASSERT_EQ(fake.portRequests.size(), 1u);
   EXPECT_EQ(fake.portRequests[0], found);
 }
 
 // A process that ends, or whose pid another process takes, before its command line is read.
 TEST_F(AttributionTest, AProcessGoneBeforeItsCommandIsReadShowsNone) {
-  fake.processes = {FakeProcess(300, "node").runs("node server.js").env(marked("")),
-                    FakeProcess(301, "node").runs("node worker.js").env(marked(""))};
+  fake.processes = {FakeProcess(300, "node").runs("node server.js").writes(task(kA)),
+                    FakeProcess(301, "node").runs("node worker.js").writes(task(kA))};
   Scanner::Services services = fake.services();
-  services.commandLine = [read = services.commandLine](std::int32_t pid, std::uint64_t ticks) {
-    return read(pid, pid == 301 ? ticks + 1 : ticks);
+  services.processRow = [read = services.processRow](std::int32_t pid) {
+    std::optional<platform::ProcessRow> row = read(pid);
+    if (row && pid == 301) ++row->startTicks;
+    return row;
   };
   auto procs = Scanner::scan(services);
   ASSERT_EQ(procs.size(), 2u);

@@ -39,7 +39,8 @@ TEST(BundleHelpers, FoldIntoTheTopmostProcessOfTheBundle) {
   };
   scanning::foldBundleHelpers(procs);
   EXPECT_EQ(pids(procs), (std::vector<std::int32_t>{10, 13, 14, 15}));
-  std::vector<Proc::Helper> helpers = {{11, kHelper + " --type=gpu"}, {12, kHelper + " --type=renderer"}};
+  std::vector<Proc::Helper> helpers = {{11, kHelper + " --type=gpu", std::nullopt},
+                                       {12, kHelper + " --type=renderer", std::nullopt}};
   EXPECT_EQ(procs[0].helpers, helpers);
 }
 
@@ -61,12 +62,12 @@ TEST(ShellWrappers, FoldIntoTheirGroupOrKeepTheirCommand) {
   };
   scanning::foldShellWrappers(procs, {70});
   EXPECT_EQ(pids(procs), (std::vector<std::int32_t>{40, 51, 60, 70, 71, 81}));
-  EXPECT_EQ(procs[0].helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev")}}));
+  EXPECT_EQ(procs[0].helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev"), std::nullopt}}));
   EXPECT_EQ(procs[2].wrapped, "sleep 100");
   EXPECT_EQ(procs[2].shortCommand(), "sleep 100");
   EXPECT_FALSE(procs[3].wrapped);
   EXPECT_TRUE(procs[3].helpers.empty());
-  EXPECT_EQ(procs[5].helpers, (std::vector<Proc::Helper>{{80, "bash -c eval 'a' < /dev/null"}}));
+  EXPECT_EQ(procs[5].helpers, (std::vector<Proc::Helper>{{80, "bash -c eval 'a' < /dev/null", std::nullopt}}));
 }
 
 TEST(ShellWrappers, UnwrapFindsTheInnerCommand) {
@@ -100,27 +101,34 @@ TEST(Ports, LandOnTheRecordOrTheHelpersOwner) {
                     FakeProcess(9, "node").listen(3000), FakeProcess(20, "vite").listen(4173),
                     FakeProcess(999, "python3").listen(9)};
   std::vector<Proc> procs = {record(10, 1, "node"), record(20, 1, "vite")};
-  procs[0].helpers = {{9, "node worker"}};
+  procs[0].helpers = {{9, "node worker", std::nullopt}};
   scanning::measure(procs, fake.services());
   EXPECT_EQ(procs[0].ports, (std::vector<std::string>{"3000", "5173", "8080"}));
   EXPECT_EQ(procs[1].ports, (std::vector<std::string>{"4173"}));
   EXPECT_EQ(fake.portRequests, (std::vector<std::vector<std::int32_t>>{{10, 9, 20}}));
 }
 
-// A session's dev server behind its wrapping shell: one record, measured with its helper.
+// A session's dev server behind its wrapping shell: one record, measured with its helper, each
+// with the start time that tells it apart from a later process with its pid.
 TEST(Measurement, WrapperFoldsAndEverythingIsMeasured) {
   FakeProcesses fake;
   fake.home = "/nonexistent";
   fake.processes = {
-      FakeProcess(50, "zsh").runs(wrapper("npm run dev")).uses(1000).listen(4000),
-      FakeProcess(51, "node").parent(50).group(50).runs("node vite").env("CLAUDECODE=1").uses(24000)
+      FakeProcess(50, "zsh").runs(wrapper("npm run dev")).uses(1000).listen(4000).started(4050),
+      FakeProcess(51, "node").parent(50).group(50).runs("node vite").env("CLAUDECODE=1").uses(24000).started(4051)
           .in("/home/dev/shop/.claude/worktrees/feat/web").listen(5173).listen(5173),
   };
-  auto procs = Scanner::scan(fake.services());
+  Scanner::Services services = fake.services();
+  services.startTicks = [](std::int32_t) -> std::optional<std::uint64_t> {
+    ADD_FAILURE() << "the starts come from the table";
+    return std::nullopt;
+  };
+  auto procs = Scanner::scan(services);
   ASSERT_EQ(procs.size(), 1u);
   const Proc& node = procs[0];
   EXPECT_EQ(node.pid, 51);
-  EXPECT_EQ(node.helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev")}}));
+  EXPECT_EQ(node.helpers, (std::vector<Proc::Helper>{{50, wrapper("npm run dev"), 4050}}));
+  EXPECT_EQ(node.startTicks, 4051u);
   EXPECT_EQ(node.memory, 25000u);
   EXPECT_EQ(node.ports, (std::vector<std::string>{"4000", "5173"}));
   EXPECT_EQ(node.cwd, "/home/dev/shop/.claude/worktrees/feat/web");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -91,21 +92,20 @@ TEST(ScannerGroup, SessionsOrderedByTheirOldestProcessOverAllWorktrees) {
                                                    "C\n", "B\n"}));
 }
 
-TEST(ScannerGroup, EquallyOldSessionsOrderedBySessionID) {
+TEST(ScannerGroup, EquallyOldSessionsOrderedByTheOneThatStartedFirst) {
   struct Case {
     std::vector<Proc> procs;
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
-      // Leftovers without a known session sort by the same rules.
-      {{leftover(1, "b", 300), leftover(2, "no-session", 300), leftover(3, "a", 300), leftover(4, "c", 400)},
-       {"c\n", "a\n", "b\n", "no-session\n"}},
-      // Byte order: capitals before lower case.
-      {{leftover(1, "abc", 7), leftover(2, "Abd", 7), leftover(3, "ab", 7)}, {"Abd\n", "ab\n", "abc\n"}},
-      // A negative age counts as 0, so these two tie and fall back to the ID.
-      {{leftover(1, "b", 0), leftover(2, "a", -5)}, {"a\n", "b\n"}},
-      // Code-point order: U+00E9 after every ASCII letter.
-      {{leftover(1, "\xC3\xA9t\xC3\xA9", 9), leftover(2, "z", 9)}, {"z\n", "\xC3\xA9t\xC3\xA9\n"}},
+      // Of equal ages the lower pid started first; leftovers without a known session sort the same.
+      {{leftover(3, "b", 300), leftover(2, "no-session", 300), leftover(1, "a", 300), leftover(4, "c", 400)},
+       {"c\n", "a\n", "no-session\n", "b\n"}},
+      // A session's oldest process counts: of its equally old processes, the lowest pid.
+      {{leftover(5, "abc", 7), leftover(2, "Abd", 7), leftover(1, "abc", 7), leftover(3, "ab", 7)},
+       {"abc\n", "Abd\n", "ab\n"}},
+      // A negative age counts as 0, so these two tie.
+      {{leftover(1, "b", 0), leftover(2, "a", -5)}, {"b\n", "a\n"}},
   };
   for (const Case& c : cases) {
     Grouping grouping;
@@ -113,20 +113,63 @@ TEST(ScannerGroup, EquallyOldSessionsOrderedBySessionID) {
   }
 }
 
-TEST(ScannerGroup, ProcessesOldestFirstKeepingInputOrderAmongEqualAges) {
-  Grouping grouping;
-  auto groups = grouping.group({leftover(1, "s", 5), leftover(2, "s", 9), leftover(3, "s", 5),
-                                leftover(4, "s", 9), leftover(5, "s", 7)});
-  ASSERT_EQ(groups.size(), 1u);
-  EXPECT_EQ(pids(groups[0]), (std::vector<std::int32_t>{2, 4, 5, 1, 3}));
+// Ages are whole seconds: processes started within a second of each other are equally old in one
+// scan and a second apart in the next, and a scan may list them in any order. The cards and their
+// rows stay where they were.
+TEST(ScannerGroup, TheOrderStaysOverScansThatRoundAgesEitherWay) {
+  struct Started {
+    std::int32_t pid;
+    std::string session;
+    double start;  // seconds since boot
+    std::optional<std::string> worktree;
+  };
+  const std::vector<Started> started = {
+      {100, "zz", 1000.1, std::nullopt}, {101, "aa", 1000.6, std::nullopt},  {102, "aa", 1000.6, "/two/wt"},
+      {103, "zz", 1000.9, "/one/wt"},    {104, "zz", 1000.9, "/two/wt"},     {105, "mm", 1000.6, std::nullopt},
+      {106, "zz", 1000.1, std::nullopt}, {107, "aa", 1001.0, "/one/wt"},
+  };
+  std::optional<std::vector<std::string>> first;
+  std::vector<std::vector<std::int32_t>> firstPids;
+  for (const double now : {1500.0, 1500.2, 1500.45, 1500.7, 1500.95}) {
+    for (const bool reversed : {false, true}) {
+      std::vector<Proc> procs;
+      for (const Started& s : started)
+        procs.push_back(leftover(s.pid, s.session, static_cast<std::int64_t>(now - s.start), s.worktree));
+      if (reversed) std::reverse(procs.begin(), procs.end());
+      Grouping grouping;
+      const std::vector<SessionGroup> groups = grouping.group(procs);
+      std::vector<std::vector<std::int32_t>> groupPids;
+      for (const SessionGroup& group : groups) groupPids.push_back(pids(group));
+      if (!first) {
+        first = ids(groups);
+        firstPids = groupPids;
+      }
+      EXPECT_EQ(ids(groups), *first) << now << (reversed ? " reversed" : "");
+      EXPECT_EQ(groupPids, firstPids) << now << (reversed ? " reversed" : "");
+    }
+  }
+  EXPECT_EQ(*first, (std::vector<std::string>{"zz\n", "zz\n/one/wt", "zz\n/two/wt", "aa\n", "aa\n/one/wt",
+                                              "aa\n/two/wt", "mm\n"}));
 }
 
-TEST(ScannerGroup, WorktreesWithEqualNamesKeepTheOrderTheyFirstAppear) {
+TEST(ScannerGroup, ProcessesOldestFirstAndOfEqualAgesTheLowerPid) {
+  std::vector<Proc> procs = {leftover(1, "s", 5), leftover(2, "s", 9), leftover(3, "s", 5), leftover(4, "s", 9),
+                             leftover(5, "s", 7)};
+  for (const bool reversed : {false, true}) {
+    if (reversed) std::reverse(procs.begin(), procs.end());
+    Grouping grouping;
+    auto groups = grouping.group(procs);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(pids(groups[0]), (std::vector<std::int32_t>{2, 4, 5, 1, 3}));
+  }
+}
+
+TEST(ScannerGroup, WorktreesWithEqualNamesOrderedByTheirFolder) {
   Grouping grouping;
   auto groups = grouping.group({leftover(1, "s", 10, "/two/wt"), leftover(2, "s", 50, "/one/wt"),
                                 leftover(3, "s", 20, "/two/wt"), leftover(4, "s", 5, "/one/a")});
-  EXPECT_EQ(ids(groups), (std::vector<std::string>{"s\n/one/a", "s\n/two/wt", "s\n/one/wt"}));
-  EXPECT_EQ(pids(groups[1]), (std::vector<std::int32_t>{3, 1}));
+  EXPECT_EQ(ids(groups), (std::vector<std::string>{"s\n/one/a", "s\n/one/wt", "s\n/two/wt"}));
+  EXPECT_EQ(pids(groups[2]), (std::vector<std::int32_t>{3, 1}));
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ TEST(ScannerSessions, EveryFieldOfASessionWithARecordAndATranscript) {
   expected.command = "claude --resume x";
   expected.cwd = system.home.path + "/code/shop";
   expected.memory = 123456;
+  expected.startTicks = 91'359'500;  // 86,405 seconds before the table's clock
   EXPECT_EQ(session.process, expected);
 
   EXPECT_EQ(session.sessionID, id);

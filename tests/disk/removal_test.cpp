@@ -235,6 +235,40 @@ TEST_F(WorktreeRemoval, ALinkIsNeverRemovedNorWhatItLeadsTo) {
   EXPECT_FALSE(present(trash));
 }
 
+// git placed a worktree of another repository among this one's agent worktrees: it goes through
+// its own repository's record, wherever that lies, as any other.
+TEST_F(WorktreeRemoval, AWorktreeOfAnotherRepositoryGoesThroughItsOwnRecord) {
+  const std::string other = home + "/other";
+  makeRepository(other);
+  fs::create_directories(repo + "/.claude/worktrees");
+  auto place = [&](const std::string& name) {
+    const std::string path = repo + "/.claude/worktrees/" + name;
+    EXPECT_EQ(runGit({"-C", other, "worktree", "add", "-q", "-b", "worktree-" + name, path}), std::nullopt);
+    return path;
+  };
+  const std::string clean = place("clean");
+  const std::string dirty = place("dirty");
+  writeFile(dirty + "/new.txt", "new\n");
+  add("own");
+  std::vector<std::string> ids;
+  for (const DiskItem& item : Disk::worktrees({}, {repo}, git)) ids.push_back(item.id);
+  ASSERT_EQ(ids, (std::vector<std::string>{clean, dirty, repo + "/.claude/worktrees/own"}));
+
+  const DiskItem cleanItem = listed(clean);
+  ASSERT_EQ(cleanItem.state, State::removable());
+  EXPECT_EQ(remove(cleanItem), std::nullopt);
+  EXPECT_FALSE(present(clean));
+  EXPECT_FALSE(present(records("clean", other)));
+  EXPECT_EQ(runGit({"-C", other, "rev-parse", "-q", "--verify", "refs/heads/worktree-clean"}), std::nullopt);
+
+  const DiskItem dirtyItem = listed(dirty);
+  ASSERT_EQ(dirtyItem.state, State::uncommitted());
+  EXPECT_EQ(remove(dirtyItem), std::nullopt);
+  EXPECT_EQ(readText(trash + "/files/dirty/new.txt"), "new\n");
+  EXPECT_FALSE(present(records("dirty", other)));
+  EXPECT_TRUE(present(records("own") + "/gitdir"));
+}
+
 TEST_F(WorktreeRemoval, AnotherFileSystemMountedInsideKeepsTheWorktreeWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
   writeFile(repo + "/.git/info/exclude", "*.log\n");  // git removes ignored files with a worktree
@@ -397,6 +431,24 @@ TEST_F(ScratchRemoval, OnlyExactSessionFoldersBelowTheScratchRoot) {
   EXPECT_EQ(remove(item({folder(ids[0])})), "Could not delete " + folder(ids[0]) +
                                                 ": it lies neither below the home folder nor below the scratch root");
   EXPECT_TRUE(calls.empty());
+}
+
+// A link put in place of the project or a session folder since the listing is refused, and said so.
+TEST_F(ScratchRemoval, ALinkOnTheWayIsRefusedAndTheRestGoes) {
+  writeFile(home + "/Documents/keep", "keep\n");
+  fs::last_write_time(home + "/Documents", fs::file_time_type::clock::now() - std::chrono::hours(2));
+  fs::rename(folder(ids[1]), tmp / "aside");
+  fs::create_directory_symlink(home + "/Documents", folder(ids[1]));
+  EXPECT_EQ(remove(item({folder(ids[0]), folder(ids[1])})),
+            "Could not delete " + folder(ids[1]) + ": a symbolic link is on the way to it");
+  EXPECT_FALSE(present(folder(ids[0])));
+  EXPECT_EQ(readText(home + "/Documents/keep"), "keep\n");
+
+  fs::rename(scratchRoot + "/" + project, tmp / "project");
+  fs::create_directory_symlink(tmp / "project", scratchRoot + "/" + project);
+  EXPECT_EQ(remove(item({folder(ids[2])})),
+            "Could not delete " + folder(ids[2]) + ": a symbolic link is on the way to it");
+  EXPECT_TRUE(present(tmp / "project/" + ids[2] + "/tasks/1.output"));
 }
 
 TEST_F(ScratchRemoval, WithoutAUsableHomeNothingGoesAndTheItemFails) {

@@ -130,21 +130,24 @@ TEST_F(Scratch, LiveSessionsAndOpenProjectsProtectFolders) {
   EXPECT_EQ(items[0].paths, std::vector<std::string>{root + "/-old/" + sessionID(4)});
 }
 
-TEST_F(Scratch, IgnoresNamesOutsideThePatternAndLinkedProjects) {
+TEST_F(Scratch, IgnoresNamesOutsideThePatternAndLinks) {
   session("-p", "notes", 7200, 30 * kMiB);
   session("-p", "g123abcd-ef01-4567-89ab-0123456789ab", 7200, 30 * kMiB);
   const std::string kept = session("-p", sessionID(1), 7200, 30 * kMiB);
-  // A project folder that is a link would lead outside the root.
+  // A project or a session folder that is a link would lead outside the root.
   TempFolder elsewhere;
   fs::create_directories(elsewhere / sessionID(2));
   age(elsewhere / sessionID(2), 7200);
   fs::create_directory_symlink(elsewhere.path(), root + "/-linked");
   sizes[root + "/-linked/" + sessionID(2)] = 30 * kMiB;
+  fs::create_directory_symlink(elsewhere / sessionID(2), root + "/-p/" + sessionID(3));
+  sizes[root + "/-p/" + sessionID(3)] = 30 * kMiB;
 
   const auto items = scan();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].paths, std::vector<std::string>{kept});
   EXPECT_FALSE(closed(sessionID(2), "-linked"));
+  EXPECT_FALSE(closed(sessionID(3), "-p"));
 }
 
 TEST_F(Scratch, NoRootNoItems) {

@@ -1,5 +1,6 @@
 #include "disk/worktrees.h"
 
+#include "disk/removal.h"
 #include "platform/proc_fs.h"
 
 #include "support/child_process.h"
@@ -200,8 +201,8 @@ TEST_F(Worktrees, DetailNamesRepositoryBranchAndAge) {
 }
 
 // git's record of this worktree lies on a mount that stopped answering: the decision still comes,
-// as for a worktree whose record cannot be read.
-TEST_F(Worktrees, RecordsThatStopAnsweringCountAsUnreadable) {
+// and since the record may hold a lock, the worktree stays, at the listing and at the removal.
+TEST_F(Worktrees, RecordsThatStopAnsweringMakeItBusy) {
   const std::string stuck = tmp / "stuck";
   fs::create_directory(stuck);
   StuckMount mount(stuck);
@@ -212,8 +213,13 @@ TEST_F(Worktrees, RecordsThatStopAnsweringCountAsUnreadable) {
   const auto start = std::chrono::steady_clock::now();
   const DiskItem item = decide(path);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_EQ(item.state, State::uncommitted());
+  EXPECT_EQ(item.state, State::busy("Its files could not be read in time"));
   EXPECT_EQ(item.detail, "repo");
+
+  const Disk::RemovalServices services{{tmp / "home", std::nullopt, nullptr}, {}, {tmp / "Trash", 0, nullptr}, git};
+  EXPECT_EQ(Disk::remove(item, {}, services), "Its files could not be read in time");
+  EXPECT_TRUE(fs::exists(path + "/.git"));
+  EXPECT_FALSE(fs::exists(tmp / "Trash"));
 }
 
 TEST(LastTouched, LatestOfFolderHeadAndIndex) {

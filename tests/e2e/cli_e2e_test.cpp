@@ -1,6 +1,7 @@
 // The real binary's process words as a throwaway user, on a fake session whose children carry its
 // marks, one of them deaf to SIGTERM. Only processes the test started are ever named to the binary.
 #include "cli_fixture.h"
+#include "support/file_checks.h"
 
 #include <csignal>
 #include <fstream>
@@ -71,6 +72,35 @@ TEST_F(CliE2E, ListShowsTheOpenSessionThenItsLeftovers) {
   std::ifstream defaults(user->home() + "/.config/tavlin/defaults.json");
   const std::string stored((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>());
   EXPECT_EQ(stored.find("commandGroups"), std::string::npos) << stored;
+}
+
+// Claude Code may run the program itself, in a shell that carries the session's marks: the
+// program's own processes are never among those it lists, whether the session is open or gone.
+TEST_F(CliE2E, RunInASessionsShellItListsNoneOfItsOwnProcesses) {
+  UserProcess& claude = startClaude();
+  const std::vector<std::string> marks = {"CLAUDECODE=1", std::string("CLAUDE_CODE_SESSION_ID=") + kSession,
+                                          "CLAUDE_PID=" + std::to_string(claude.pid())};
+  const ThrowawayUser::Finished open = user->run({binary, "--list"}, marks);
+  EXPECT_EQ(lines(open.output).at(1), "live: 0") << open.output;
+
+  claude.end();
+  const ThrowawayUser::Finished ended = user->run({binary, "--list"}, marks);
+  EXPECT_EQ(lines(ended.output).at(0), "orphans: 0, \u2013") << ended.output;
+}
+
+// Ending the program ends the work it is doing, though that runs in a process of its own.
+TEST_F(CliE2E, EndingTheProgramEndsItsWork) {
+  UserProcess& waiting = start({binary, "--list-after", "30"});
+  const std::string children = "/proc/" + std::to_string(waiting.pid()) + "/task/" + std::to_string(waiting.pid()) + "/children";
+  std::string worker;
+  ASSERT_TRUE(waitFor([&] { return !(worker = readText(children)).empty(); })) << "no worker";
+  worker = worker.substr(0, worker.find(' '));
+  waiting.end();
+  const auto ended = [&] {
+    const std::string stat = readText("/proc/" + worker + "/stat");  // empty once reaped
+    return stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z";
+  };
+  EXPECT_TRUE(waitFor(ended)) << "the worker still runs";
 }
 
 TEST_F(CliE2E, KillSaysHowEachProcessWent) {

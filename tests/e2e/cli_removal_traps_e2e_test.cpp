@@ -9,6 +9,7 @@
 #include "support/test_mount.h"
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -62,6 +63,75 @@ TEST_F(RemovalTrapsE2E, ALinkAmongTheWorktreesIsNoWorktree) {
   EXPECT_EQ(removed.status, 1);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(readText(worktrees + "clean/README"), "hello\n");
+}
+
+// A link at each place below the repository, leading to folders of the home: nothing behind it is
+// listed, and its path names nothing to remove. A link inside a worktree goes with it, alone.
+TEST_F(RemovalTrapsE2E, ALinkBelowTheRepositoryIsNeitherListedNorRemoved) {
+  const std::string repo = user->home() + "/repo";
+  const std::string clean = worktrees + "clean";
+  const std::string elsewhere = user->home() + "/elsewhere";
+  const std::string aside = user->home() + "/aside";
+  auto swap = [&](const std::string& folder, const std::string& target) {
+    fs::rename(folder, aside);
+    fs::create_directory_symlink(target, folder);
+  };
+  struct Row {
+    const char* position;
+    std::function<void()> link;
+    bool listed;
+  };
+  const Row rows[] = {
+      {".claude", [&] { swap(repo + "/.claude", elsewhere); }, false},
+      {"worktrees", [&] { swap(repo + "/.claude/worktrees", elsewhere); }, false},
+      {"the item", [&] { swap(clean, elsewhere + "/clean"); }, false},
+      {"a folder inside the item", [&] { fs::create_directory_symlink(elsewhere + "/clean", clean + "/docs"); }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.position);
+    fs::remove_all(repo);
+    fs::remove_all(aside);
+    makeRepository({"clean"});
+    writeFile(elsewhere + "/clean/keep", "keep\n");
+    writeFile(elsewhere + "/worktrees/clean/keep", "keep\n");
+    row.link();
+    user->own(user->home());
+
+    const ThrowawayUser::Finished listed = tavlin({"--disk"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.output.find("\t" + clean + "\n") != std::string::npos, row.listed) << listed.output;
+    EXPECT_EQ(listed.output.find(elsewhere), std::string::npos) << listed.output;
+
+    const ThrowawayUser::Finished removed = tavlin({"--remove", clean});
+    EXPECT_EQ(removed.output, row.listed ? "removed clean\n" : "not a worktree or scratch item of --disk: " + clean + "\n");
+    EXPECT_EQ(readText(elsewhere + "/clean/keep"), "keep\n");
+    EXPECT_EQ(readText(elsewhere + "/worktrees/clean/keep"), "keep\n");
+    EXPECT_EQ(present(user->home() + "/.local/share/Trash/files/clean/docs"), row.listed);
+  }
+}
+
+// A tab and a line break in worktree names: each listing stays one line, and what its last column
+// says is what "--remove" takes.
+TEST_F(RemovalTrapsE2E, AnIdentifierWithControlCharactersRemovesItsItemAsPrinted) {
+  const std::string repo = user->home() + "/repo";
+  for (const std::string name : {"tab\there", "line\nbreak"})
+    ASSERT_EQ(runGit({"-c", "safe.directory=*", "-C", repo, "worktree", "add", "-q", "-b",
+                      "w" + std::to_string(name.size()), worktrees + name}),
+              std::nullopt);
+  writeFile(worktrees + "line\nbreak/README", "changed\n");
+  user->own(user->home());
+
+  const ThrowawayUser::Finished listed = tavlin({"--disk"});
+  std::vector<std::string> printed;
+  for (const std::string& line : lines(listed.output)) printed.push_back(line.substr(line.rfind('\t') + 1));
+  EXPECT_EQ(printed, (std::vector<std::string>{worktrees + "clean", worktrees + "line\\nbreak", worktrees + "tab\\there"}))
+      << listed.output;
+
+  EXPECT_EQ(tavlin({"--remove", worktrees + "tab\\there"}).output, "removed tab here\n");
+  EXPECT_EQ(tavlin({"--remove", worktrees + "line\\nbreak"}).output, "removed line break\n");
+  EXPECT_FALSE(present(worktrees + "tab\there"));
+  EXPECT_FALSE(present(worktrees + "line\nbreak"));
+  EXPECT_EQ(readText(user->home() + "/.local/share/Trash/files/line\nbreak/README"), "changed\n");
 }
 
 TEST_F(RemovalTrapsE2E, AMountInsideAScratchFolderStaysWhole) {

@@ -1,6 +1,6 @@
-// The real binary on a leftover whose working folder lies on a file system that stopped answering
-// (a FUSE mount that reads no more requests): each word that scans still finishes, and the
-// leftover is listed. Needs root and /dev/fuse; skipped otherwise.
+// The real binary on a leftover whose working folder lies on a file system that stopped answering:
+// each word that scans still finishes, the leftover is listed, and the program ends although a
+// probe of that folder is stuck in the kernel for good. Needs root and /dev/fuse; skipped otherwise.
 #include "cli_fixture.h"
 #include "support/stuck_mount.h"
 
@@ -39,6 +39,29 @@ TEST_F(CliE2E, AWorkingFolderThatStoppedAnsweringDoesNotStopTheScan) {
   // The disk scan walks the same working folder up to its repository.
   const ThrowawayUser::Finished disk = user->run({binary, "--disk"}, withoutLeakCheck(), 30s);
   EXPECT_EQ(disk.status, 0) << disk.errors;
+}
+
+// The daemon takes each request and never answers: a probe that asked can be neither interrupted
+// nor killed, so the process that holds it cannot finish exiting while the mount hangs. The program
+// still ends, and its output (read here to its end) is not held open by what is stuck.
+TEST_F(CliE2E, AFileSystemThatHangsDoesNotHoldTheProgram) {
+  const std::string stuck = user->home() + "/stuck";
+  std::filesystem::create_directory(stuck);
+  StuckMount mount(stuck);
+  if (!mount.failure().empty()) GTEST_SKIP() << mount.failure();
+  UserProcess& claude = startClaude();
+  UserProcess& leftover = startChild(claude, {"/bin/sleep", "607"}, false, stuck);
+  mount.stopAnswering(45s);
+  claude.end();
+
+  for (const char* word : {"--list", "--disk"}) {
+    const ThrowawayUser::Finished finished = user->run({binary, word}, {}, 20s);
+    EXPECT_EQ(finished.status, 0) << word << " did not end in time\n" << finished.output << finished.errors;
+    if (std::string(word) == "--list") {
+      EXPECT_NE(finished.output.find("\n    " + std::to_string(leftover.pid()) + "\t"), std::string::npos)
+          << finished.output;
+    }
+  }
 }
 
 }  // namespace

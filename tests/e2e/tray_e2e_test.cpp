@@ -50,6 +50,71 @@ TEST_F(TrayE2E, TheTrayIconOpensThePanelWithTheLeftoverCount) {
   EXPECT_TRUE(app.running());
 }
 
+// Picked again from the desktop's menu while it runs: the running copy answers, the new start
+// ends at once, and the tray keeps one icon.
+TEST_F(TrayE2E, ASecondStartHandsOverToTheRunningCopy) {
+  tourSeen();
+  const std::vector<std::string> environment = desktopEnvironment();
+  UserProcess::Options options;
+  options.environment = environment;
+  UserProcess& app = start({binary}, options);
+  std::optional<QRect> icon;
+  ASSERT_TRUE(waitFor([&] { return (icon = shownWindow(isIconSized)).has_value() || !app.running(); }, 30s));
+  ASSERT_TRUE(icon) << "no tray icon of tavlin";
+
+  const ThrowawayUser::Finished second = user->run({binary}, environment, 30s);
+  EXPECT_EQ(second.status, 0) << second.errors;
+  EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the running copy opened no panel";
+  std::this_thread::sleep_for(1s);
+  int icons = 0;
+  for (const std::string& window : windows("tavlin", true)) icons += isIconSized(geometry(window).size());
+  EXPECT_EQ(icons, 1);
+
+  const ThrowawayUser::Finished welcome = user->run({binary, "--welcome"}, environment, 30s);
+  EXPECT_EQ(welcome.status, 0) << welcome.errors;
+  EXPECT_TRUE(waitFor([&] { return shownWindow([](QSize size) { return size == QSize(640, 500); }).has_value(); }, 10s))
+      << "the running copy showed no tour";
+  // The command line goes on as ever beside it.
+  EXPECT_EQ(user->run({binary, "--list"}, environment).status, 0);
+  EXPECT_TRUE(app.running());
+}
+
+// A desktop whose tray starts after tavlin, as a panel that comes up late at login.
+class LateTrayE2E : public TrayE2E {
+ protected:
+  LateTrayE2E() { trayAtStart = false; }
+
+  std::optional<std::string> shownPanelWindow() {
+    for (const std::string& window : windows("tavlin", true))
+      if (isPanelSized(geometry(window).size())) return window;
+    return std::nullopt;
+  }
+};
+
+TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLongerEndsTavlin) {
+  tourSeen();
+  UserProcess::Options options;
+  options.environment = desktopEnvironment();
+  UserProcess& app = start({binary}, options);
+
+  // No tray: the panel shows in a window once the tray's few seconds have passed.
+  std::optional<std::string> window;
+  ASSERT_TRUE(waitFor([&] { return (window = shownPanelWindow()).has_value() || !app.running(); }, 30s));
+  ASSERT_TRUE(window) << "no window without a tray";
+
+  startTray();
+  std::optional<QRect> icon;
+  ASSERT_TRUE(waitFor([&] { return (icon = shownWindow(isIconSized)).has_value(); }, 30s)) << "the tray got no icon";
+
+  close(*window);
+  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s)) << "the window did not close";
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(app.running()) << "closing the window ended tavlin although the tray holds it";
+
+  click(icon->center());
+  EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the icon opens no panel";
+}
+
 }  // namespace
 
 #endif

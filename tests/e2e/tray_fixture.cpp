@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "platform/spawn.h"
 
@@ -65,14 +66,19 @@ void TrayE2E::startDisplay() {
   }
   ASSERT_TRUE(display) << "no display number was free";
   setenv("DISPLAY", name.c_str(), 1);
-  tray = std::make_unique<ChildProcess>(std::vector<std::string>{
-      kTrayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24", "--tint",
-      "0x303030", "--transparent", "true", "--alpha", "0", "--SetDockType", "true"});
-  ASSERT_TRUE(waitFor([&] { return !windows("trayer").empty(); }, 15s)) << "the tray did not come up";
+  if (trayAtStart) startTray();
+  if (HasFatalFailure()) return;
   static int argc = 3;
   static char program[] = "tray_e2e", option[] = "-platform", platform[] = "xcb";
   static char* argv[] = {program, option, platform, nullptr};
   screen = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+void TrayE2E::startTray() {
+  tray = std::make_unique<ChildProcess>(std::vector<std::string>{
+      kTrayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24", "--tint",
+      "0x303030", "--transparent", "true", "--alpha", "0", "--SetDockType", "true"});
+  ASSERT_TRUE(waitFor([&] { return !windows("trayer").empty(); }, 15s)) << "the tray did not come up";
 }
 
 void TrayE2E::tourSeen() {
@@ -83,7 +89,12 @@ void TrayE2E::tourSeen() {
 }
 
 std::vector<std::string> TrayE2E::desktopEnvironment() {
-  std::vector<std::string> environment{"DISPLAY=" + name};
+  // The private folder a desktop session gives each user, here inside the user's home.
+  const std::string runtime = user->home() + "/runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  user->own(runtime);
+  std::vector<std::string> environment{"DISPLAY=" + name, "XDG_RUNTIME_DIR=" + runtime};
   if (fs::exists(kBus)) {
     const std::string bus = user->home() + "/bus";
     start({kBus, "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus});
@@ -132,6 +143,28 @@ QImage TrayE2E::grab(QRect area) {
 
 void TrayE2E::click(QPoint at) {
   xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+}
+
+void TrayE2E::close(const std::string& window) {
+  xcb_connection_t* x = xcb_connect(name.c_str(), nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(x));
+  const auto atom = [x](const std::string& atomName) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(atomName.size()), atomName.c_str()), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  };
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(std::stoul(window));
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(x, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(x);
+  xcb_disconnect(x);
 }
 
 void TrayE2E::savePicture(const QImage& image, const char* file) {

@@ -1,7 +1,8 @@
 #pragma once
 // A virtual display with a system tray on its top right edge, for running the real tray
 // application as a throwaway user and looking at the screen: its windows found by class name
-// through xdotool, clicked, and grabbed. Skipped without Xvfb, trayer and xdotool.
+// through xdotool, clicked, closed as a window manager would ask, and grabbed. Skipped without
+// Xvfb, trayer and xdotool.
 #ifdef TAVLIN_MODULE
 
 #include <QColor>
@@ -28,7 +29,8 @@ class TrayE2E : public CliE2E {
 
   // The user has seen the tour already, so only the tray shows.
   void tourSeen();
-  // DISPLAY for the application, and a session bus of the user's own when dbus-daemon is there.
+  // DISPLAY and a runtime folder for the application, and a session bus of the user's own when
+  // dbus-daemon is there.
   std::vector<std::string> desktopEnvironment();
 
   std::string xdotool(std::vector<std::string> arguments);
@@ -39,8 +41,13 @@ class TrayE2E : public CliE2E {
   std::optional<QRect> shownWindow(const std::function<bool(QSize)>& fits);
   QImage grab(QRect area);
   void click(QPoint at);
+  // Asks the window to close, as its close button would.
+  void close(const std::string& window);
+  // The tray, when the fixture was told not to start it with the display.
+  void startTray();
   void savePicture(const QImage& image, const char* file);
 
+  bool trayAtStart = true;  // set false in a fixture's constructor
   std::unique_ptr<ChildProcess> display;
   std::unique_ptr<ChildProcess> tray;
   std::unique_ptr<QGuiApplication> screen;

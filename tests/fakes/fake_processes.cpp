@@ -28,23 +28,28 @@ std::uint64_t FakeProcesses::startTicks(const FakeProcess& p) {
                                                      static_cast<double>(kClock.ticksPerSecond)));
 }
 
-std::optional<platform::ProcessRow> FakeProcesses::row(const FakeProcess& p, const platform::TableRequest& request) {
+platform::ProcessRow FakeProcesses::stat(const FakeProcess& p, const std::string& name) {
   platform::ProcessRow row;
   row.pid = p.pid;
   row.parent = p.ppid;
   row.group = p.pgid ? p.pgid : p.pid;
-  row.name = p.name;
+  row.name = name;
   row.state = p.defunct ? 'Z' : 'S';
   row.startTicks = startTicks(p);
+  return row;
+}
+
+std::optional<platform::ProcessRow> FakeProcesses::row(const FakeProcess& p, const platform::TableRequest& request) {
+  platform::ProcessRow row = stat(p, p.listedName.empty() ? p.name : p.listedName);
   if (request.considers && !request.considers(row)) return std::nullopt;
   row.users = p.mine;
   if (!row.users) return row;
-  if (request.wantsCommandLine && request.wantsCommandLine(row)) row.commandLine = arguments(p);
   if (request.environment && request.wantsEnvironment && request.wantsEnvironment(row)) {
     environmentsRead.push_back(p.pid);
     const bool shown = p.environment && !p.defunct && !environmentsHidden;
     request.environment(row, shown ? entries(*p.environment) : std::string());
   }
+  if (request.wantsCommandLine && request.wantsCommandLine(row)) row.commandLine = arguments(p);
   if (request.wantsOutputs && request.wantsOutputs(row)) row.outputs = {p.output, p.errors};
   return row;
 }
@@ -73,11 +78,13 @@ Scanner::Services FakeProcesses::services() {
     return ports;
   };
   s.clock = [] { return kClock; };
-  s.commandLine = [this](std::int32_t pid, std::uint64_t ticks) -> std::optional<std::string> {
+  s.processRow = [this](std::int32_t pid) -> std::optional<platform::ProcessRow> {
     commandLinesRead.push_back(pid);
     const FakeProcess* p = find(pid);
-    if (!p || startTicks(*p) != ticks) return std::nullopt;
-    return arguments(*p);
+    if (!p) return std::nullopt;
+    platform::ProcessRow row = stat(*p, p->name);
+    row.commandLine = arguments(*p);
+    return row;
   };
   s.workingFolder = [this](std::int32_t pid) {
     const FakeProcess* p = find(pid);
@@ -122,6 +129,7 @@ Scanner::Services FakeProcesses::services() {
     return it->second;
   };
   s.ownPid = ownPid;
+  s.frontPid = frontPid;
   s.userId = userId;
   s.home = home;
   return s;

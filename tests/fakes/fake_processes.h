@@ -26,6 +26,7 @@ struct FakeProcess {
   std::optional<std::uint64_t> ticks;      // its start in clock ticks; absent: from its age
   bool defunct = false;  // ended, not reaped by its parent
   bool late = false;     // started after the pass over the table passed it: only the kernel knows it now
+  std::string listedName;  // its task name when the pass read it, before an exec; empty: the name
 
   FakeProcess(std::int32_t pid, std::string name) : pid(pid), name(std::move(name)) {}
 
@@ -46,6 +47,8 @@ struct FakeProcess {
   FakeProcess& listen(std::uint16_t port) { listens.push_back(port); return *this; }
   FakeProcess& zombie() { defunct = true; return *this; }
   FakeProcess& startsDuringScan() { late = true; return *this; }
+  // Read by the pass between its fork and its exec, under its parent's name.
+  FakeProcess& execsDuringScan(std::string before) { listedName = std::move(before); return *this; }
   FakeProcess& started(std::uint64_t clockTicks) { ticks = clockTicks; return *this; }
 };
 
@@ -56,6 +59,7 @@ class FakeProcesses {
 
   std::vector<FakeProcess> processes;
   std::int32_t ownPid = 100;
+  std::int32_t frontPid = 0;  // the process that waits for ours; 0: none
   std::uint32_t userId = 501;
   std::string home;
   std::map<std::int32_t, Scanner::WatchedGroup> watched;  // by process group
@@ -79,6 +83,8 @@ class FakeProcesses {
 
  private:
   static std::string arguments(const FakeProcess& process);
+  // What its stat says, under the given task name.
+  static platform::ProcessRow stat(const FakeProcess& process, const std::string& name);
   const FakeProcess* find(std::int32_t pid) const;
   // Absent when the request does not consider it.
   std::optional<platform::ProcessRow> row(const FakeProcess& process, const platform::TableRequest& request);

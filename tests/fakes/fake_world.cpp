@@ -48,7 +48,8 @@ CoreServices FakeWorld::core() {
     graces.push_back(grace);
     return terminateIn(*this, list);
   };
-  core.alive = [this](std::int32_t pid) {
+  core.alive = [this](const Proc& proc) {
+    const std::int32_t pid = proc.pid;
     return survivors.contains(pid) ||
            std::any_of(procs.begin(), procs.end(), [pid](const Proc& proc) { return proc.pid == pid; });
   };
@@ -71,11 +72,14 @@ CoreServices FakeWorld::core() {
       if (const auto size = sizes.find(path); size != sizes.end()) total += size->second;
     return total;
   };
-  core.remove = [this](const DiskItem& item, const Disk::Context&) -> std::optional<std::string> {
+  core.remove = [this](const DiskItem& item, const Disk::Context&) -> Disk::RemovalOutcome {
     removed.push_back(item.id);
-    if (removal) return removal(item);
+    if (removal) {
+      std::optional<std::string> reason = removal(item);
+      return {reason, reason ? changedTo : std::nullopt};
+    }
     for (const std::string& path : item.paths) sizes[path] = 0;
-    return std::nullopt;
+    return {};
   };
   return core;
 }

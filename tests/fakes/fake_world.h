@@ -41,6 +41,7 @@ struct FakeWorld {
   int scratchSearches = 0;
   // What a removal does; when not set it empties the item's paths and succeeds.
   std::function<std::optional<std::string>(const DiskItem&)> removal;
+  std::optional<DiskItem::State> changedTo;  // what a removal that gave a reason found the item to be
   std::vector<std::string> removed;
 
   // The core over this world; it refers to the world, which must outlive it.

@@ -10,8 +10,8 @@
 #include "gui/qt_executor.h"
 #include "gui/qt_scheduler.h"
 #include "gui_wait.h"
-#include "look/gui_app.h"
 #include "platform/own_process.h"
+#include "support/gui/gui_app.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QThread>
 
-#include "app/store_harness.h"
 #include "app/updater.h"
 #include "gui/app_delegate.h"
 #include "gui/panel_popup.h"
@@ -15,9 +16,10 @@
 #include "gui/scene.h"
 #include "gui/tray_icon.h"
 #include "gui_wait.h"
-#include "look/gui_app.h"
 #include "look/widget_picture.h"
 #include "panel/store_bridge.h"
+#include "support/gui/gui_app.h"
+#include "support/store_harness.h"
 #include "tour/welcome.h"
 
 namespace {
@@ -128,10 +130,62 @@ TEST(Scene, WithoutATrayThePanelOpensInAWindowUnlessNothingIsToShow) {
   const auto content = [](QWidget* parent) { return new QLabel("panel", parent); };
   Scene window(bridge, content, Scene::WithoutTray::window);
   Scene nothing(bridge, content, Scene::WithoutTray::nothing);
+  bool tourOpen = true;
+  Scene held(bridge, content, Scene::WithoutTray::window, [&tourOpen] { return tourOpen; });
   ASSERT_TRUE(waitUntil([&] { return window.window() != nullptr; }, std::chrono::seconds(10)));
   EXPECT_TRUE(window.window()->isVisible());
+  EXPECT_TRUE(window.window()->endsProgram());
   EXPECT_EQ(nothing.window(), nullptr);
   EXPECT_EQ(nothing.tray(), nullptr);
+  // The window does not open on top of the first-run tour, but once it has ended.
+  pump(std::chrono::milliseconds(500));
+  EXPECT_EQ(held.window(), nullptr);
+  tourOpen = false;
+  EXPECT_TRUE(waitUntil([&] { return held.window() != nullptr; }));
+}
+
+// Where the compositor places windows: a window of a fixed size, closed as a popup would be.
+TEST(PanelPopup, PlacedByTheCompositorItIsAFixedSizeWindowThatClosesOnEscapeAndOnLosingFocus) {
+  ensureGuiApp();
+  PanelPopup popup(
+      [](QWidget* parent) {
+        auto* content = new QLabel("panel", parent);
+        content->setFixedSize(480, 600);
+        return content;
+      },
+      PanelPopup::Placement::byCompositor);
+  QWidget elsewhere;
+  struct Row {
+    const char* how;
+    std::function<void()> close;
+  };
+  const Row rows[] = {
+      {"Escape",
+       [&popup] {
+         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(&popup, &escape);
+       }},
+      {"another window takes the focus",
+       [&elsewhere] {
+         elsewhere.show();
+         QApplication::setActiveWindow(&elsewhere);
+       }},
+      {"a second click on the item", [&popup] { popup.toggle(std::nullopt); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    QThread::msleep(350);  // apart from the last closing
+    popup.toggle(std::nullopt);
+    ASSERT_TRUE(popup.isVisible());
+    QApplication::setActiveWindow(&popup);
+    pump(std::chrono::milliseconds(50));
+    EXPECT_TRUE(popup.isVisible()) << "closed while it had the focus";
+    EXPECT_FALSE(popup.windowFlags().testFlag(Qt::Popup));
+    EXPECT_EQ(popup.minimumSize(), QSize(480, 600));
+    EXPECT_EQ(popup.maximumSize(), QSize(480, 600));
+    row.close();
+    EXPECT_TRUE(waitUntil([&] { return !popup.isVisible(); }));
+  }
 }
 
 // The share of pixels in a square of the image whose colour is close to `colour`.

@@ -11,9 +11,8 @@
 #include <filesystem>
 
 #include "gui_wait.h"
-#include "look/gui_app.h"
-#include "support/child_process.h"
-#include "support/temp_folder.h"
+#include "private_bus.h"
+#include "support/gui/gui_app.h"
 
 namespace {
 
@@ -35,6 +34,7 @@ class FakeNotificationService : public QObject {
 
   std::vector<Notified> notified;
   std::vector<uint> closed;
+  QStringList capabilities{"actions", "body", "body-markup"};
 
   void emitSignal(const char* name, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createSignal(NotificationService::kPath, NotificationService::kName, name);
@@ -49,6 +49,7 @@ class FakeNotificationService : public QObject {
     return replaces != 0 ? replaces : m_next++;
   }
   void CloseNotification(uint id) { closed.push_back(id); }
+  QStringList GetCapabilities() { return capabilities; }
 
  private:
   QDBusConnection m_connection;
@@ -58,14 +59,9 @@ class FakeNotificationService : public QObject {
 class DBusNotifications : public testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs dbus-daemon for a private bus";
     ensureGuiApp();
-    const std::string socket = folder / "bus";
-    address = QString::fromStdString("unix:path=" + socket);
-    bus = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }));
-    client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "client"));
+    if (const std::optional<std::string> failed = bus.start()) GTEST_SKIP() << *failed;
+    client = std::make_unique<QDBusConnection>(bus.connect("client"));
     ASSERT_TRUE(client->isConnected());
   }
   void TearDown() override {
@@ -78,15 +74,13 @@ class DBusNotifications : public testing::Test {
 
   // The daemon comes up on the bus.
   void startService() {
-    server = QDBusConnection::connectToBus(address, "server");
+    server = bus.connect("server");
     service = std::make_unique<FakeNotificationService>(server);
     ASSERT_TRUE(server.registerObject(NotificationService::kPath, service.get(), QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService(NotificationService::kName));
   }
 
-  TempFolder folder;
-  QString address;
-  std::unique_ptr<ChildProcess> bus;
+  PrivateBus bus;
   std::unique_ptr<QDBusConnection> client;
   QDBusConnection server{QString()};
   std::unique_ptr<FakeNotificationService> service;
@@ -104,6 +98,28 @@ TEST_F(DBusNotifications, AvailableOnlyWithAnAppIdAndAServiceThatOwnsTheName) {
   EXPECT_TRUE(DBusNotificationPort(*client, "tavlin").available());
   server.unregisterService(NotificationService::kName);
   EXPECT_TRUE(waitUntil([&] { return !port->available(); }));
+}
+
+TEST_F(DBusNotifications, ADaemonStartedOnDemandIsAvailableAndTheFirstPostReachesIt) {
+  // The bus would start this daemon for the name; it never claims it (the test does, as the
+  // daemon would), and it ends by itself.
+  writeFile(bus.services() + "/org.freedesktop.Notifications.service",
+            "[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/sleep 3\n");
+  ASSERT_TRUE(waitUntil([&] {  // the bus reads its service folder anew
+    return client->interface()->activatableServiceNames().value().contains(NotificationService::kName);
+  }));
+  port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+  EXPECT_TRUE(port->available());
+  port->registerCategory("update", "restart", "Restart now", [this](const std::string& a) { responses.push_back(a); });
+  port->post("update", "update", "tavlin 2.0 is ready", "");  // held by the bus while the daemon starts
+  pump(std::chrono::milliseconds(100));
+  startService();
+  ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 1; }));
+  EXPECT_EQ(service->notified[0].actions, (QStringList{"default", "Open", "restart", "Restart now"}));
+  pump(std::chrono::milliseconds(200));  // the reply with its number
+
+  service->emitSignal("ActionInvoked", {7u, QString("restart")});
+  EXPECT_TRUE(waitUntil([&] { return responses == std::vector<std::string>{"restart"}; }));
 }
 
 TEST_F(DBusNotifications, PostsReplacesAndWithdraws) {
@@ -161,6 +177,20 @@ TEST_F(DBusNotifications, TheRestartButtonAndAClickComeBackADismissalDoesNot) {
   port->post("update", "update", "tavlin 2.0 is ready", "");
   ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 2; }));
   EXPECT_EQ(service->notified[1].replaces, 0u);  // the closed one is not replaced
+}
+
+TEST_F(DBusNotifications, ABodyIsTextWhereTheDaemonReadsMarkup) {
+  startService();
+  const std::string body = "Restart <b>tavlin</b> & see ~/r<font size=7>BIG";
+  for (const bool markup : {true, false}) {
+    if (!markup) service->capabilities = {"actions", "body"};
+    port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+    pump(std::chrono::milliseconds(200));  // the daemon's answer about what it reads
+    port->post("update", "update", "tavlin 2.0 is ready", body);
+    ASSERT_TRUE(waitUntil([&] { return service->notified.size() == (markup ? 1u : 2u); }));
+    EXPECT_EQ(service->notified.back().body.toStdString(),
+              markup ? "Restart &lt;b&gt;tavlin&lt;/b&gt; &amp; see ~/r&lt;font size=7&gt;BIG" : body);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ long lineCount(const std::string& text) {
   return std::count(text.begin(), text.end(), '\n');
 }
 
+// Run as root (as on CI), the application first says whose sessions it shows; what follows is
+// what these tests look at.
+std::string afterRootNote(const std::string& errors) {
+  if (!errors.starts_with("tavlin: running as root")) return errors;
+  return errors.substr(errors.find('\n') + 1);
+}
+
 TEST(ModuleBoundary, TheModuleExportsItsEntryPointAndNothingElse) {
   if (!fs::exists("/usr/bin/nm")) GTEST_SKIP() << "needs nm (binutils) to read the module's symbols";
   const platform::SpawnResult symbols = run("/usr/bin/nm", {"-D", "--defined-only", TAVLIN_MODULE});
@@ -42,7 +49,8 @@ TEST(ModuleBoundary, TheModuleExportsItsEntryPointAndNothingElse) {
 TEST(ModuleBoundary, WithoutItsModuleTheApplicationSaysSoInOneLineAndFails) {
   TempFolder folder;
   const std::string binary = placeBinary(folder);
-  const platform::SpawnResult missing = run(binary, {}, platform::PipedStream::error);
+  platform::SpawnResult missing = run(binary, {}, platform::PipedStream::error);
+  missing.output = afterRootNote(missing.output);
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_TRUE(missing.output.starts_with("tavlin: cannot start the tray application: its module is missing (no " +
                                          folder.path() + "/libtavlin_gui.so or "))
@@ -62,7 +70,7 @@ TEST(ModuleBoundary, AModuleOfAnotherVersionIsRefusedAndTheCommandLineNeverLoads
   const std::string binary = placeBinary(folder, TAVLIN_OTHER_MODULE);
   const platform::SpawnResult refused = run(binary, {"--welcome"}, platform::PipedStream::error);
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_EQ(refused.output, "tavlin: cannot start the tray application: " + folder.path() +
+  EXPECT_EQ(afterRootNote(refused.output), "tavlin: cannot start the tray application: " + folder.path() +
                                 "/libtavlin_gui.so is of version " + std::to_string(kGuiModuleVersion + 1) +
                                 ", this program needs version " + std::to_string(kGuiModuleVersion) + "\n");
   const platform::SpawnResult logo = run(binary, {"--render-logo", folder / "logo.png"});
@@ -75,15 +83,26 @@ TEST(ModuleBoundary, AModuleOfAnotherVersionIsRefusedAndTheCommandLineNeverLoads
   EXPECT_EQ(commandLine.output.find("other module loaded"), std::string::npos) << commandLine.output;
 }
 
-TEST(ModuleBoundary, AnInstalledProgramFindsItsModule) {
+// Section names that only symbols and debug information use.
+bool stripped(const std::string& file) {
+  const platform::SpawnResult sections = run("/usr/bin/readelf", {"-S", "-W", file});
+  return sections.exitStatus == 0 && sections.output.find(" .symtab ") == std::string::npos &&
+         sections.output.find(" .debug_") == std::string::npos;
+}
+
+TEST(ModuleBoundary, AnInstalledProgramIsStrippedAndFindsItsModule) {
   TempFolder prefix;
-  const platform::SpawnResult installed =
-      run(TAVLIN_CMAKE, {"--install", TAVLIN_BUILD_DIR, "--prefix", prefix.path()}, platform::PipedStream::error);
+  const platform::SpawnResult installed = run(
+      TAVLIN_CMAKE, {"--install", TAVLIN_BUILD_DIR, "--prefix", prefix.path(), "--strip"}, platform::PipedStream::error);
   ASSERT_EQ(installed.exitStatus, 0) << installed.output;
   const platform::SpawnResult logo = run(prefix / "bin/tavlin", {"--render-logo", prefix / "logo.png"});
   EXPECT_EQ(logo.exitStatus, 0);
   EXPECT_TRUE(fs::is_regular_file(prefix / "logo.png")) << "the installed program did not find its module";
   EXPECT_FALSE(fs::exists(prefix / "bin/" + kGuiModuleFile));
+
+  if (!fs::exists("/usr/bin/readelf")) GTEST_SKIP() << "needs readelf (binutils) to read the sections";
+  EXPECT_TRUE(stripped(prefix / "bin/tavlin"));
+  EXPECT_TRUE(stripped(prefix / "lib/tavlin/" + kGuiModuleFile));
 }
 
 }  // namespace

@@ -6,16 +6,16 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/store_harness.h"
 #include "app/updater.h"
 #include "gui/pages.h"
-#include "look/gui_app.h"
 #include "look/theme.h"
 #include "look/widget_picture.h"
 #include "panel/disk_view.h"
 #include "panel/session_list.h"
 #include "panel/sessions_view.h"
 #include "panel/store_bridge.h"
+#include "support/gui/gui_app.h"
+#include "support/store_harness.h"
 #include "tour/about_view.h"
 #include "tour/settings_view.h"
 

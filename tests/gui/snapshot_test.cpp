@@ -7,16 +7,16 @@
 #include <QImageReader>
 #include <QWidget>
 
-#include "app/store_harness.h"
 #include "app/updater.h"
 #include "fakes/fake_updates.h"
 #include "gui/snapshot.h"
 #include "gui/snapshot_script.h"
 #include "gui_wait.h"
-#include "look/gui_app.h"
-#include "platform/files.h"
 #include "panel/content_view.h"
 #include "panel/update_banner.h"
+#include "platform/files.h"
+#include "support/gui/gui_app.h"
+#include "support/store_harness.h"
 #include "tour/menu_bar_button.h"
 #include "tour/welcome_view.h"
 

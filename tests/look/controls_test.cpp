@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <functional>
 
-#include "gui_app.h"
 #include "look/card.h"
 #include "look/icon_button.h"
 #include "look/pill_button.h"
@@ -14,6 +14,7 @@
 #include "look/text_view.h"
 #include "look/toggle_switch.h"
 #include "look/widget_picture.h"
+#include "support/gui/gui_app.h"
 
 namespace {
 
@@ -203,32 +204,63 @@ TEST_F(Controls, SwitchTellsOnlyUserClicksAndShowsTheModelWithoutThem) {
   EXPECT_EQ(toggle.look().track, t.accent);  // on, untinted
 }
 
-TEST_F(Controls, SwitchShowsItsFocusRingOnlyWhenTheKeyboardBroughtTheFocus) {
+TEST_F(Controls, SwitchShowsItsWholeFocusRingOnlyAfterKeyboardNavigation) {
   QWidget window;
+  window.resize(300, 120);
   auto* other = new ToggleSwitch("Launch at login", systemFont(12), &window);
   auto* toggle = new ToggleSwitch("Check automatically", systemFont(12), &window);
   toggle->move(0, 40);
   window.show();
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(window.isActiveWindow());
+  const auto press = [](QWidget& target, int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+  };
+  // A control the mouse used is hidden (as the list of the last session is): Qt hands its focus
+  // on as if by Tab.
+  const auto removeClicked = [&] {
+    auto* gone = new ToggleSwitch("End it", systemFont(12), &window);
+    gone->move(0, 80);
+    gone->show();
+    QWidget::setTabOrder(gone, toggle);
+    click(*gone, QPoint(2, gone->height() / 2));
+    gone->setFocus(Qt::MouseFocusReason);
+    gone->hide();
+    delete gone;
+  };
   struct Case {
-    Qt::FocusReason reason;
+    const char* how;
+    std::function<void()> move;
     bool ring;
   };
-  // In this order: each focus comes from the other switch.
-  for (const Case c : {
-           Case{Qt::ActiveWindowFocusReason, false},  // the window's first control, no key pressed
-           Case{Qt::TabFocusReason, true},
-           Case{Qt::ActiveWindowFocusReason, true},  // the window back: as it was
-           Case{Qt::OtherFocusReason, false},        // handed on by a control that went
-           Case{Qt::BacktabFocusReason, true},
-           Case{Qt::MouseFocusReason, false},
+  // In this order: each focus comes from the other switch or from a removed one.
+  for (const Case& c : std::initializer_list<Case>{
+           {"the window's first control, no key pressed", [&] { toggle->setFocus(Qt::ActiveWindowFocusReason); }, false},
+           {"Tab", [&] { press(*other, Qt::Key_Tab); }, true},
+           {"the window back: as it was", [&] { toggle->setFocus(Qt::ActiveWindowFocusReason); }, true},
+           {"handed on by a hidden control after a click", removeClicked, false},
+           {"Backtab", [&] { press(*other, Qt::Key_Backtab); }, true},
+           {"a click", [&] { toggle->setFocus(Qt::MouseFocusReason); }, false},
        }) {
     other->setFocus(Qt::OtherFocusReason);
-    toggle->setFocus(c.reason);
-    ASSERT_TRUE(toggle->hasFocus());
-    EXPECT_EQ(toggle->showsFocusRing(), c.ring) << c.reason;
+    c.move();
+    ASSERT_TRUE(toggle->hasFocus()) << c.how;
+    EXPECT_EQ(toggle->showsFocusRing(), c.ring) << c.how;
+    EXPECT_EQ(toggle->focusRing()->isVisible(), c.ring) << c.how;
   }
+
+  // Whole: the ring reaches past the switch's right edge, beside the track's middle.
+  other->setFocus(Qt::OtherFocusReason);
+  press(*other, Qt::Key_Tab);
+  ASSERT_TRUE(toggle->showsFocusRing());
+  const QImage picture = renderWidget(window, 2);
+  const QPointF beside = toggle->mapTo(&window, QPointF(toggle->width() + 1.5, toggle->track().center().y()));
+  const QColor ring = picture.pixelColor((beside * 2).toPoint());
+  EXPECT_NE(ring.rgb(), window.palette().color(QPalette::Window).rgb());
+  EXPECT_GT(ring.blue(), ring.red());  // the accent's blue
+  if (const QString folder = qEnvironmentVariable("TAVLIN_PICTURES"); !folder.isEmpty())
+    picture.save(folder + "/focus-ring.png");
 }
 
 TEST_F(Controls, TextIsCutOnOneLineAndWrappedOtherwiseAndSaysWhetherAllShows) {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "gui_app.h"
 #include "look/animation.h"
 #include "look/easing.h"
 #include "look/spring.h"
+#include "support/gui/gui_app.h"
 
 namespace {
 

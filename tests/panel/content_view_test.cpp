@@ -8,10 +8,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "app/store_harness.h"
 #include "app/updater.h"
 #include "fakes/fake_updates.h"
-#include "look/gui_app.h"
 #include "look/icon_button.h"
 #include "look/pill_button.h"
 #include "look/tab_button.h"
@@ -21,6 +19,8 @@
 #include "panel/panel_tab_bar.h"
 #include "panel/store_bridge.h"
 #include "panel/update_banner.h"
+#include "support/gui/gui_app.h"
+#include "support/store_harness.h"
 
 namespace {
 

@@ -122,6 +122,26 @@ TEST_F(DiskTab, AFailureShowsOnlyUnderItsOwnRow) {
   EXPECT_EQ(view.row("wt-a")->underLine()->hue(), Hue::Orange);
 }
 
+// A refusal is no removal: the row stays, even when its folder measures nothing now, and shows
+// the lock that the removal found instead of a button.
+TEST_F(DiskTab, ARefusedRemovalKeepsItsRowWithWhatItFound) {
+  DiskView& view = openRead();
+  world.harness.sizes["/made-up/wt-b"] = 0;  // its mount stopped answering
+  world.harness.removal = [](const DiskItem&) -> std::optional<std::string> {
+    return "It changed since the list was made. Nothing was removed.";
+  };
+  world.harness.changedTo = DiskItem::State::busy("Its files could not be read in time");
+  click(*view.row("wt-b")->firstButton());
+  click(*view.row("wt-b")->confirmButton());
+  world.settle();
+  DiskRow* row = view.row("wt-b");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->action(), DiskAction::lock);
+  EXPECT_EQ(row->underLine()->text().toStdString(), "It changed since the list was made. Nothing was removed.");
+  EXPECT_EQ(row->underLine()->hue(), Hue::Red);
+  picture(view, "disk-refused");
+}
+
 TEST_F(DiskTab, AConfirmationSurvivesAStreamingScan) {
   DiskView& view = openRead();
   QPointer<DiskRow> row = view.row("wt-b");

@@ -26,8 +26,8 @@
 #include "panel/session_list.h"
 #include "panel/tab_pages.h"
 #include "panel/transitions.h"
-#include "look/gui_app.h"
 #include "panel_world.h"
+#include "support/gui/gui_app.h"
 
 namespace {
 

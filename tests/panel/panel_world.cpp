@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 
 #include "common/path_text.h"
-#include "look/gui_app.h"
 #include "look/theme.h"
 #include "look/widget_picture.h"
+#include "support/gui/gui_app.h"
 
 PanelWorld::PanelWorld() {
   ensureGuiApp();

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/store_harness.h"
 #include "app/updater.h"
 #include "panel/store_bridge.h"
+#include "support/store_harness.h"
 
 class PanelWorld {
  public:

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/store_harness.h"
+#include "support/store_harness.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(ProcLineLook, PortsMemoryAndEndMark) {
 
 TEST(ProcDetailsLook, LinesValuesAndCopyValues) {
   Proc proc = sample();
-  proc.helpers = {{4300, "helper"}, {4301, "helper"}};
+  proc.helpers = {{4300, "helper", std::nullopt}, {4301, "helper", std::nullopt}};
   proc.ports = {"3000", "9229"};
   proc.cwd = "/home/me/src/app";
   proc.command = "bash -c echo\\012node app.js";

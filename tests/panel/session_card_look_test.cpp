@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/store_harness.h"
 #include "panel_world.h"
+#include "support/store_harness.h"
 
 namespace {
 

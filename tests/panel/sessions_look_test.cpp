@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/store_harness.h"
+#include "support/store_harness.h"
 
 TEST(SessionsLook, ChipsCustomRowAndStepper) {
   const struct {

@@ -83,7 +83,8 @@ TEST(BoundedProbe, AStuckProbeIsAbandonedAndItsKeyRefusedUntilItEnds) {
   EXPECT_EQ(boundedProbe("stuck", [] { return 3; }), 3);
 }
 
-TEST(BoundedProbe, TooManyStuckProbesRefuseEveryProbe) {
+// Keys without a path count against the root's mount.
+TEST(BoundedProbe, TooManyStuckProbesRefuseTheirMountsProbesUntilOneEnds) {
   const std::size_t before = platform::stuckProbes();
   auto gate = std::make_shared<Gate>();
   for (std::size_t i = before; i < platform::kStuckProbeLimit; ++i)
@@ -96,4 +97,33 @@ TEST(BoundedProbe, TooManyStuckProbesRefuseEveryProbe) {
   gate->release();
   ASSERT_TRUE(stuckComesBackTo(before));
   EXPECT_EQ(boundedProbe("fresh", [] { return 1; }), 1);
+}
+
+// A mount that hangs with many folders shuts out its own paths only. The mount is found by the
+// text of the key's path (here /proc, a mount point everywhere), never by touching the path.
+TEST(BoundedProbe, TooManyStuckProbesOnOneMountRefuseOnlyThatMountsPaths) {
+  const std::size_t before = platform::stuckProbes();
+  auto gate = std::make_shared<Gate>();
+  for (std::size_t i = 0; i < platform::kStuckProbeLimit; ++i)
+    EXPECT_FALSE(boundedProbe("stuck /proc/hung/" + std::to_string(i), [gate] { gate->wait(); return 0; }, 10ms));
+  EXPECT_EQ(platform::stuckProbes(), before + platform::kStuckProbeLimit);
+
+  struct Case {
+    const char* key;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"worktree /proc/hung/fresh", false},
+      {"session /proc\nsome id", false},
+      {"worktree /procedure/shop", true},  // a longer name, not a folder below /proc
+      {"canonical /tmp/shop", true},
+      {"session /\nsome id", true},
+      {"a question without a path", true},
+  };
+  for (const Case& probe : cases)
+    EXPECT_EQ(boundedProbe(probe.key, [] { return 1; }).has_value(), probe.answered) << probe.key;
+
+  gate->release();
+  ASSERT_TRUE(stuckComesBackTo(before));
+  EXPECT_EQ(boundedProbe("worktree /proc/hung/fresh", [] { return 1; }), 1);
 }

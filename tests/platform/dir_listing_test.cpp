@@ -61,6 +61,19 @@ TEST(DirListing, NeverOpensThroughALinkOrAFile) {
   EXPECT_TRUE(folder->child("sub"));
 }
 
+TEST(DirListing, BelowATrustedRootNoStepIsALink) {
+  TempFolder temp;
+  writeFile(temp / "root/a/b/file", "x");
+  fs::create_directory_symlink(temp / "root", temp / "root-link");
+  fs::create_directory_symlink(temp / "root/a", temp / "root/a-link");
+  fs::create_directory_symlink(temp / "root/a/b", temp / "root/a/b-link");
+  EXPECT_TRUE(Folder::openBelow(temp / "root-link", {"a", "b"}));
+  EXPECT_TRUE(Folder::openBelow(temp / "root", {}));
+  for (const std::vector<std::string>& below : std::vector<std::vector<std::string>>{
+           {"a-link", "b"}, {"a", "b-link"}, {"a", "b", "file"}, {"a", ".."}, {"a/b"}, {"missing"}})
+    EXPECT_FALSE(Folder::openBelow(temp / "root", below)) << ::testing::PrintToString(below);
+}
+
 TEST(DirListing, InfoDoesNotFollowLinks) {
   TempFolder temp;
   writeFile(temp / "file", std::string(10000, 'x'));

@@ -146,13 +146,19 @@ TEST_F(ProcessTableTest, OnlyWhatIsConsidered) {
   EXPECT_EQ(table->rows[1].pid, 16);
 }
 
-// The command line read later, only while the pid still holds the process that the table read.
-TEST_F(ProcessTableTest, CommandLineOfTheSameProcessOnly) {
-  EXPECT_EQ(platform::commandLineOf(10, 500, root.path()), "node\0server (1).js\0\0"s);
-  EXPECT_EQ(platform::commandLineOf(10, 501, root.path()), std::nullopt);
-  EXPECT_EQ(platform::commandLineOf(16, 800, root.path()), "");
-  EXPECT_EQ(platform::commandLineOf(20, 0, root.path()), std::nullopt);
-  EXPECT_EQ(platform::commandLineOf(21, 900, root.path()), std::nullopt);
+// One process read later, as the pass reads it; absent once it is gone.
+TEST_F(ProcessTableTest, OneProcessWithItsCommandLine) {
+  const std::optional<platform::ProcessRow> odd = platform::processRow(10, root.path());
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->name, "a (b) c");
+  EXPECT_EQ(odd->startTicks, 500u);
+  EXPECT_EQ(odd->commandLine, "node\0server (1).js\0\0"s);
+  const std::optional<platform::ProcessRow> zombie = platform::processRow(16, root.path());
+  ASSERT_TRUE(zombie);
+  EXPECT_TRUE(zombie->zombie());
+  EXPECT_EQ(zombie->commandLine, "");
+  for (const std::int32_t gone : {20, 21, 30, 0})
+    EXPECT_EQ(platform::processRow(gone, root.path()), std::nullopt) << gone;
 }
 
 TEST(ProcessTable, AFolderThatCannotBeListedGivesNoTable) {

@@ -1,5 +1,6 @@
 #include "platform/spawn.h"
 
+#include "platform/dir_listing.h"
 #include "support/stuck_mount.h"
 #include "support/temp_folder.h"
 
@@ -114,6 +115,19 @@ TEST(Spawn, ParallelCallsDoNotShareTheirPipes) {
   stop = true;
   for (auto& longest : quick) EXPECT_LT(longest.get(), 1.5);
   for (auto& result : slow) EXPECT_TRUE(result.get().timedOut);
+}
+
+// The child starts in the very folder that was opened, even after its path was swapped for a link.
+TEST(Spawn, StartsInAnOpenedFolder) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp / "opened");
+  std::optional<platform::Folder> folder = platform::Folder::openBelow(temp / "opened", {});
+  ASSERT_TRUE(folder);
+  std::filesystem::rename(temp / "opened", temp / "moved");
+  std::filesystem::create_directory_symlink(temp.path(), temp / "opened");
+  SpawnRequest request = shell("pwd -P");
+  request.workingFolder = folder->descriptor();
+  EXPECT_EQ(spawn(request).output, temp / "moved" + "\n");
 }
 
 TEST(Spawn, ChildInheritsNoDescriptorBeyondTheStandardThree) {

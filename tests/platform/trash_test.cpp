@@ -114,6 +114,22 @@ TEST_F(Trash, ALinkMovesAlone) {
   EXPECT_EQ(readText(tmp / "work/my folder/file"), "kept\n");
 }
 
+// The folder that holds the entry was opened before its path was swapped for a link: what moves
+// is the entry of the opened folder, never what the path leads to now.
+TEST_F(Trash, AnOpenedFolderStaysWhereItsEntryIsTakenFrom) {
+  writeFile(tmp / "elsewhere/my folder/file", "elsewhere\n");
+  std::optional<platform::Folder> work = platform::Folder::openBelow(tmp / "work", {});
+  ASSERT_TRUE(work);
+  fs::rename(tmp / "work", tmp / "moved");
+  fs::create_directory_symlink(tmp / "elsewhere", tmp / "work");
+
+  ASSERT_EQ(platform::moveToTrash(*work, "my folder", tmp / "work/my folder", places), std::nullopt);
+  EXPECT_EQ(readText(tmp / "data/Trash/files/my folder/file"), "kept\n");
+  EXPECT_FALSE(present(tmp / "moved/my folder"));
+  EXPECT_EQ(readText(tmp / "elsewhere/my folder/file"), "elsewhere\n");
+  EXPECT_TRUE(platform::moveToTrash(*work, "other", tmp / "work/my folder", places));
+}
+
 TEST_F(Trash, AFailedRenameLeavesNoInfoAndTheFolderInPlace) {
   places.homeTrash = tmp / "work/my folder/Trash";  // a folder cannot move into itself
   auto failure = platform::moveToTrash(tmp / "work/my folder", places);

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <linux/sched.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +22,27 @@ std::string cmdline(pid_t pid) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// Starts argv with input as its standard input at exactly the given pid; -1 when the kernel
+// refuses (not root, the pid taken). Between clone and exec only async-signal-safe calls.
+pid_t spawnAt(pid_t pid, char* const argv[], int input) {
+  clone_args args{};
+  args.exit_signal = SIGCHLD;
+  pid_t wanted = pid;
+  args.set_tid = reinterpret_cast<std::uint64_t>(&wanted);
+  args.set_tid_size = 1;
+  const long made = ::syscall(SYS_clone3, &args, sizeof args);
+  if (made == 0) {
+    ::dup2(input, 0);
+    ::execve(argv[0], argv, environ);
+    ::_exit(127);
+  }
+  return made < 0 ? -1 : static_cast<pid_t>(made);
+}
+
 }  // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> arguments, bool reapOnRelease) : m_released(!reapOnRelease) {
+ChildProcess::ChildProcess(std::vector<std::string> arguments, bool reapOnRelease, pid_t pid)
+    : m_released(!reapOnRelease) {
   std::string expected;
   for (const std::string& argument : arguments) {
     m_command += (m_command.empty() ? "" : " ") + argument;
@@ -35,7 +56,13 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, bool reapOnReleas
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  const int failed = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int failed = 0;
+  if (pid > 0) {
+    m_pid = spawnAt(pid, argv.data(), input[0]);
+    failed = m_pid < 0 ? errno : 0;
+  } else {
+    failed = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
   m_input = input[1];

@@ -14,8 +14,9 @@
 class ChildProcess {
  public:
   // arguments[0] is an absolute path. Returns once the program runs (its exec is done), with its
-  // standard input on a pipe that stays open while the value lives.
-  explicit ChildProcess(std::vector<std::string> arguments, bool reapOnRelease = false);
+  // standard input on a pipe that stays open while the value lives. With a pid, the child gets
+  // exactly that pid, which must be free (only root may choose one: clone3 with set_tid).
+  explicit ChildProcess(std::vector<std::string> arguments, bool reapOnRelease = false, pid_t pid = 0);
   ~ChildProcess();  // SIGKILL when still running, then reaped
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

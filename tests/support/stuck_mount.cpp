@@ -126,7 +126,10 @@ StuckMount::~StuckMount() {
 
 void StuckMount::stopReading() { stopServing(); }
 
-void StuckMount::stopAnswering() { m_mode = Mode::holding; }
+void StuckMount::stopAnswering(std::chrono::milliseconds giveUpAfter) {
+  m_giveUpAt = std::chrono::steady_clock::now() + giveUpAfter;
+  m_mode = Mode::holding;
+}
 
 void StuckMount::stopServing() {
   m_mode = Mode::stopped;
@@ -137,6 +140,10 @@ void StuckMount::serve() {
   // Large enough for any request the kernel may send with the write size agreed in INIT.
   std::vector<char> buffer(256 * 1024);
   while (m_mode != Mode::stopped) {
+    // This thread shares the mount namespace of the one that mounted; the unmount itself fails
+    // while the mount is in use, but the connection is aborted first.
+    if (m_mode == Mode::holding && std::chrono::steady_clock::now() >= m_giveUpAt.load())
+      ::umount2(m_folder.c_str(), MNT_FORCE);
     pollfd ready{m_device, POLLIN, 0};
     if (::poll(&ready, 1, 20) <= 0 || m_mode == Mode::stopped) continue;
     const ssize_t got = ::read(m_device, buffer.data(), buffer.size());

@@ -5,6 +5,7 @@
 // afterwards), so no other program on the machine ever meets it. Needs root and /dev/fuse;
 // failure() says why it could not be made.
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -23,8 +24,9 @@ class StuckMount {
   // From now on requests stay unread: what waits for one can still be killed (SIGKILL).
   void stopReading();
   // From now on requests are taken and never answered, as by a daemon that hangs: what waits for
-  // one cannot even be killed until the value goes.
-  void stopAnswering();
+  // one cannot even be killed until the value goes, or until giveUpAfter, when the connection is
+  // aborted as a forced unmount does, so that a test whose program hangs fails instead of hanging.
+  void stopAnswering(std::chrono::milliseconds giveUpAfter = std::chrono::hours(1));
 
  private:
   enum class Mode { answering, holding, stopped };
@@ -39,5 +41,6 @@ class StuckMount {
   bool m_mounted = false;
   std::atomic<Mode> m_mode{Mode::answering};
   std::atomic<bool> m_initialised{false};
+  std::atomic<std::chrono::steady_clock::time_point> m_giveUpAt{std::chrono::steady_clock::time_point::max()};
   std::thread m_server;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "look/animation.h"
+#include "support/gui/animation_clock.h"
 #include "look/text_view.h"
 #include "look/theme.h"
 #include "tour/about_view.h"
@@ -60,35 +61,60 @@ TEST(Pictures, TourPages) {
 
 TEST(Pictures, Pointer) {
   ensureGuiApp();
-  PointerView pointer;
-  pointer.setPalette(paletteFor(Appearance::Dark));
-  layOut(pointer);
-  const QRectF badge = pointer.badge();
-  EXPECT_GE(badge.left(), 0);
-  EXPECT_LE(badge.right(), PointerView::kWidth);
-  EXPECT_LE(badge.bottom() + 8, PointerView::kHeight);  // room to bob
-  writePicture(pointer, "pointer");
+  struct Row {
+    const char* name;
+    double aim;
+    bool above;
+  };
+  // Under an item, and over one at the bottom right corner of the screen.
+  for (const Row& row : {Row{"pointer", PointerView::kWidth / 2.0, false}, Row{"pointer-over-corner", 140, true}}) {
+    PointerView pointer;
+    pointer.aim(row.aim, row.above);
+    pointer.setPalette(paletteFor(Appearance::Dark));
+    layOut(pointer);
+    const QRectF badge = pointer.badge();
+    EXPECT_GE(badge.left(), 0);
+    EXPECT_LE(badge.right(), PointerView::kWidth);
+    EXPECT_GE(badge.top() - (row.above ? 8 : 0), 0);  // room to bob
+    EXPECT_LE(badge.bottom() + (row.above ? 0 : 8), PointerView::kHeight);
+    writePicture(pointer, row.name);
+  }
 }
 
-// Without a compositor a see-through window shows black: the window is cut to the badge, where
-// the badge is now.
-TEST(Pictures, PointerWindowIsCutToItsBadge) {
+// Without a compositor a see-through pixel shows black: the window is opaque and cut to its
+// badge, and it bobs as a whole, so its shape never has to follow the badge.
+TEST(Pictures, PointerWindowIsCutToItsBadgeAndBobsAsAWhole) {
   ensureGuiApp();
-  const bool animated = animation::enabled();
-  animation::setEnabled(false);
-  PointerView pointer;
-  const QRect resting = pointer.mask().boundingRect();
-  pointer.show();  // without animation the badge rests at the top
-  const QRect shown = pointer.mask().boundingRect();
-  animation::setEnabled(animated);
-
-  const QRect badge = pointer.badge().toAlignedRect();
+  auto* pointer = new PointerView;
+  pointer->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  pointer->hangAt(QPoint(200, 30));
+  const QRegion resting = pointer->mask();
+  {
+    AnimationOn on;
+    pointer->show();
+    for (const auto& [ms, y] : {std::pair{0, 38}, {350, 34}, {700, 30}, {1400, 38}}) {
+      holdAnimationsAt(*pointer, ms);
+      EXPECT_EQ(pointer->pos(), QPoint(200, y)) << ms;
+      EXPECT_EQ(pointer->mask(), resting) << ms;
+    }
+  }
+  EXPECT_FALSE(pointer->testAttribute(Qt::WA_TranslucentBackground));
+  const QRect badge = pointer->badge().toAlignedRect();
+  const QRect shown = resting.boundingRect();
   EXPECT_LE(std::abs(shown.top() - badge.top()), 2);
   EXPECT_LE(std::abs(shown.width() - badge.width()), 2);
   EXPECT_LE(std::abs(shown.height() - badge.height()), 2);
-  EXPECT_EQ(resting.top() - shown.top(), 8);
-  EXPECT_FALSE(pointer.mask().contains(QPoint(badge.left(), badge.top())));  // a rounded corner
-  EXPECT_FALSE(pointer.mask().contains(QPoint(0, PointerView::kHeight - 1)));
+  EXPECT_FALSE(resting.contains(QPoint(badge.left(), badge.top())));  // a rounded corner
+  EXPECT_FALSE(resting.contains(QPoint(0, PointerView::kHeight - 1)));
+  // Every pixel the shape lets through is the badge's, in full.
+  QImage image(pointer->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  pointer->render(&image, resting.boundingRect().topLeft(), QRegion(), QWidget::DrawChildren);
+  for (const QRect& part : resting)
+    for (const QPoint at : {part.topLeft(), part.topRight(), part.bottomLeft(), part.bottomRight()})
+      EXPECT_EQ(image.pixelColor(at).alpha(), 255) << at.x() << ", " << at.y();
+  pointer->hide();
+  delete pointer;
 }
 
 }  // namespace

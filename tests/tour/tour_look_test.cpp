@@ -2,6 +2,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/gui/animation_clock.h"
 #include "look/divider.h"
 #include "look/doll_view.h"
 #include "look/text_view.h"
@@ -112,12 +113,43 @@ TEST_F(TourLook, MenuBarPictureOpensHalfASecondAfterItShowsAndStartsClosedWhenMa
   EXPECT_EQ(settled.doll()->openness(), 1);
 }
 
+// The doll, the item's box and icon, and the count all ride the one spring: held frame by frame,
+// the strip is as open as the doll, its icon cross-fades and the count fades in as it goes.
+TEST_F(TourLook, MenuBarItemOpensWithTheDollsSpring) {
+  AnimationOn on;
+  MenuBarPicture picture;
+  picture.setPalette(Palette::widgets());
+  layOut(picture);
+  ASSERT_TRUE(QTest::qWaitFor([&picture] { return picture.open(); }, 2000));
+  const Spring opening{1.1, 0.55, 0};
+  const QSizeF size(MenuBarStrip::kWidth, MenuBarStrip::kHeight);
+  const MenuBarStripLayout closed = menuBarStripLayout(0, size), open = menuBarStripLayout(1, size);
+  double highest = 0;
+  for (const int ms : {60, 150, 300, 600, 900, 1500}) {
+    holdAnimationsAt(picture, ms);
+    const double expected = springAt(opening, 0, 1, 0, ms / 1000.0).value;
+    const double openness = picture.strip()->openness();
+    EXPECT_NEAR(openness, expected, 1e-3) << ms;
+    EXPECT_DOUBLE_EQ(openness, picture.doll()->openness()) << ms;
+    const MenuBarStripLayout now = menuBarStripLayout(openness, size);
+    EXPECT_DOUBLE_EQ(now.shown, std::min(openness, 1.0)) << ms;
+    EXPECT_NEAR(now.item.width(), closed.item.width() + (open.item.width() - closed.item.width()) * openness, 1e-9);
+    EXPECT_EQ(now.count, open.count) << ms;  // fading in where it stands
+    highest = std::max(highest, openness);
+    writePicture(picture, "menu-bar-opening-" + QString::number(ms));
+  }
+  EXPECT_LT(picture.strip()->openness() - 1, 0.05);
+  EXPECT_GT(highest, 1.0);  // the spring overshoots, the fades do not
+}
+
 TEST_F(TourLook, MenuBarStripShowsTheCountOnlyWhenOpen) {
   const QSizeF strip(430, 34);
   const MenuBarStripLayout closed = menuBarStripLayout(false, strip);
   const MenuBarStripLayout open = menuBarStripLayout(true, strip);
   EXPECT_TRUE(closed.count.isEmpty());
   EXPECT_FALSE(open.count.isEmpty());
+  EXPECT_EQ(closed.shown, 0);
+  EXPECT_EQ(open.shown, 1);
   EXPECT_DOUBLE_EQ(closed.item.right(), open.item.right());  // it grows to the left
   EXPECT_GT(open.item.width(), closed.item.width());
   EXPECT_DOUBLE_EQ(closed.clock.right(), 430 - 14);

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/store_harness.h"
 #include "app/updater.h"
-#include "look/gui_app.h"
 #include "panel/store_bridge.h"
+#include "support/gui/gui_app.h"
+#include "support/store_harness.h"
 
 #include <QWidget>
 

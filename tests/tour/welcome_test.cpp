@@ -7,32 +7,59 @@
 
 #include "tour/menu_bar_button.h"
 #include "tour/pointer_view.h"
+#include "look/text_view.h"
 #include "tour/tour_button.h"
 #include "tour/welcome_view.h"
 #include "tour_world.h"
 
 namespace {
 
-TEST(PointerPlace, UnderTheItemOnlyWhereItFits) {
+TEST(PointerPlace, AtTheItemAndWholeOnItsScreen) {
   const QRect screen(0, 0, 1920, 1080);
   const QRect second(1920, 0, 1280, 1024);
   struct Row {
     const char* what;
     QRect item;
     std::vector<QRect> screens;
-    std::optional<QRect> frame;
+    std::optional<PointerFrame> place;
   };
   const Row rows[] = {
-      {"centred under the item", QRect(1500, 0, 24, 26), {screen}, QRect(1437, 28, 150, 74)},
-      {"middle 40 from the left edge", QRect(28, 0, 24, 26), {screen}, std::nullopt},
-      {"middle 41 from the left edge", QRect(29, 0, 24, 26), {screen}, QRect(-34, 28, 150, 74)},
-      {"middle 40 from the right edge", QRect(1868, 0, 24, 26), {screen}, std::nullopt},
-      {"middle 41 from the right edge", QRect(1867, 0, 24, 26), {screen}, QRect(1804, 28, 150, 74)},
+      {"centred under the item", QRect(1500, 0, 24, 26), {screen}, PointerFrame{QRect(1437, 28, 150, 74)}},
+      {"middle 40 from the left edge", QRect(28, 0, 24, 26), {screen}, PointerFrame{QRect(0, 28, 150, 74)}},
+      {"middle 75 from the left edge", QRect(63, 0, 24, 26), {screen}, PointerFrame{QRect(0, 28, 150, 74)}},
+      {"at the right edge", QRect(1896, 0, 24, 26), {screen}, PointerFrame{QRect(1770, 28, 150, 74)}},
       {"on no screen", QRect(5000, 0, 24, 26), {screen, second}, std::nullopt},
-      {"the first screen that meets it", QRect(2400, 0, 24, 26), {second, screen}, QRect(2337, 28, 150, 74)},
-      {"a tray at the bottom", QRect(1500, 1054, 24, 26), {screen}, std::nullopt},
+      {"the first screen that meets it", QRect(2400, 0, 24, 26), {second, screen}, PointerFrame{QRect(2337, 28, 150, 74)}},
+      {"a tray at the bottom: over it", QRect(1500, 1054, 24, 26), {screen}, PointerFrame{QRect(1437, 978, 150, 74), true}},
+      {"in the bottom right corner", QRect(1896, 1056, 24, 24), {screen}, PointerFrame{QRect(1770, 980, 150, 74), true}},
+      {"a tray down the left side", QRect(0, 300, 24, 24), {screen}, PointerFrame{QRect(0, 326, 150, 74)}},
+      {"a screen too short to hang under", QRect(600, 0, 24, 24), {QRect(0, 0, 1280, 60)}, PointerFrame{QRect(537, 0, 150, 74)}},
   };
-  for (const Row& row : rows) EXPECT_EQ(pointerFrame(row.item, row.screens), row.frame) << row.what;
+  for (const Row& row : rows) EXPECT_EQ(pointerFrame(row.item, row.screens), row.place) << row.what;
+}
+
+TEST(PointerPlace, TheBadgeStaysInItsWindowWithItsArrowAtTheItem) {
+  const QSizeF window(150, 74), badge(110, 56);
+  const double corner = 12;  // the badge's rounded corner
+  struct Row {
+    const char* what;
+    double aim;
+    bool above;
+    QRectF box;
+    double arrow;
+  };
+  const Row rows[] = {
+      {"centred, at its top", 75, false, QRectF(20, 0, 110, 56), 75},
+      {"over the item, at the window's bottom", 75, true, QRectF(20, 18, 110, 56), 75},
+      {"shifted right, its arrow off centre", 120, false, QRectF(40, 0, 110, 56), 120},
+      {"the arrow kept clear of the corner", 148, false, QRectF(40, 0, 110, 56), 150 - corner},
+      {"shifted left", 3, true, QRectF(0, 18, 110, 56), corner},
+  };
+  for (const Row& row : rows) {
+    const BadgeLayout layout = badgeLayout(window, badge, row.aim, row.above);
+    EXPECT_EQ(layout.box, row.box) << row.what;
+    EXPECT_NEAR(layout.arrow, row.arrow, 1e-9) << row.what;
+  }
 }
 
 TEST(PointerPlace, BadgeBobsBetweenEightDownAndTheTop) {
@@ -40,6 +67,9 @@ TEST(PointerPlace, BadgeBobsBetweenEightDownAndTheTop) {
   EXPECT_DOUBLE_EQ(pointerDrop(0.7), 0);
   EXPECT_DOUBLE_EQ(pointerDrop(1.4), 8);
   EXPECT_NEAR(pointerDrop(0.35), 4, 1e-6);
+  // Away from the item: down under it, up over it.
+  EXPECT_EQ(bobOffset(8, false), QPoint(0, 8));
+  EXPECT_EQ(bobOffset(3.6, true), QPoint(0, -4));
 }
 
 class Tour : public testing::Test {
@@ -84,13 +114,59 @@ TEST_F(Tour, PointerComesUnderTheItemAndTakesNoClicks) {
   EXPECT_EQ(Welcome::pointer(), nullptr);  // not at once: a moment later
   ASSERT_TRUE(QTest::qWaitFor([] { return Welcome::pointer() != nullptr; }, 3000));
   QWidget* pointer = Welcome::pointer();
-  EXPECT_EQ(pointer->geometry(), pointerFrame(item, {QGuiApplication::primaryScreen()->geometry()}));
+  EXPECT_EQ(pointer->geometry(), pointerFrame(item, {QGuiApplication::primaryScreen()->geometry()})->frame);
+  EXPECT_TRUE(pointer->isVisible());
   EXPECT_TRUE(pointer->windowFlags().testFlag(Qt::WindowTransparentForInput));
   EXPECT_TRUE(pointer->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
   // Shown again, the tour adds no second pointer.
   Welcome::show(*tour.bridge);
   QTest::qWait(800);
   EXPECT_EQ(Welcome::pointer(), pointer);
+}
+
+TEST_F(Tour, AMinimisedTourComesBackWithItsBadgeWhichNeverShowsAlone) {
+  Welcome::show(*tour.bridge);
+  QWidget* window = Welcome::window();
+  window->setWindowState(Qt::WindowMinimized);  // before the badge's moment
+  ASSERT_TRUE(QTest::qWaitFor([] { return Welcome::pointer() != nullptr; }, 3000));
+  EXPECT_FALSE(Welcome::pointer()->isVisible());
+  Welcome::show(*tour.bridge);  // "Show the tour", or a second start with --welcome
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_TRUE(Welcome::pointer()->isVisible());
+  window->setWindowState(Qt::WindowMinimized);
+  EXPECT_FALSE(Welcome::pointer()->isVisible());
+  window->setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(Welcome::pointer()->isVisible());
+}
+
+TEST_F(Tour, TheFirstPageSaysWhereTavlinLivesOnceTheTrayTells) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect top = item, bottom(screen.center().x(), screen.bottom() - 23, 24, 24);
+  struct Row {
+    const char* what;
+    bool tray;
+    std::optional<QRect> atOpening, later;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"a tray at the top", true, top, top, "at the top of your screen"},
+      {"a tray at the bottom", true, bottom, bottom, "at the bottom of your screen"},
+      {"a tray that tells only once the item sits in it", true, std::nullopt, bottom, "at the bottom of your screen"},
+      {"a tray that never tells", true, std::nullopt, std::nullopt, "sits in your system tray"},
+      {"no tray", false, std::nullopt, std::nullopt, "in a window of its own"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::optional<QRect> at = row.atOpening;
+    Welcome::setMenuBarButton(row.tray ? std::optional(Welcome::MenuBarButton{[] {}, [&at] { return at; }}) : std::nullopt);
+    Welcome::show(*tour.bridge);
+    at = row.later;
+    QTest::qWait(800);
+    const std::string text = view()->liveParts().text->text().toStdString();
+    EXPECT_NE(text.find(row.says), std::string::npos) << text;
+    Welcome::window()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(Tour, ClosingEarlyShowsNoPointerAndMarksTheTourSeen) {

@@ -32,6 +32,27 @@ TEST(WelcomeTexts, PagesInOrderWithTheLastNamingTheInterval) {
             "tavlin looks again every 30 seconds, and reads only what is already on your computer. Nothing leaves it.");
 }
 
+TEST(WelcomeTexts, TheFirstPageSaysWhereTavlinLivesOnThisDesktop) {
+  struct Row {
+    TrayPlace place;
+    const char* title;
+    const char* says;
+  };
+  const Row rows[] = {
+      {TrayPlace::top, "tavlin lives in your system tray", "The doll sits at the top of your screen."},
+      {TrayPlace::bottom, "tavlin lives in your system tray", "The doll sits at the bottom of your screen."},
+      {TrayPlace::unknown, "tavlin lives in your system tray", "The doll sits in your system tray."},
+      {TrayPlace::none, "tavlin lives in a window", "Closing the window ends tavlin."},
+  };
+  for (const Row& row : rows) {
+    const PageWords words = welcomePageWords(0, 30, row.place);
+    EXPECT_EQ(words.title, row.title);
+    EXPECT_NE(words.text.find(row.says), std::string::npos) << words.text;
+  }
+  EXPECT_EQ(welcomePageWords(0, 30, TrayPlace::none).text.find("no window"), std::string::npos);
+  EXPECT_EQ(welcomePageWords(2, 30, TrayPlace::none), welcomePageWords(2, 30));
+}
+
 TEST(WelcomeTexts, LiveLineFollowsTheLastScan) {
   struct Row {
     bool scanned;

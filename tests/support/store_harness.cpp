@@ -1,4 +1,4 @@
-#include "store_harness.h"
+#include "support/store_harness.h"
 
 Executor ManualExecutor::executor() {
   return {[this](Priority priority, std::function<void()> work) { m_detached.push_back({priority, std::move(work)}); },

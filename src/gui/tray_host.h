@@ -1,0 +1,26 @@
+#pragma once
+// Whether a desktop tray is there to take the item: an XEmbed tray on X11, or a StatusNotifierItem
+// host on the session bus (waybar, plasmashell, GNOME's AppIndicator extension). Qt asks the bus
+// for a host once and keeps the answer for the life of the process, so a host that starts after
+// the program would never be used: Qt is asked only once a host is known to be up, which this
+// finds out without waiting on the host's process.
+#include <QDBusConnection>
+#include <QObject>
+
+class TrayHost : public QObject {
+ public:
+  explicit TrayHost(const QDBusConnection& bus, QObject* parent = nullptr);
+
+  // Whether the tray icon can show now. Where a host is needed, the bus is asked again for the
+  // next call, so one that has just come up is seen a call later.
+  bool available();
+  // The last answer of the bus: a host registered with the StatusNotifierWatcher.
+  bool hostUp() const { return m_hostUp; }
+
+ private:
+  void ask();
+
+  QDBusConnection m_bus;
+  bool m_hostUp = false;
+  bool m_asking = false;
+};

@@ -1,0 +1,46 @@
+#include "platform/hang_up.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+void quietStandardStreams() {
+  std::fflush(nullptr);
+  const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (nothing < 0) return;
+  for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(nothing, stream);
+  ::close(nothing);
+}
+
+void shutDownSockets() {
+  DIR* open = ::opendir("/proc/self/fd");
+  if (!open) return;
+  const int own = ::dirfd(open);
+  while (const dirent* entry = ::readdir(open)) {
+    int fd = -1;
+    const char* end = entry->d_name + std::strlen(entry->d_name);
+    if (std::from_chars(entry->d_name, end, fd).ptr != end || fd == own) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) ::shutdown(fd, SHUT_RDWR);
+  }
+  ::closedir(open);
+}
+
+}  // namespace
+
+void hangUp() {
+  quietStandardStreams();
+  shutDownSockets();
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/instance_lock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/private_folder.h"
+
+namespace platform {
+
+std::string runtimeFolder(const char* xdgRuntimeDir, std::uint32_t uid, const std::string& tmp) {
+  if (xdgRuntimeDir && xdgRuntimeDir[0] == '/' && isPrivateFolder(xdgRuntimeDir, uid)) return xdgRuntimeDir;
+  const std::string folder = tmp + "/tavlin-" + std::to_string(uid);
+  // A folder someone else made in its place stays theirs: the check below refuses it.
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return isPrivateFolder(folder, uid) ? folder : std::string();
+}
+
+std::string runtimeFolder() {
+  return runtimeFolder(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+}
+
+InstanceLock::InstanceLock(const std::string& path) {
+  m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (m_fd < 0) return;
+  struct stat info {};
+  if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  int result;
+  do {
+    result = ::flock(m_fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0)
+    m_state = State::taken;
+  else if (errno == EWOULDBLOCK)
+    m_state = State::heldElsewhere;
+}
+
+InstanceLock::~InstanceLock() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+}  // namespace platform

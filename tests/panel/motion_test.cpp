@@ -1,0 +1,242 @@
+// How the panel's cards, pages and rows move when the store's lists change, looked at frame by
+// frame with the animation clock held by the test: a card scales from 0.96 about its centre as it
+// fades in and to it as it fades out, an empty page from 0.92.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <memory>
+
+#include "look/pill_button.h"
+#include "look/rolling_text.h"
+#include "look/scale_fade.h"
+#include "panel/clean_view.h"
+#include "panel/disk_row.h"
+#include "panel/disk_view.h"
+#include "panel/proc_details.h"
+#include "panel/proc_row.h"
+#include "panel/running_session_card.h"
+#include "panel/session_card.h"
+#include "panel/session_list.h"
+#include "panel/sessions_view.h"
+#include "panel/tab_pages.h"
+#include "panel/transitions.h"
+#include "panel_world.h"
+#include "support/gui/animation_clock.h"
+
+namespace {
+
+constexpr int kListMs = static_cast<int>(Store::kListAnimationSeconds * 1000);
+
+// Where a widget's transition has it: scale and opacity, or (1, 1) when it has none.
+std::pair<double, double> held(const QWidget* widget) {
+  const auto* effect = dynamic_cast<const ScaleFade*>(widget->graphicsEffect());
+  if (!effect) return {1, 1};
+  return {effect->scale(), effect->opacity()};
+}
+
+// Pictures of a motion: its frames at these moments, named <name>-<ms>.
+void frames(QWidget& page, const std::string& name, std::initializer_list<int> moments) {
+  for (const int ms : moments) {
+    holdAnimationsAt(page, ms);
+    // Each nested layout asks its parent on a later turn: as many turns as the page is deep.
+    for (int turn = 0; turn < 8; ++turn) QCoreApplication::sendPostedEvents();
+    picture(page, name + "-" + std::to_string(ms));
+  }
+}
+
+TEST(PanelMotion, LeftoverCardsScaleFromTheirCentreAsTheyComeAndGo) {
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600, 1 << 20, "node server.js"),
+                         makeProc(21, "two", false, 300, 1 << 20, "tail -f log")};
+  world.start();
+  std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
+  auto& list = static_cast<SessionList&>(*page);
+  layOut(*page);
+  AnimationOn on;
+  QPointer<SessionCard> two = list.card("two\n");
+  std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.sessionID == "two"; });
+  world.harness.procs.push_back(makeProc(31, "three", false, 60));
+  world.rescan();
+  SessionCard* three = list.card("three\n");
+  ASSERT_NE(three, nullptr);
+  ASSERT_TRUE(two);
+  struct Frame {
+    int ms;
+    double coming, going;  // the scales, 0.96 to 1 and back, eased in and out
+  };
+  for (const Frame f : {Frame{0, 0.96, 1}, Frame{kListMs / 2, 0.98, 0.98}, Frame{kListMs - 1, 1, 0.96}}) {
+    holdAnimationsAt(*page, f.ms);
+    ASSERT_TRUE(two);
+    EXPECT_NEAR(held(three).first, f.coming, 2e-3) << f.ms;
+    EXPECT_NEAR(held(two).first, f.going, 2e-3) << f.ms;
+    EXPECT_NEAR(held(three).second, (f.coming - 0.96) / 0.04, 5e-2) << f.ms;  // fading in as it grows
+    EXPECT_NEAR(held(two).second, (f.going - 0.96) / 0.04, 5e-2) << f.ms;
+  }
+  frames(*page, "motion-leftover-cards", {kListMs / 4, kListMs / 2});
+  holdAnimationsAt(*page, kListMs);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(two);
+  EXPECT_EQ(three->graphicsEffect(), nullptr);
+}
+
+TEST(PanelMotion, TheEmptyPagesScaleFromPointNineTwo) {
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600, 1 << 20, "node server.js")};
+  world.harness.running = {makeSession(5001, "s1", 600, world.harness.time.now())};
+  world.start();
+  std::unique_ptr<QWidget> leftover(makeLeftoverTab(world.bridge(), nullptr));
+  std::unique_ptr<QWidget> sessions(makeSessionsTab(world.bridge(), nullptr));
+  layOut(*leftover);
+  layOut(*sessions);
+  auto& list = static_cast<SessionList&>(*leftover);
+  auto& view = static_cast<SessionsView&>(*sessions);
+  EXPECT_FALSE(view.emptyState()->isVisible());
+  AnimationOn on;
+  world.harness.procs.clear();
+  world.harness.running.clear();
+  world.rescan();
+  ASSERT_NE(list.cleanView(), nullptr);
+  ASSERT_TRUE(view.emptyState()->isVisible());
+  for (const auto& [ms, scale] : {std::pair{0, 0.92}, std::pair{kListMs / 2, 0.96}}) {
+    holdAnimationsAt(*leftover, ms);
+    holdAnimationsAt(*sessions, ms);
+    EXPECT_NEAR(held(list.cleanView()).first, scale, 2e-3) << ms;
+    EXPECT_NEAR(held(view.emptyState()).first, scale, 2e-3) << ms;
+    // The list it replaces fades in its place, and only then goes.
+    EXPECT_TRUE(view.summaryRow()->isVisible());
+  }
+  frames(*leftover, "motion-leftover-empty", {kListMs / 3});
+  frames(*sessions, "motion-sessions-empty", {kListMs / 3});
+  holdAnimationsAt(*sessions, kListMs);
+  EXPECT_FALSE(view.summaryRow()->isVisible());
+  EXPECT_EQ(view.emptyState()->graphicsEffect(), nullptr);
+}
+
+TEST(PanelMotion, AnOpenSessionsCardScalesAsItComes) {
+  PanelWorld world;
+  world.harness.running = {makeSession(5001, "s1", 600, world.harness.time.now())};
+  world.start();
+  std::unique_ptr<QWidget> page(makeSessionsTab(world.bridge(), nullptr));
+  layOut(*page);
+  auto& view = static_cast<SessionsView&>(*page);
+  AnimationOn on;
+  world.harness.running.push_back(makeSession(5002, "s2", std::nullopt, world.harness.time.now(), 60));
+  world.rescan();
+  ASSERT_NE(view.runningCard(5002), nullptr);
+  holdAnimationsAt(*page, 0);
+  EXPECT_NEAR(held(view.runningCard(5002)).first, 0.96, 1e-6);
+  EXPECT_EQ(held(view.runningCard(5001)).first, 1);
+  frames(*page, "motion-sessions-card", {kListMs / 2});
+}
+
+TEST(PanelMotion, WhatCanBeFreedRollsItsFiguresUp) {
+  constexpr std::uint64_t MiB = 1024 * 1024;
+  PanelWorld world;
+  world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree), makeItem("wt-b", DiskItem::Kind::worktree)};
+  world.harness.sizes = {{"/made-up/wt-a", 450 * MiB}, {"/made-up/wt-b", 200 * MiB}};
+  world.start();
+  std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
+  auto& view = static_cast<DiskView&>(*page);
+  layOut(*page);
+  AnimationOn on;
+  world.settle();  // the first read: from "Looking…" the title is replaced, not rolled
+  RollingText& title = *view.summaryTitle();
+  EXPECT_EQ(title.text().toStdString(), "650 MB can be freed");
+  EXPECT_FALSE(title.rolling());
+
+  click(*view.row("wt-b")->firstButton());
+  click(*view.row("wt-b")->confirmButton());
+  world.settle();
+  EXPECT_EQ(title.text().toStdString(), "450 MB can be freed");
+  ASSERT_TRUE(title.rolling());
+  for (const auto& [ms, progress] : {std::pair{0, 0.0}, std::pair{kListMs / 2, 0.5}}) {
+    holdAnimationsAt(title, ms);
+    EXPECT_NEAR(title.progress(), progress, 1e-3) << ms;
+  }
+  frames(*page, "motion-disk-roll", {kListMs / 4, kListMs / 2, kListMs * 3 / 4});
+  holdAnimationsAt(title, kListMs);
+  EXPECT_FALSE(title.rolling());
+}
+
+TEST(PanelMotion, ADiskSectionFadesInWithItsFirstItemAndOutWithItsLast) {
+  constexpr std::uint64_t MiB = 1024 * 1024;
+  PanelWorld world;
+  world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree)};
+  world.harness.sizes = {{"/made-up/wt-a", 450 * MiB}, {"/made-up/npm", 300 * MiB}};
+  world.start();
+  std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
+  auto& view = static_cast<DiskView&>(*page);
+  layOut(*page);
+  world.settle();
+  QWidget& worktrees = *view.section(DiskItem::Kind::worktree);
+  QWidget& caches = *view.section(DiskItem::Kind::cache);
+  EXPECT_TRUE(caches.isHidden());
+  AnimationOn on;
+  world.harness.caches = {makeItem("npm", DiskItem::Kind::cache)};
+  world.store().refreshDisk();
+  world.settle();
+  click(*view.row("wt-a")->firstButton());
+  click(*view.row("wt-a")->confirmButton());
+  world.settle();
+  holdAnimationsAt(*page, kListMs / 2);
+  EXPECT_FALSE(caches.isHidden());
+  EXPECT_GT(held(&caches).second, 0);
+  EXPECT_LT(held(&caches).second, 1);
+  EXPECT_FALSE(worktrees.isHidden());  // fading in its place
+  EXPECT_LT(held(&worktrees).second, 1);
+  holdAnimationsAt(*page, kListMs);
+  EXPECT_TRUE(worktrees.isHidden());
+  EXPECT_EQ(caches.graphicsEffect(), nullptr);
+}
+
+TEST(PanelMotion, ARowsDetailsOpenAndCloseWithTheChevronsTurn) {
+  constexpr int kTurnMs = 150;
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600, 1 << 20, "node server.js --port 3000"),
+                         makeProc(12, "one", false, 500, 1 << 20, "tail -f log")};
+  world.start();
+  std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
+  auto& list = static_cast<SessionList&>(*page);
+  layOut(*page);
+  AnimationOn on;
+  ProcRow& row = *list.cards()[0]->row(11);
+  row.toggleExpanded();
+  QWidget& details = *row.details();
+  ASSERT_TRUE(details.isVisible());
+  holdAnimationsAt(*page, 0);
+  EXPECT_EQ(details.maximumHeight(), 0);
+  EXPECT_EQ(held(&details).second, 0);
+  holdAnimationsAt(*page, kTurnMs / 2);
+  EXPECT_GT(details.maximumHeight(), 0);
+  EXPECT_GT(held(&details).second, 0.5);  // eased out: most of the way at half the time
+  EXPECT_LT(held(&details).second, 1);
+  frames(*page, "motion-details-open", {kTurnMs / 3, kTurnMs * 2 / 3});
+  holdAnimationsAt(*page, kTurnMs);
+  EXPECT_EQ(details.maximumHeight(), QWIDGETSIZE_MAX);
+  EXPECT_EQ(details.graphicsEffect(), nullptr);
+
+  layOut(*page);
+  row.toggleExpanded();
+  holdAnimationsAt(*page, kTurnMs / 2);
+  EXPECT_TRUE(details.isVisible());  // still closing
+  EXPECT_LT(held(&details).second, 0.5);
+  holdAnimationsAt(*page, kTurnMs);
+  EXPECT_FALSE(details.isVisible());
+}
+
+TEST(PanelMotion, OnlyTheFiguresThatChangeRoll) {
+  struct Case {
+    const char* from;
+    const char* to;
+    TextChange change;
+  };
+  for (const Case& c : {Case{"650 MB can be freed", "450 MB can be freed", {0, 18}},
+                        Case{"At least 1.2 GB can be freed", "At least 1.5 GB can be freed", {11, 16}},
+                        Case{"980 MB can be freed", "1.2 GB can be freed", {0, 14}},
+                        Case{"At least 2 GB can be freed", "2 GB can be freed", {0, 17}},
+                        Case{"9 MB", "9 MB", {4, 0}}})
+    EXPECT_EQ(textChange(c.from, c.to), c.change) << c.from << " to " << c.to;
+}
+
+}  // namespace
