@@ -1,11 +1,11 @@
 #include "disk/disk_context.h"
 
 #include "common/text.h"
+#include "discovery/scan_handover.h"
 #include "discovery/scanner.h"
 #include "discovery/session_info.h"
 #include "platform/bounded_probe.h"
 #include "platform/private_folder.h"
-#include "platform/proc_fs.h"
 #include "platform/user.h"
 
 #include <filesystem>
@@ -54,13 +54,17 @@ bool Context::uses(const std::string& path) const {
   return *real && **real != path && anyWithin(folders, **real);
 }
 
-Context context() {
-  static const ContextSources real{
-      [] { return Scanner::scan(); },
-      [](const std::vector<Proc>& procs) { return Scanner::sessions(procs); },
-      [](std::int32_t pid) { return platform::workingFolder(pid); },
+Context context() { return context(Scanner::realServices()); }
+
+Context context(const Scanner::Services& services) {
+  // The open sessions come from the table of the scan: one context walks the process table once.
+  ScanHandover handover(services);
+  const ContextSources sources{
+      [&handover] { return handover.scan(); },
+      [&handover](const std::vector<Proc>& procs) { return handover.sessions(procs); },
+      services.workingFolder,
   };
-  return context(real);
+  return context(sources);
 }
 
 Context context(const ContextSources& sources) {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace Scanner {
+struct Services;
+}
+
 namespace Disk {
 
 struct Context {
@@ -38,6 +42,8 @@ struct ContextSources {
 
 // One process scan, its open sessions and the working folders of sessions without an ID.
 Context context();
+// The same on the given system, reading its process table once.
+Context context(const Scanner::Services& services);
 Context context(const ContextSources& sources);
 
 // The user's home folder without a trailing "/" (empty when unknown); computed once.

@@ -1,5 +1,6 @@
 #include "disk/disk_context.h"
 
+#include "fakes/fake_processes.h"
 #include "platform/user.h"
 #include "support/stuck_mount.h"
 #include "support/temp_folder.h"
@@ -71,6 +72,18 @@ TEST(DiskContext, NamedSessionsNeedNoFurtherLook) {
   EXPECT_TRUE(fake.asked.empty());
   EXPECT_TRUE(context.projects.empty());
   EXPECT_EQ(context.folders, std::vector<std::string>{"/w/b"});
+}
+
+// The open sessions come from the scan's own table: one context reads the process table once.
+TEST(DiskContext, ReadsTheProcessTableOnce) {
+  FakeProcesses machine;
+  machine.processes = {FakeProcess(70, "claude").in("/w/open"),
+                       FakeProcess(80, "node").env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s1").in("/w/left")};
+  Disk::Context context = Disk::context(machine.services());
+  EXPECT_EQ(machine.tableReads, 1);
+  EXPECT_EQ(context.folders, (std::vector<std::string>{"/w/left", "/w/open"}));
+  EXPECT_EQ(context.sessions, (std::set<std::string>{"s1"}));
+  EXPECT_EQ(context.projects, (std::set<std::string>{"-w-open"}));
 }
 
 TEST(DiskContext, UsesComparesWholeComponents) {
