@@ -10,11 +10,11 @@ run=(
   nlohmann-json3-dev qt6-base-dev qt6-svg-dev libgl-dev
   # Without it Qt runs a Wayland desktop through XWayland, where the panel cannot follow the tray.
   qt6-wayland
-  git coreutils procps lsof
+  git coreutils
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
-  # The differential tests compare the process scan with what ps and lsof print.
+  # The differential test compares the process table with what ps and lsof print.
   procps lsof util-linux passwd desktop-file-utils
   fonts-dejavu-core xvfb xauth trayer xdotool dbus-daemon
 )
