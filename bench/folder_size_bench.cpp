@@ -97,7 +97,10 @@ std::uint64_t folderAndLinkBlocks(const fs::path& root) {
 }
 
 double cpuMilliseconds(const struct rusage& usage) {
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  const auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // du's first number for the tree, in the given block size; adds the processor time it took.

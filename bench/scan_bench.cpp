@@ -36,7 +36,9 @@ struct Timing {
 double childProcessorMs() {
   rusage usage{};
   ::getrusage(RUSAGE_CHILDREN, &usage);
-  const auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + time.tv_usec / 1e3; };
+  const auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+  };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -117,12 +119,13 @@ int run(int argc, char** argv) {
     if (!fleet.grow(size)) std::printf("the fleet stopped at %d processes: no more would start\n", fleet.size());
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the listeners are listening by then
     const Timing base = measure(user, {floor}, runs);
-    const Timing list = measure(user, {tavlin, "--list"}, runs);
-    const long orphans = orphansListed(list.output);
+    const Timing listing = measure(user, {tavlin, "--list"}, runs);
+    const long orphans = orphansListed(listing.output);
     std::printf("%8d %9d | %12.1f %12.1f | %12.1f %12.1f | %6.2f (%5.2f) %7.1f (%5.1f)%s\n", fleet.size(),
-                fleet.leftovers(), base.wallMs, base.processorMs, list.wallMs, list.processorMs,
-                list.wallMs / base.wallMs, list.processorMs / base.processorMs, 1e3 * list.wallMs / fleet.size(),
-                1e3 * base.wallMs / fleet.size(), orphans == fleet.leftovers() ? "" : "  (leftovers listed differ!)");
+                fleet.leftovers(), base.wallMs, base.processorMs, listing.wallMs, listing.processorMs,
+                listing.wallMs / base.wallMs, listing.processorMs / base.processorMs,
+                1e3 * listing.wallMs / fleet.size(), 1e3 * base.wallMs / fleet.size(),
+                orphans == fleet.leftovers() ? "" : "  (leftovers listed differ!)");
     std::fflush(stdout);
   }
   return 0;

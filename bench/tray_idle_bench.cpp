@@ -102,11 +102,13 @@ int processesOf(std::optional<uid_t> uid = std::nullopt) {
   return count;
 }
 
-// A field of /proc/PID/status in kB ("VmRSS", "VmHWM"); 0 when unreadable.
-long statusKB(pid_t pid, const std::string& field) {
+// A field of /proc/PID/status ("VmRSS", "VmHWM", given there in kB) in MB; 0 when unreadable.
+double statusMB(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) != 0) continue;
+    return static_cast<double>(std::atol(line.c_str() + field.size() + 1)) / 1024.0;
+  }
   return 0;
 }
 
@@ -180,11 +182,11 @@ void measureIdle(const ThrowawayUser& user, const std::string& tavlin, int secon
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const CpuTicks after = cpuTicks(app.pid());
-  const auto share = [elapsed](long ticks) { return 100.0 * static_cast<double>(ticks) / sysconf(_SC_CLK_TCK) / elapsed; };
+  const auto share = [elapsed](long ticks) { return 100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed; };
   std::printf("idle (%s, panel closed, %d s): resident %.1f MB (peak %.1f MB), processor %.2f %% of one core "
               "(%.2f %% with its child programs)\n",
               display.name.empty() ? "off screen, no tray" : "tray on a virtual display", seconds,
-              statusKB(app.pid(), "VmRSS") / 1024.0, statusKB(app.pid(), "VmHWM") / 1024.0,
+              statusMB(app.pid(), "VmRSS"), statusMB(app.pid(), "VmHWM"),
               share(after.own - before.own), share(after.own + after.children - before.own - before.children));
   std::fflush(stdout);
 }

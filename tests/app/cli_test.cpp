@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "    501\t5s\t\u2013\t:80 \tnode dev   [2J  \n"
                     "live: 0\nsessions: 1\n"
                     "  502\tshell \topen 2h\t100 MB\t0 bg\tT itle\n"}),
-    [](const ::testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ListingCase>& test) { return test.param.name; });
 
 class Kill : public ::testing::Test {
  protected:

@@ -97,7 +97,7 @@ TEST_P(PointerE2E, OnlyTheBadgeShowsWithoutACompositor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, PointerE2E, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "openbox" : "none"; });
+                         [](const testing::TestParamInfo<bool>& test) { return test.param ? "openbox" : "none"; });
 
 }  // namespace
 

@@ -28,7 +28,7 @@ struct FakeProcess {
   bool late = false;     // started after the pass over the table passed it: only the kernel knows it now
   std::string listedName;  // its task name when the pass read it, before an exec; empty: the name
 
-  FakeProcess(std::int32_t pid, std::string name) : pid(pid), name(std::move(name)) {}
+  FakeProcess(std::int32_t id, std::string taskName) : pid(id), name(std::move(taskName)) {}
 
   // Setters for one-line rows: FakeProcess(210, "node").parent(200).env("CLAUDECODE=1").
   FakeProcess& parent(std::int32_t value) { ppid = value; return *this; }

@@ -48,7 +48,7 @@ struct ScriptedUpdateFramework : UpdateFramework {
     bool automaticallyChecks = false;
   };
 
-  explicit ScriptedUpdateFramework(Script& script) : script(script) {}
+  explicit ScriptedUpdateFramework(Script& shared) : script(shared) {}
   bool canCheck() const override { return script.canCheck; }
   void observeCanCheck(std::function<void(bool)> changed) override { script.canCheckChanged = std::move(changed); }
   void checkForUpdates() override { ++script.checks; }

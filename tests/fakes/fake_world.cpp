@@ -51,7 +51,7 @@ CoreServices FakeWorld::core() {
   core.alive = [this](const Proc& proc) {
     const std::int32_t pid = proc.pid;
     return survivors.contains(pid) ||
-           std::any_of(procs.begin(), procs.end(), [pid](const Proc& proc) { return proc.pid == pid; });
+           std::any_of(procs.begin(), procs.end(), [pid](const Proc& listed) { return listed.pid == pid; });
   };
   core.now = [this] { return time.now(); };
 

@@ -52,7 +52,7 @@ StoreServices StoreHarness::services() {
   return services;
 }
 
-Notifications::Notifications(Store& store, std::function<void()> look) : store(store) {
+Notifications::Notifications(Store& watched, std::function<void()> look) : store(watched) {
   token = store.observe([this, look = std::move(look)] {
     ++count;
     if (look) look();

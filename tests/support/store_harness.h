@@ -67,7 +67,7 @@ class StoreHarness : public FakeWorld {
 
 // Counts the store's change notifications and lets a test look at the store as each arrives.
 struct Notifications {
-  Notifications(Store& store, std::function<void()> look = {});
+  Notifications(Store& watched, std::function<void()> look = {});
   ~Notifications();
   Store& store;
   int token = 0;
