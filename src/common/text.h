@@ -1,6 +1,6 @@
 #pragma once
-// Numbers and blanks in text, the way the program writes and reads them everywhere: ASCII digits,
-// never the user's locale.
+// Numbers, counts of things and blanks in text, the way the program writes and reads them
+// everywhere: ASCII digits, never the user's locale.
 #include <charconv>
 #include <concepts>
 #include <optional>
@@ -12,6 +12,21 @@ template <std::integral Number>
 std::string decimal(Number value) {
   char digits[24];
   return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// "1 protected process is", "2 protected processes are": the count in decimal, a space, and the
+// singular when the count is 1, the plural otherwise.
+template <std::integral Count>
+std::string counted(Count count, std::string_view singular, std::string_view plural) {
+  return decimal(count).append(" ").append(count == 1 ? singular : plural);
+}
+
+// "1 closed session", "2 closed sessions": the plural made by adding "s".
+template <std::integral Count>
+std::string counted(Count count, std::string_view noun) {
+  std::string text = counted(count, noun, noun);
+  if (count != 1) text.push_back('s');
+  return text;
 }
 
 // The whole text as one number of the given type, with at most one "+" or "-" in front (a "-"

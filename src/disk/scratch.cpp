@@ -31,10 +31,6 @@ struct Group {
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-std::string counted(std::size_t count, const std::string& noun) {
-  return decimal(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
 // The closed-session test below a root already checked.
 bool closedIn(const std::string& root, const std::string& session, const std::string& project,
               const Context& context, std::chrono::system_clock::time_point now) {

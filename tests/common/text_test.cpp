@@ -14,6 +14,27 @@ TEST(Decimal, EveryIntegerTypeInFull) {
   EXPECT_EQ(decimal(std::size_t{7}), "7");
 }
 
+TEST(Counted, SingularOnlyForOne) {
+  const struct {
+    std::int64_t count;
+    const char* singular;
+    const char* plural;  // null: the singular and "s"
+    const char* text;
+  } rows[] = {
+      {0, "closed session", nullptr, "0 closed sessions"},
+      {1, "closed session", nullptr, "1 closed session"},
+      {2, "closed session", nullptr, "2 closed sessions"},
+      {1, "process", "processes", "1 process"},
+      {11, "process", "processes", "11 processes"},
+      {1, "protected process is", "protected processes are", "1 protected process is"},
+      {3, "protected process is", "protected processes are", "3 protected processes are"},
+      {2, "hr", "hr", "2 hr"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(row.plural ? counted(row.count, row.singular, row.plural) : counted(row.count, row.singular), row.text);
+  EXPECT_EQ(counted(std::numeric_limits<std::size_t>::max(), "byte"), "18446744073709551615 bytes");
+}
+
 TEST(ReadNumber, WholeTextWithOneSignOrNothing) {
   const struct {
     const char* text;
