@@ -79,15 +79,6 @@ std::string option(int argc, char** argv, const char* name, const char* fallback
   return fallback;
 }
 
-// A copy of program where the user can run it.
-std::string copyFor(const ThrowawayUser& user, const std::string& program, const std::string& name) {
-  const std::string copy = user.folder() + "/" + name;
-  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
-  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-  return copy;
-}
-
 int run(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--listen") == 0) listenForever();
   if (::geteuid() != 0) {
@@ -105,9 +96,9 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "no throwaway user: %s\n", user.failure().c_str());
     return 1;
   }
-  const std::string tavlin = copyFor(user, option(argc, argv, "--tavlin", TAVLIN_BINARY), "tavlin");
-  const std::string floor = copyFor(user, here / "scan_floor", "scan_floor");
-  Fleet fleet({user.uid(), user.gid(), user.home()}, copyFor(user, "/proc/self/exe", "scan_bench"));
+  const std::string tavlin = user.install(option(argc, argv, "--tavlin", TAVLIN_BINARY), "tavlin");
+  const std::string floor = user.install(here / "scan_floor", "scan_floor");
+  Fleet fleet({user.uid(), user.gid(), user.home()}, user.install("/proc/self/exe", "scan_bench"));
 
   double load[1] = {0};
   ::getloadavg(load, 1);

@@ -274,15 +274,6 @@ const char* option(int argc, char** argv, const char* name, const char* fallback
   return fallback;
 }
 
-// A copy of program where the user can run it.
-std::string copyFor(const ThrowawayUser& user, const std::string& program, const std::string& name) {
-  const std::string copy = user.folder() + "/" + name;
-  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
-  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-  return copy;
-}
-
 int run(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--listen") == 0) listenForever();
   if (argc > 1 && std::strcmp(argv[1], "--stall") == 0) {
@@ -306,8 +297,8 @@ int run(int argc, char** argv) {
   fs::create_directories(user.home() + "/.config/tavlin");
   std::ofstream(user.home() + "/.config/tavlin/defaults.json") << R"({"tourSeen":1})";
   user.own(user.home());
-  const std::string self = copyFor(user, "/proc/self/exe", "tray_idle_bench");
-  copyFor(user, fs::exists(module) ? module.string() : TAVLIN_MODULE, "libtavlin_gui.so");  // found beside the program
+  const std::string self = user.install("/proc/self/exe", "tray_idle_bench");
+  user.install(fs::exists(module) ? module.string() : TAVLIN_MODULE, "libtavlin_gui.so");  // found beside the program
   Fleet fleet({user.uid(), user.gid(), user.home()}, self);
   if (!fleet.grow(std::max(0, wanted - processesOf(user.uid()))))
     std::printf("the fleet stopped at %d processes: no more would start\n", fleet.size());
@@ -318,7 +309,7 @@ int run(int argc, char** argv) {
               platform::usableCores(), load[0], processesOf(),
               processesOf(user.uid()), fleet.leftovers(), (fleet.leftovers() + Fleet::kPerSession - 1) / Fleet::kPerSession);
   std::fflush(stdout);
-  measureIdle(user, copyFor(user, tavlin, "tavlin"), seconds);
+  measureIdle(user, user.install(tavlin, "tavlin"), seconds);
   const ThrowawayUser::Finished stalls =
       user.run({self, "--stall"},
                {"QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + user.home() + "/no-bus"},

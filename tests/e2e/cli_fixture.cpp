@@ -15,12 +15,7 @@ void CliE2E::SetUp() {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a throwaway user";
   user = std::make_unique<ThrowawayUser>();
   ASSERT_EQ(user->failure(), "");
-  binary = user->folder() + "/tavlin";
-  fs::copy_file(TAVLIN_BINARY, binary);
-  // Readable, or the kernel makes the running binary undumpable: its /proc/self files then belong
-  // to root, and the sanitizers cannot read their options from /proc/self/environ.
-  fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+  binary = user->install(TAVLIN_BINARY, "tavlin");
   fs::create_directories(user->home() + "/bin");
   fs::create_directories(user->home() + "/.claude/sessions");
   fs::create_symlink("/bin/sleep", user->home() + "/bin/claude");

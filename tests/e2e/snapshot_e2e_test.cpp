@@ -43,7 +43,7 @@ class SnapshotE2E : public CliE2E {
   void SetUp() override {
     CliE2E::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    fs::copy_file(TAVLIN_MODULE, user->folder() + "/libtavlin_gui.so");
+    user->install(TAVLIN_MODULE, "libtavlin_gui.so");
     UserProcess& claude = startClaude();
     startChild(claude, {"/bin/sleep", "613"});
     claude.end();

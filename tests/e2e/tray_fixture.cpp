@@ -40,7 +40,7 @@ void TrayE2E::SetUp() {
     if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool << " for a virtual display with a tray";
   CliE2E::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
-  fs::copy_file(TAVLIN_MODULE, user->folder() + "/libtavlin_gui.so");
+  user->install(TAVLIN_MODULE, "libtavlin_gui.so");
   startDisplay();
 }
 

@@ -159,6 +159,16 @@ void ThrowawayUser::killAll() const {
   }
 }
 
+std::string ThrowawayUser::install(const std::string& program, const std::string& name) const {
+  const std::string copy = folder() + "/" + name;
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  // Readable, or the kernel makes the running program undumpable: its /proc/self files then belong
+  // to root, and the sanitizers cannot read their options from /proc/self/environ.
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy;
+}
+
 void ThrowawayUser::own(const std::string& path) const {
   ::lchown(path.c_str(), m_uid, m_gid);
   std::error_code error;

@@ -31,6 +31,8 @@ class ThrowawayUser {
   // Owned by root, searchable by everyone: a place for programs the user runs.
   const std::string& folder() const { return m_folder.path(); }
 
+  // A copy of program in folder(), named name, that the user may run; its path.
+  std::string install(const std::string& program, const std::string& name) const;
   // Hands path and everything below it to the user; links themselves, never what they point to.
   void own(const std::string& path) const;
   // Makes the user's scratch root /tmp/claude-<uid> (mode 0700, the user's); removed at the end.
