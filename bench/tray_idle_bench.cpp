@@ -34,13 +34,13 @@
 
 #include "app/store.h"
 #include "app/updater.h"
-#include "gui/pages.h"
+#include "bridge/store_bridge.h"
 #include "gui/panel_popup.h"
 #include "gui/qt_executor.h"
 #include "gui/qt_scheduler.h"
 #include "gui/tray.h"
 #include "panel/content_view.h"
-#include "panel/store_bridge.h"
+#include "panel/tab_pages.h"
 #include "platform/cores.h"
 #include "sleeper_fleet.h"
 

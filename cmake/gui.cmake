@@ -4,7 +4,7 @@
 # above never link it.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus Network)
 # Headers are listed too, so that moc sees every Q_OBJECT.
-set(gui_folders look panel tour gui)
+set(gui_folders controls bridge panel tour gui)
 list(TRANSFORM gui_folders PREPEND ${CMAKE_SOURCE_DIR}/src/)
 set(gui_patterns ${gui_folders})
 list(TRANSFORM gui_patterns APPEND /*.cpp OUTPUT_VARIABLE gui_cpp)

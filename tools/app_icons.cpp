@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#include "look/vizavedoza.h"
+#include "controls/vizavedoza.h"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "look/animation.h"
-#include "look/card.h"
-#include "look/doll_view.h"
-#include "look/fonts.h"
-#include "look/icon.h"
-#include "look/icon_button.h"
-#include "look/pill_button.h"
-#include "look/symbol_svgs.h"
-#include "look/symbols.h"
-#include "look/tab_button.h"
-#include "look/theme.h"
-#include "look/widget_picture.h"
+#include "controls/animation.h"
+#include "controls/card.h"
+#include "controls/doll_view.h"
+#include "controls/fonts.h"
+#include "controls/icon.h"
+#include "controls/icon_button.h"
+#include "controls/pill_button.h"
+#include "controls/symbol_svgs.h"
+#include "controls/symbols.h"
+#include "controls/tab_button.h"
+#include "controls/theme.h"
+#include "controls/widget_picture.h"
 #include "tour/logo_strip.h"
 
 namespace {

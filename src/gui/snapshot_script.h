@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/store_bridge.h"
 #include "gui/qt_scheduler.h"
 #include "panel/content_view.h"
-#include "panel/store_bridge.h"
 
 class Store;
 class Updater;

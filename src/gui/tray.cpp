@@ -5,9 +5,9 @@
 #include <QPixmap>
 
 #include "app/store.h"
+#include "bridge/store_bridge.h"
 #include "gui/panel_popup.h"
 #include "gui/tray_icon.h"
-#include "panel/store_bridge.h"
 #include "tour/menu_bar_button.h"
 
 namespace {

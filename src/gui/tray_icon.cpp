@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "app/store.h"
-#include "look/fonts.h"
-#include "look/icon.h"
-#include "look/shapes.h"
-#include "look/symbols.h"
+#include "controls/fonts.h"
+#include "controls/icon.h"
+#include "controls/shapes.h"
+#include "controls/symbols.h"
 #include "panel/frame_texts.h"
 
 namespace {

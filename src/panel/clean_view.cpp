@@ -3,11 +3,11 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/doll_view.h"
-#include "look/fonts.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/doll_view.h"
+#include "controls/fonts.h"
+#include "controls/text_view.h"
 #include "panel/session_card_look.h"
-#include "panel/store_bridge.h"
 
 CleanView::CleanView(StoreBridge& bridge, std::string title, std::string detail, bool celebrates, QWidget* parent)
     : QWidget(parent),

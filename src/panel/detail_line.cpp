@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "look/fonts.h"
-#include "look/shown_text.h"
-#include "look/symbol_button.h"
-#include "look/text_view.h"
+#include "controls/fonts.h"
+#include "controls/shown_text.h"
+#include "controls/symbol_button.h"
+#include "controls/text_view.h"
 
 namespace {
 

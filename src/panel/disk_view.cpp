@@ -5,16 +5,16 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/card.h"
-#include "look/fonts.h"
-#include "look/rolling_text.h"
-#include "look/scroll_column.h"
-#include "look/spinner.h"
-#include "look/symbol_view.h"
-#include "look/text_view.h"
-#include "panel/disk_row.h"
+#include "bridge/store_bridge.h"
+#include "controls/card.h"
+#include "controls/fonts.h"
+#include "controls/rolling_text.h"
+#include "controls/scroll_column.h"
+#include "controls/spinner.h"
+#include "controls/symbol_view.h"
+#include "controls/text_view.h"
 #include "panel/disk_look.h"
-#include "panel/store_bridge.h"
+#include "panel/disk_row.h"
 #include "panel/transitions.h"
 
 namespace {

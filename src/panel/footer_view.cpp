@@ -6,12 +6,12 @@
 #include <chrono>
 
 #include "app/store.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shown_text.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/shown_text.h"
+#include "controls/text_view.h"
 #include "panel/frame_texts.h"
-#include "panel/store_bridge.h"
 
 namespace {
 

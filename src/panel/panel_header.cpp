@@ -4,13 +4,13 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/doll_view.h"
-#include "look/fonts.h"
-#include "look/icon_button.h"
-#include "look/shown_text.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/doll_view.h"
+#include "controls/fonts.h"
+#include "controls/icon_button.h"
+#include "controls/shown_text.h"
+#include "controls/text_view.h"
 #include "panel/frame_texts.h"
-#include "panel/store_bridge.h"
 
 namespace {
 

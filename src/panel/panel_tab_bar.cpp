@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "app/store.h"
-#include "look/shapes.h"
-#include "look/tab_button.h"
-#include "panel/store_bridge.h"
+#include "bridge/store_bridge.h"
+#include "controls/shapes.h"
+#include "controls/tab_button.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "look/pill_button.h"
-#include "look/shown_text.h"
+#include "controls/pill_button.h"
+#include "controls/shown_text.h"
 #include "panel/detail_line.h"
 
 ProcDetails::ProcDetails(QWidget* parent) : QWidget(parent) {

@@ -4,9 +4,9 @@
 #include <QString>
 #include <algorithm>
 
-#include "look/fonts.h"
-#include "look/shown_text.h"
-#include "look/symbols.h"
+#include "controls/fonts.h"
+#include "controls/shown_text.h"
+#include "controls/symbols.h"
 
 namespace {
 

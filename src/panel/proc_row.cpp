@@ -8,17 +8,17 @@
 #include <numbers>
 
 #include "app/store.h"
-#include "look/animation.h"
-#include "look/card.h"
-#include "look/pill_button.h"
-#include "look/shapes.h"
-#include "look/shown_text.h"
-#include "look/spinner.h"
-#include "look/symbol_button.h"
-#include "look/symbols.h"
+#include "bridge/store_bridge.h"
+#include "controls/animation.h"
+#include "controls/card.h"
+#include "controls/pill_button.h"
+#include "controls/shapes.h"
+#include "controls/shown_text.h"
+#include "controls/spinner.h"
+#include "controls/symbol_button.h"
+#include "controls/symbols.h"
 #include "panel/proc_details.h"
 #include "panel/proc_line_geometry.h"
-#include "panel/store_bridge.h"
 #include "panel/transitions.h"
 
 namespace {

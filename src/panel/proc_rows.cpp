@@ -6,9 +6,9 @@
 #include <map>
 
 #include "app/store.h"
+#include "bridge/store_bridge.h"
 #include "panel/proc_row.h"
 #include "panel/proc_row_look.h"
-#include "panel/store_bridge.h"
 #include "panel/worktree_tag.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/divider.h"
-#include "look/dot.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shown_text.h"
-#include "look/spinner.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/divider.h"
+#include "controls/dot.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/shown_text.h"
+#include "controls/spinner.h"
+#include "controls/text_view.h"
 #include "panel/proc_rows.h"
-#include "panel/store_bridge.h"
 
 namespace {
 

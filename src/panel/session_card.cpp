@@ -4,13 +4,13 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/divider.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shown_text.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/divider.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/shown_text.h"
+#include "controls/text_view.h"
 #include "panel/proc_row.h"
-#include "panel/store_bridge.h"
 #include "panel/title_row.h"
 #include "panel/worktree_tag.h"
 

@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/scroll_column.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/scroll_column.h"
+#include "controls/text_view.h"
 #include "panel/clean_view.h"
 #include "panel/session_card.h"
-#include "panel/store_bridge.h"
 #include "panel/transitions.h"
 
 SessionList::SessionList(StoreBridge& bridge, Groups groups, bool celebrates, std::string emptyTitle,

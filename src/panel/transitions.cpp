@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "app/store.h"
-#include "look/animation.h"
-#include "look/easing.h"
-#include "look/scale_fade.h"
+#include "controls/animation.h"
+#include "controls/easing.h"
+#include "controls/scale_fade.h"
 
 namespace {
 

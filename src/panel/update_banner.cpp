@@ -5,13 +5,13 @@
 #include <QVBoxLayout>
 
 #include "app/updater.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shapes.h"
-#include "look/symbol_view.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/shapes.h"
+#include "controls/symbol_view.h"
+#include "controls/text_view.h"
 #include "panel/frame_texts.h"
-#include "panel/store_bridge.h"
 
 namespace {
 

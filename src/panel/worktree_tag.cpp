@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <cmath>
 
-#include "look/fonts.h"
-#include "look/shapes.h"
-#include "look/shown_text.h"
-#include "look/symbols.h"
-#include "look/theme.h"
+#include "controls/fonts.h"
+#include "controls/shapes.h"
+#include "controls/shown_text.h"
+#include "controls/symbols.h"
+#include "controls/theme.h"
 
 namespace {
 

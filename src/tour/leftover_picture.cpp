@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "look/divider.h"
-#include "look/fonts.h"
-#include "look/shapes.h"
-#include "look/text_view.h"
+#include "controls/divider.h"
+#include "controls/fonts.h"
+#include "controls/shapes.h"
+#include "controls/text_view.h"
 #include "tour/palette.h"
 #include "tour/picture_parts.h"
 #include "tour/pill.h"

@@ -1,8 +1,8 @@
 #include "tour/picture_parts.h"
 
-#include "look/fonts.h"
-#include "look/text_view.h"
-#include "look/theme.h"
+#include "controls/fonts.h"
+#include "controls/text_view.h"
+#include "controls/theme.h"
 #include "tour/palette.h"
 
 namespace {

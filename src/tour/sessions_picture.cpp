@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "look/dot.h"
-#include "look/theme.h"
+#include "controls/dot.h"
+#include "controls/theme.h"
 #include "tour/picture_card.h"
 #include "tour/picture_parts.h"
 #include "tour/pill.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/store.h"
-#include "panel/store_bridge.h"
+#include "bridge/store_bridge.h"
 #include "tour/menu_bar_button.h"
 #include "tour/palette.h"
 #include "tour/pointer_view.h"

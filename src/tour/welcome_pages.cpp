@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/doll_view.h"
-#include "look/dot.h"
-#include "look/fonts.h"
-#include "look/text_view.h"
-#include "look/toggle_switch.h"
+#include "controls/doll_view.h"
+#include "controls/dot.h"
+#include "controls/fonts.h"
+#include "controls/text_view.h"
+#include "controls/toggle_switch.h"
 #include "tour/disk_picture.h"
 #include "tour/leftover_picture.h"
 #include "tour/menu_bar_picture.h"

@@ -11,10 +11,10 @@
 #include <array>
 
 #include "app/store.h"
-#include "look/text_view.h"
-#include "look/theme.h"
-#include "look/toggle_switch.h"
-#include "panel/store_bridge.h"
+#include "bridge/store_bridge.h"
+#include "controls/text_view.h"
+#include "controls/theme.h"
+#include "controls/toggle_switch.h"
 #include "tour/page_dots.h"
 #include "tour/palette.h"
 #include "tour/slide.h"

@@ -10,14 +10,14 @@
 #include <QThread>
 
 #include "app/updater.h"
+#include "bridge/store_bridge.h"
+#include "controls/widget_picture.h"
 #include "gui/app_delegate.h"
 #include "gui/panel_popup.h"
 #include "gui/panel_window.h"
 #include "gui/scene.h"
 #include "gui/tray_icon.h"
 #include "gui_wait.h"
-#include "look/widget_picture.h"
-#include "panel/store_bridge.h"
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
 #include "tour/welcome.h"

@@ -11,13 +11,13 @@
 #include <memory>
 #include <algorithm>
 
-#include "look/animation.h"
-#include "look/doll_view.h"
-#include "look/pill_button.h"
-#include "look/scroll_column.h"
-#include "look/spinner.h"
-#include "look/symbol_button.h"
-#include "look/text_view.h"
+#include "controls/animation.h"
+#include "controls/doll_view.h"
+#include "controls/pill_button.h"
+#include "controls/scroll_column.h"
+#include "controls/spinner.h"
+#include "controls/symbol_button.h"
+#include "controls/text_view.h"
 #include "panel/clean_view.h"
 #include "panel/detail_line.h"
 #include "panel/proc_details.h"

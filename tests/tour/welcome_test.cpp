@@ -5,12 +5,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "controls/text_view.h"
+#include "support/gui/widget_world.h"
 #include "tour/menu_bar_button.h"
 #include "tour/pointer_view.h"
-#include "look/text_view.h"
 #include "tour/tour_button.h"
 #include "tour/welcome_view.h"
-#include "tour_world.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ class Tour : public testing::Test {
   }
   bool seen() const { return tour.world.defaults.integer("tourSeen") == 1; }
 
-  TourWorld tour;
+  WidgetWorld tour;
   QRect item;
   int clicks = 0;
 };
