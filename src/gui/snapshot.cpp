@@ -3,18 +3,12 @@
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "gui/snapshot_script.h"
 
 namespace Snapshot {
 
 namespace {
-
-std::unique_ptr<Script>& running() {
-  static std::unique_ptr<Script> script;
-  return script;
-}
 
 void print(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -30,14 +24,13 @@ void leave() {
   std::quick_exit(0);
 }
 
-void run(Store& store, Updater& updater) {
-  if (!folder) return;
+std::unique_ptr<Script> run(Store& store, Updater& updater, const std::string& folder,
+                            MenuBarButtonFinder menuBarButton) {
   // A folder that cannot be made leaves every picture unwritten, and the run goes on.
-  QDir().mkpath(QString::fromStdString(*folder));
-  running() = std::make_unique<Script>(store, updater, *folder, Outlet{&print, &leave, {}});
-  running()->start();
+  QDir().mkpath(QString::fromStdString(folder));
+  auto script = std::make_unique<Script>(store, updater, folder, Outlet{&print, &leave, {}, std::move(menuBarButton)});
+  script->start();
+  return script;
 }
-
-void stop() { running().reset(); }
 
 }  // namespace Snapshot

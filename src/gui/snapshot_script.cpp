@@ -13,7 +13,6 @@
 #include "controls/widget_picture.h"
 #include "panel/tab_pages.h"
 #include "platform/own_process.h"
-#include "tour/menu_bar_button.h"
 #include "tour/welcome_texts.h"
 #include "tour/welcome_view.h"
 
@@ -92,7 +91,7 @@ std::vector<Script::Step> Script::clickTest() {
   return {
       [this](auto next) { sleep(m_timing.start, std::move(next)); },
       [this](auto next) {
-        const std::optional<Welcome::MenuBarButton> button = Welcome::menuBarButton();
+        const std::optional<MenuBarButton> button = menuBarButton();
         std::optional<QRectF> frame;
         if (button && button->geometry)
           if (const std::optional<QRect> item = button->geometry()) frame = QRectF(*item);
@@ -110,9 +109,12 @@ std::vector<Script::Step> Script::clickTest() {
   };
 }
 
+std::optional<MenuBarButton> Script::menuBarButton() const {
+  return m_outlet.menuBarButton ? m_outlet.menuBarButton() : std::nullopt;
+}
+
 void Script::clickItem() {
-  if (const std::optional<Welcome::MenuBarButton> button = Welcome::menuBarButton(); button && button->click)
-    button->click();
+  if (const std::optional<MenuBarButton> button = menuBarButton(); button && button->click) button->click();
 }
 
 std::vector<Script::Step> Script::panelAndTour() {
@@ -135,7 +137,8 @@ std::vector<Script::Step> Script::panelAndTour() {
 }
 
 std::function<QWidget*()> Script::panel(ContentView::Tab tab) {
-  return [this, tab] { return new ContentView(m_bridge, panelPages(), tab); };
+  // A picture takes no clicks: its "Show the tour" has nothing to open.
+  return [this, tab] { return new ContentView(m_bridge, panelPages([] {}), tab); };
 }
 
 std::vector<Script::Step> Script::disk() {

@@ -8,7 +8,6 @@
 #include "bridge/store_bridge.h"
 #include "gui/panel_popup.h"
 #include "gui/tray_icon.h"
-#include "tour/menu_bar_button.h"
 
 namespace {
 
@@ -32,11 +31,6 @@ Tray::Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent)
   connect(&m_bridge, &StoreBridge::changed, this, &Tray::sync);
   sync(false);
   m_icon.show();
-  Welcome::setMenuBarButton(Welcome::MenuBarButton{[this] { clicked(); }, [this] { return itemGeometry(); }});
-}
-
-Tray::~Tray() {
-  Welcome::setMenuBarButton(std::nullopt);
 }
 
 void Tray::sync(bool) {
@@ -54,6 +48,10 @@ void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
 
 void Tray::open() {
   m_popup.open(itemGeometry());
+}
+
+MenuBarButton Tray::button() {
+  return MenuBarButton{[this] { clicked(); }, [this] { return itemGeometry(); }};
 }
 
 // A click from within the program, never one that closed the popup on its way: it toggles.

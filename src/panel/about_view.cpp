@@ -15,7 +15,6 @@
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"
 #include "panel/link_row.h"
-#include "tour/welcome.h"
 
 namespace {
 
@@ -82,7 +81,8 @@ QString aboutVersion(const QString& applicationVersion) {
   return applicationVersion.isEmpty() ? QStringLiteral("dev") : applicationVersion;
 }
 
-AboutView::AboutView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), m_bridge(bridge) {
+AboutView::AboutView(StoreBridge& bridge, std::function<void()> showTour, QWidget* parent)
+    : QWidget(parent), m_bridge(bridge), m_showTour(std::move(showTour)) {
   ScrollColumn* content = scrollingPage(*this, kInset, kInset, kSectionSpacing);
   content->append(hero(), Qt::AlignHCenter);
   content->append(updatesCard());
@@ -147,7 +147,7 @@ QWidget* AboutView::creditsCard() {
 
 QWidget* AboutView::howItWorksCard() {
   auto* tour = new PillButton("Show the tour", PillButtonStyle{Hue::Secondary, false});
-  connect(tour, &QAbstractButton::clicked, this, [this] { Welcome::show(m_bridge); });
+  connect(tour, &QAbstractButton::clicked, this, [this] { m_showTour(); });
   auto* explanation = new TextView(kHowItWorks, systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
   QVBoxLayout* layout = rows(9);
   layout->addWidget(titleAndButton(heading("How it works"), tour));

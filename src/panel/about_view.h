@@ -4,6 +4,7 @@
 // It holds no state of its own: it reads the store and the updater and acts through them.
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class DollView;
 class PillButton;
@@ -16,7 +17,8 @@ QString aboutVersion(const QString& applicationVersion);
 
 class AboutView : public QWidget {
  public:
-  AboutView(StoreBridge& bridge, QWidget* parent = nullptr);
+  // showTour opens the welcome tour, or brings it forward.
+  AboutView(StoreBridge& bridge, std::function<void()> showTour, QWidget* parent = nullptr);
 
   DollView* doll() const { return m_doll; }
   QWidget* readyRow() const { return m_ready; }
@@ -34,6 +36,7 @@ class AboutView : public QWidget {
   void sync(bool animated);
 
   StoreBridge& m_bridge;
+  std::function<void()> m_showTour;
   DollView* m_doll = nullptr;
   QWidget* m_ready = nullptr;
   TextView* m_readyTitle = nullptr;

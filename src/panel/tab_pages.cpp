@@ -25,10 +25,9 @@ QWidget* makeSettingsTab(StoreBridge& bridge, QWidget* parent) {
   return new SettingsView(bridge, parent);
 }
 
-QWidget* makeAboutTab(StoreBridge& bridge, QWidget* parent) {
-  return new AboutView(bridge, parent);
-}
-
-std::array<PageMaker, kPanelTabCount> panelPages() {
+std::array<PageMaker, kPanelTabCount> panelPages(const std::function<void()>& showTour) {
+  const auto makeAboutTab = [showTour](StoreBridge& bridge, QWidget* parent) -> QWidget* {
+    return new AboutView(bridge, showTour, parent);
+  };
   return {makeLeftoverTab, makeSessionsTab, makeDiskTab, makeSettingsTab, makeAboutTab};
 }

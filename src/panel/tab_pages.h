@@ -2,6 +2,7 @@
 // The panel's five pages, as the composition root hands them to ContentView: each page is made
 // when its tab is selected and deleted when another one is.
 #include <array>
+#include <functional>
 
 #include "panel/content_view.h"
 
@@ -12,7 +13,6 @@ QWidget* makeLeftoverTab(StoreBridge& bridge, QWidget* parent);
 QWidget* makeSessionsTab(StoreBridge& bridge, QWidget* parent);
 QWidget* makeDiskTab(StoreBridge& bridge, QWidget* parent);
 QWidget* makeSettingsTab(StoreBridge& bridge, QWidget* parent);
-QWidget* makeAboutTab(StoreBridge& bridge, QWidget* parent);
 
-// The five in the order of the tabs.
-std::array<PageMaker, kPanelTabCount> panelPages();
+// The five in the order of the tabs; the About tab's "Show the tour" runs showTour.
+std::array<PageMaker, kPanelTabCount> panelPages(const std::function<void()>& showTour);

@@ -9,7 +9,6 @@
 #include "controls/toggle_switch.h"
 #include "panel/link_row.h"
 #include "support/gui/widget_world.h"
-#include "tour/welcome.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ class AboutTab : public testing::Test {
 };
 
 TEST_F(AboutTab, DollFollowsTheLeftovers) {
-  AboutView about(*tab.bridge);
+  AboutView about(*tab.bridge, [] {});
   EXPECT_EQ(about.doll()->openness(), 0);
   tab.leftovers(2, 1 << 20);
   EXPECT_EQ(about.doll()->openness(), 1);
@@ -33,7 +32,7 @@ TEST_F(AboutTab, DollFollowsTheLeftovers) {
 }
 
 TEST_F(AboutTab, ReadyRowTakesThePlaceOfTheCheckWhileAVersionIsReady) {
-  AboutView about(*tab.bridge);
+  AboutView about(*tab.bridge, [] {});
   layOut(about);
   EXPECT_TRUE(about.updatesRow()->isVisible());
   EXPECT_FALSE(about.readyRow()->isVisible());
@@ -66,19 +65,19 @@ TEST_F(AboutTab, ReadyRowTakesThePlaceOfTheCheckWhileAVersionIsReady) {
 
 TEST_F(AboutTab, AutomaticChecksAreTheFrameworksOwnSetting) {
   {
-    AboutView about(*tab.bridge);
+    AboutView about(*tab.bridge, [] {});
     EXPECT_TRUE(about.automaticSwitch()->isChecked());
     about.automaticSwitch()->click();
     EXPECT_FALSE(tab.framework->automatic);
   }
-  AboutView again(*tab.bridge);
+  AboutView again(*tab.bridge, [] {});
   EXPECT_FALSE(again.automaticSwitch()->isChecked());
   EXPECT_EQ(tab.world.defaults.get("automaticallyChecks"), std::nullopt);
 }
 
 TEST(AboutTabWithoutFramework, OffersNothingToActOn) {
   WidgetWorld tab({}, false);
-  AboutView about(*tab.bridge);
+  AboutView about(*tab.bridge, [] {});
   EXPECT_FALSE(about.automaticSwitch()->isChecked());
   EXPECT_FALSE(about.automaticSwitch()->isEnabled());
   EXPECT_FALSE(about.checkButton()->isEnabled());
@@ -87,7 +86,8 @@ TEST(AboutTabWithoutFramework, OffersNothingToActOn) {
 
 TEST_F(AboutTab, TextsLinksAndTheWayBackIntoTheTour) {
   QCoreApplication::setApplicationVersion("");
-  AboutView about(*tab.bridge);
+  int tours = 0;
+  AboutView about(*tab.bridge, [&tours] { ++tours; });
   std::vector<QString> texts;
   for (TextView* text : descendants<TextView>(about)) texts.push_back(text->text());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Version dev"), texts.end());
@@ -101,9 +101,7 @@ TEST_F(AboutTab, TextsLinksAndTheWayBackIntoTheTour) {
 
   for (PillButton* button : descendants<PillButton>(about))
     if (button->text() == "Show the tour") button->click();
-  ASSERT_NE(Welcome::window(), nullptr);
-  Welcome::window()->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(tours, 1);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(PanelPages, EachTabShowsItsOwnPage) {
 
   const char* const names[] = {"leftover", "sessions", "disk", "settings", "about"};
   for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
-    ContentView panel(bridge, panelPages(), Tab::orphans);
+    ContentView panel(bridge, panelPages([] {}), Tab::orphans);
     panel.setPalette(paletteFor(appearance));
     for (int i = 0; i < kPanelTabCount; ++i) {
       const auto tab = static_cast<Tab>(i);

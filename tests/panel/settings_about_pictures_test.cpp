@@ -23,7 +23,7 @@ TEST(Pictures, SettingsAndAboutTabsInLightAndDark) {
   for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
     const QString suffix = appearance == Appearance::Dark ? "-dark" : "";
     SettingsView settings(*tour.bridge);
-    AboutView about(*tour.bridge);
+    AboutView about(*tour.bridge, [] {});
     for (QWidget* tab : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&about)}) {
       tab->setPalette(paletteFor(appearance));
       tab->resize(kTabSize);
