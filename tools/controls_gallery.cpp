@@ -1,4 +1,4 @@
-// Pictures of the look at scale 2, to judge by eye: tavlin_look OUTPUT_FOLDER
+// Pictures of the controls at scale 2, to judge by eye: tavlin_gallery OUTPUT_FOLDER
 // Writes controls.png, dolls.png, icons.png, symbols.png and logo.png. Runs off screen.
 #include <QApplication>
 #include <QDir>
@@ -203,7 +203,7 @@ bool save(QWidget* widget, const QString& path) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tavlin_look OUTPUT_FOLDER\n");
+    std::fprintf(stderr, "usage: tavlin_gallery OUTPUT_FOLDER\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
