@@ -9,16 +9,23 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus Network)
 # Qt's headers take most of each file's compile time; parsed once per target instead.
 set(TAVLIN_QT_PCH <QWidget> <QPainter> <QVBoxLayout> <QHBoxLayout> <QString> <QTimer> <QPointer>)
 
-# A layer of widgets: moc, and Qt's headers parsed once.
+# Text given to Qt says how it is encoded: no QString is made from char text, nor char text from a
+# QString, unasked (controls/qt_text.h is the way across).
+add_library(tavlin_qt_text INTERFACE)
+target_compile_definitions(tavlin_qt_text INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
+# A layer of widgets: moc, Qt's headers parsed once, Qt's strict text.
 function(tavlin_widget_layer name folder)
   tavlin_layer(${name} ${folder} ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_precompile_headers(${name} PRIVATE ${TAVLIN_QT_PCH})
+  target_link_libraries(${name} PRIVATE tavlin_qt_text)
 endfunction()
 
 tavlin_widget_layer(tavlin_controls controls Qt6::Widgets Qt6::Svg)
 tavlin_layer(tavlin_bridge bridge tavlin_app Qt6::Core)
 set_target_properties(tavlin_bridge PROPERTIES AUTOMOC ON)
+target_link_libraries(tavlin_bridge PRIVATE tavlin_qt_text)
 tavlin_widget_layer(tavlin_panel panel tavlin_controls tavlin_bridge)
 tavlin_widget_layer(tavlin_tour tour tavlin_controls tavlin_bridge)
 tavlin_widget_layer(tavlin_gui_code gui tavlin_panel tavlin_tour Qt6::DBus EXCLUDE module_entry.cpp)
@@ -33,10 +40,10 @@ set(gui_exports ${CMAKE_SOURCE_DIR}/cmake/gui_module.map)
 add_library(tavlin_gui MODULE ${CMAKE_SOURCE_DIR}/src/gui/module_entry.cpp)
 set_target_properties(tavlin_gui PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${gui_exports})
-target_link_libraries(tavlin_gui PRIVATE tavlin_gui_code tavlin_warnings)
+target_link_libraries(tavlin_gui PRIVATE tavlin_gui_code tavlin_qt_text tavlin_warnings)
 target_link_options(tavlin_gui PRIVATE -Wl,--version-script=${gui_exports} -Wl,--no-undefined)
 
 # Developer tool: pictures of the shared controls, the doll, the icons, the symbols and the logo
 # strip at scale 2.
 add_executable(tavlin_gallery ${CMAKE_SOURCE_DIR}/tools/controls_gallery.cpp)
-target_link_libraries(tavlin_gallery PRIVATE tavlin_controls tavlin_tour tavlin_warnings)
+target_link_libraries(tavlin_gallery PRIVATE tavlin_controls tavlin_tour tavlin_qt_text tavlin_warnings)

@@ -16,6 +16,7 @@
 #include "controls/icon.h"
 #include "controls/icon_button.h"
 #include "controls/pill_button.h"
+#include "controls/qt_text.h"
 #include "controls/symbol_svgs.h"
 #include "controls/symbols.h"
 #include "controls/tab_button.h"
@@ -100,27 +101,27 @@ QWidget* controls(Appearance appearance) {
 
   auto* bar = new QHBoxLayout;
   bar->setSpacing(2);
-  bar->addWidget(new TabButton("Leftover", "moon.zzz", 3, true, [] {}));
-  bar->addWidget(new TabButton("Sessions", "terminal", 1, false, [] {}));
-  bar->addWidget(new TabButton("Disk", "internaldrive", std::nullopt, false, [] {}));
-  bar->addWidget(new TabButton("Settings", "gearshape", 0, false, [] {}));
-  bar->addWidget(new TabButton("About", "info.circle", std::nullopt, false, [] {}));
+  bar->addWidget(new TabButton(QStringLiteral("Leftover"), "moon.zzz", 3, true, [] {}));
+  bar->addWidget(new TabButton(QStringLiteral("Sessions"), "terminal", 1, false, [] {}));
+  bar->addWidget(new TabButton(QStringLiteral("Disk"), "internaldrive", std::nullopt, false, [] {}));
+  bar->addWidget(new TabButton(QStringLiteral("Settings"), "gearshape", 0, false, [] {}));
+  bar->addWidget(new TabButton(QStringLiteral("About"), "info.circle", std::nullopt, false, [] {}));
   column->addLayout(bar);
 
   auto* pills = new QHBoxLayout;
   pills->setSpacing(8);
-  pills->addWidget(new PillButton("Kill all leftovers", {Hue::Red, false}));
-  pills->addWidget(new PillButton("Kill them", {Hue::Red, true}));
-  pills->addWidget(new PillButton("Cancel", {Hue::Secondary, false}));
-  pills->addWidget(new PillButton("Restart now", {Hue::Green, true}));
+  pills->addWidget(new PillButton(QStringLiteral("Kill all leftovers"), {Hue::Red, false}));
+  pills->addWidget(new PillButton(QStringLiteral("Kill them"), {Hue::Red, true}));
+  pills->addWidget(new PillButton(QStringLiteral("Cancel"), {Hue::Secondary, false}));
+  pills->addWidget(new PillButton(QStringLiteral("Restart now"), {Hue::Green, true}));
   pills->addStretch();
   column->addLayout(pills);
 
   auto* states = new QHBoxLayout;
   states->setSpacing(8);
-  auto* disabled = new PillButton("Disabled", {Hue::Red, true});
+  auto* disabled = new PillButton(QStringLiteral("Disabled"), {Hue::Red, true});
   disabled->setEnabled(false);
-  auto* pressed = new PillButton("Pressed", {Hue::Red, false});
+  auto* pressed = new PillButton(QStringLiteral("Pressed"), {Hue::Red, false});
   pressed->setDown(true);
   auto* refresh = new IconButton({"arrow.clockwise", 12, Weight::Semibold});
   auto* spun = new IconButton({"arrow.clockwise", 12, Weight::Semibold});
@@ -137,9 +138,9 @@ QWidget* controls(Appearance appearance) {
   auto* rows = new QVBoxLayout(card);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
-  rows->addWidget(new HighlightRow("First row, highlighted to the corners", true));
-  rows->addWidget(new HighlightRow("Second row", false));
-  rows->addWidget(new HighlightRow("Last row, highlighted", true));
+  rows->addWidget(new HighlightRow(QStringLiteral("First row, highlighted to the corners"), true));
+  rows->addWidget(new HighlightRow(QStringLiteral("Second row"), false));
+  rows->addWidget(new HighlightRow(QStringLiteral("Last row, highlighted"), true));
   column->addWidget(card);
   QWidget* w = page(appearance, column, 12);
   w->setFixedWidth(480);
@@ -170,7 +171,7 @@ QWidget* symbols(Appearance appearance) {
   auto* grid = new QGridLayout;
   int r = 0;
   for (const SymbolSvg& s : symbolSvgs()) {
-    auto* name = new QLabel(QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size())));
+    auto* name = new QLabel(toQString(s.name));
     name->setFont(systemFont(11));
     grid->addWidget(name, r, 0);
     int c = 1;
@@ -211,10 +212,10 @@ int main(int argc, char** argv) {
   animation::setEnabled(false);
   const QDir out(QString::fromLocal8Bit(argv[1]));
   QDir().mkpath(out.path());
-  bool ok = save(pair(controls), out.filePath("controls.png"));
-  ok = save(pair(dolls), out.filePath("dolls.png")) && ok;
-  ok = save(pair(icons), out.filePath("icons.png")) && ok;
-  ok = save(pair(symbols), out.filePath("symbols.png")) && ok;
-  ok = logo_strip::render().save(out.filePath("logo.png")) && ok;
+  bool ok = save(pair(controls), out.filePath(QStringLiteral("controls.png")));
+  ok = save(pair(dolls), out.filePath(QStringLiteral("dolls.png"))) && ok;
+  ok = save(pair(icons), out.filePath(QStringLiteral("icons.png"))) && ok;
+  ok = save(pair(symbols), out.filePath(QStringLiteral("symbols.png"))) && ok;
+  ok = logo_strip::render().save(out.filePath(QStringLiteral("logo.png"))) && ok;
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "controls/qt_text.h"
 #include "controls/theme.h"
 
 namespace {
@@ -34,7 +35,7 @@ class KeyboardWatch : public QObject {
 };
 
 KeyboardWatch* findWatch() {
-  return qApp ? qApp->findChild<KeyboardWatch*>(kWatcherName, Qt::FindDirectChildrenOnly) : nullptr;
+  return qApp ? qApp->findChild<KeyboardWatch*>(toQString(kWatcherName), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 }  // namespace

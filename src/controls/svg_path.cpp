@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/qt_text.h"
+
 namespace {
 
 struct Reader {
@@ -45,7 +47,7 @@ struct Reader {
 
 QPainterPath svgPath(std::string_view text) {
   Reader reader;
-  const QString unicode = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString unicode = toQString(text);
   for (const char32_t c : unicode.toUcs4()) {
     if (QChar::isLetter(c)) {
       reader.endCommand();

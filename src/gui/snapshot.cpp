@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/qt_text.h"
 #include "gui/snapshot_script.h"
 
 namespace Snapshot {
@@ -27,7 +28,7 @@ void leave() {
 std::unique_ptr<Script> run(Store& store, Updater& updater, const std::string& folder,
                             MenuBarButtonFinder menuBarButton) {
   // A folder that cannot be made leaves every picture unwritten, and the run goes on.
-  QDir().mkpath(QString::fromStdString(folder));
+  QDir().mkpath(toQString(folder));
   auto script = std::make_unique<Script>(store, updater, folder, Outlet{&print, &leave, {}, std::move(menuBarButton)});
   script->start();
   return script;

@@ -9,6 +9,7 @@
 #include "app/store.h"
 #include "app/updater.h"
 #include "common/text.h"
+#include "controls/qt_text.h"
 #include "controls/theme.h"
 #include "controls/widget_picture.h"
 #include "panel/tab_pages.h"
@@ -192,7 +193,7 @@ void Script::save(QWidget* view, QSize size, const std::string& target, std::fun
   sleep(m_timing.settle, [this, window, view, target, done = std::move(done)] {
     if (m_outlet.drawn) m_outlet.drawn(target, *view);
     // The screen's own scale: a picture of the panel as it looks there.
-    saveWidgetPng(*window, QString::fromStdString(target), window->devicePixelRatioF());
+    saveWidgetPng(*window, toQString(target), window->devicePixelRatioF());
     window->hide();
     window->deleteLater();
     done();

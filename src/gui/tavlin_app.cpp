@@ -9,6 +9,7 @@
 #include "app/store.h"
 #include "app/updater.h"
 #include "bridge/store_bridge.h"
+#include "controls/qt_text.h"
 #include "gui/app_delegate.h"
 #include "gui/dbus_notifications.h"
 #include "gui/scene.h"
@@ -29,7 +30,7 @@ constexpr std::chrono::milliseconds kStopLimit{3000};
 }  // namespace
 
 TavlinApp::TavlinApp(const Launch& launch)
-    : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), kAppId)) {
+    : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), toQString(kAppId))) {
   m_store = std::make_unique<Store>(systemStoreServices(m_executor.executor(), m_scheduler.scheduler()));
   // Updates on Linux come from the package manager, never from inside the program: no update
   // framework, so nothing offers a check. The banner and the notification still work when a
@@ -112,9 +113,9 @@ int runUntilQuit(int argc, char** argv) {
   // Decided on a copy, before Qt takes its own options out of the arguments.
   const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
   QApplication application(argc, argv);
-  QApplication::setApplicationName(kAppId);
+  QApplication::setApplicationName(toQString(kAppId));
   QApplication::setApplicationVersion(QStringLiteral(TAVLIN_VERSION));
-  QApplication::setDesktopFileName(kAppId);
+  QApplication::setDesktopFileName(toQString(kAppId));
   // Before anything scans or shows: a copy that already runs answers this start instead.
   SingleCopy copy(handOverRequest(launch) ? standardCopyPlace() : std::nullopt);
   if (const std::optional<int> status = handOver(copy, launch)) return *status;

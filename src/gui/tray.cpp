@@ -24,8 +24,8 @@ QIcon iconFor(std::int64_t leftovers) {
 Tray::Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent)
     : QObject(parent), m_bridge(bridge), m_popup(popup) {
   prepareTrayImages(kPixels);
-  connect(m_menu.addAction("Open"), &QAction::triggered, this, &Tray::open);
-  connect(m_menu.addAction("Quit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });
+  connect(m_menu.addAction(QStringLiteral("Open")), &QAction::triggered, this, &Tray::open);
+  connect(m_menu.addAction(QStringLiteral("Quit")), &QAction::triggered, this, [] { QCoreApplication::quit(); });
   m_icon.setContextMenu(&m_menu);
   connect(&m_icon, &QSystemTrayIcon::activated, this, &Tray::activated);
   connect(&m_bridge, &StoreBridge::changed, this, &Tray::sync);

@@ -11,6 +11,7 @@
 #include "controls/doll_view.h"
 #include "controls/fonts.h"
 #include "controls/pill_button.h"
+#include "controls/qt_text.h"
 #include "controls/scroll_column.h"
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"
@@ -88,7 +89,7 @@ AboutView::AboutView(StoreBridge& bridge, std::function<void()> showTour, QWidge
   content->append(updatesCard());
   content->append(creditsCard());
   content->append(howItWorksCard());
-  content->append(new TextView(kLicence, systemFont(10.5), Hue::Tertiary), Qt::AlignHCenter);
+  content->append(new TextView(toQString(kLicence), systemFont(10.5), Hue::Tertiary), Qt::AlignHCenter);
   sync(false);
   connect(&m_bridge, &StoreBridge::changed, this, &AboutView::sync);
 }
@@ -100,19 +101,19 @@ QWidget* AboutView::hero() {
   layout->setSpacing(4);
   m_doll = new DollView(kDollSide);
   layout->addWidget(m_doll, 0, Qt::AlignHCenter);
-  layout->addWidget(new TextView("tavlin", systemFont(20, Weight::Bold), Hue::Primary), 0, Qt::AlignHCenter);
-  layout->addWidget(new TextView("Version " + aboutVersion(QCoreApplication::applicationVersion()), systemFont(11),
+  layout->addWidget(new TextView(QStringLiteral("tavlin"), systemFont(20, Weight::Bold), Hue::Primary), 0, Qt::AlignHCenter);
+  layout->addWidget(new TextView(QStringLiteral("Version ") + aboutVersion(QCoreApplication::applicationVersion()), systemFont(11),
                                   Hue::Secondary),
                     0, Qt::AlignHCenter);
   layout->addSpacing(2);
-  layout->addWidget(new TextView("Kill what Claude Code left behind.", systemFont(12), Hue::Secondary), 0,
+  layout->addWidget(new TextView(QStringLiteral("Kill what Claude Code left behind."), systemFont(12), Hue::Secondary), 0,
                     Qt::AlignHCenter);
   return hero;
 }
 
 QWidget* AboutView::updatesCard() {
   m_readyTitle = heading(QString());
-  m_install = new PillButton("Install and restart", PillButtonStyle{Hue::Green, false});
+  m_install = new PillButton(QStringLiteral("Install and restart"), PillButtonStyle{Hue::Green, false});
   connect(m_install, &QAbstractButton::clicked, this, [this] { m_bridge.updater().restart(); });
   m_ready = titleAndButton(m_readyTitle, m_install);
 
@@ -120,9 +121,9 @@ QWidget* AboutView::updatesCard() {
   connect(m_check, &QAbstractButton::clicked, this, [this] {
     if (UpdateFramework* framework = m_bridge.updater().controller()) framework->checkForUpdates();
   });
-  m_updates = titleAndButton(heading("Updates"), m_check);
+  m_updates = titleAndButton(heading(QStringLiteral("Updates")), m_check);
 
-  m_automatic = new ToggleSwitch("Check automatically", systemFont(12));
+  m_automatic = new ToggleSwitch(QStringLiteral("Check automatically"), systemFont(12));
   connect(m_automatic, &QAbstractButton::clicked, this, [this](bool on) {
     Updater& updater = m_bridge.updater();
     if (UpdateFramework* framework = updater.controller()) framework->setAutomaticallyChecks(on);
@@ -138,19 +139,19 @@ QWidget* AboutView::updatesCard() {
 
 QWidget* AboutView::creditsCard() {
   QVBoxLayout* layout = rows(9);
-  layout->addWidget(heading(kCreditLine));
+  layout->addWidget(heading(toQString(kCreditLine)));
   QVBoxLayout* links = rows(7);
-  for (const Credit& credit : kCredits) links->addWidget(new LinkRow(credit.title, QUrl(credit.address)), 0, Qt::AlignLeft);
+  for (const Credit& credit : kCredits) links->addWidget(new LinkRow(toQString(credit.title), QUrl(toQString(credit.address))), 0, Qt::AlignLeft);
   layout->addLayout(links);
   return card(layout);
 }
 
 QWidget* AboutView::howItWorksCard() {
-  auto* tour = new PillButton("Show the tour", PillButtonStyle{Hue::Secondary, false});
+  auto* tour = new PillButton(QStringLiteral("Show the tour"), PillButtonStyle{Hue::Secondary, false});
   connect(tour, &QAbstractButton::clicked, this, [this] { m_showTour(); });
-  auto* explanation = new TextView(kHowItWorks, systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
+  auto* explanation = new TextView(toQString(kHowItWorks), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
   QVBoxLayout* layout = rows(9);
-  layout->addWidget(titleAndButton(heading("How it works"), tour));
+  layout->addWidget(titleAndButton(heading(QStringLiteral("How it works")), tour));
   layout->addWidget(explanation);
   return card(layout);
 }
@@ -167,7 +168,7 @@ void AboutView::sync(bool animated) {
   const std::optional<std::string>& version = updater.availableVersion();
   m_ready->setVisible(version.has_value());
   m_updates->setVisible(!version.has_value());
-  if (version) m_readyTitle->setText(QString::fromStdString("Version " + *version + " is ready"));
+  if (version) m_readyTitle->setText(toQString("Version " + *version + " is ready"));
   m_check->setEnabled(updater.canCheck());
   const UpdateFramework* framework = updater.controller();
   m_automatic->setEnabled(framework != nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/fonts.h"
+#include "controls/qt_text.h"
 #include "controls/shown_text.h"
 #include "controls/symbols.h"
 
@@ -20,7 +21,7 @@ constexpr double kMinSpacer = 4;
 constexpr double kSpinnerSide = 16;
 
 double textWidth(const QFont& font, const std::string& text) {
-  return QFontMetricsF(font).horizontalAdvance(asOneLine(QString::fromStdString(text)));
+  return QFontMetricsF(font).horizontalAdvance(asOneLine(toQString(text)));
 }
 
 double endWidth(EndMark end) {

@@ -8,6 +8,7 @@
 #include "controls/divider.h"
 #include "controls/fonts.h"
 #include "controls/pill_button.h"
+#include "controls/qt_text.h"
 #include "controls/shown_text.h"
 #include "controls/text_view.h"
 #include "panel/proc_row.h"
@@ -68,8 +69,8 @@ void SessionCard::sync() {
 void SessionCard::showHeader() {
   const Store& store = m_bridge.store();
   m_look = sessionCardLook(m_group, [&store](const Proc& proc) { return store.isProtected(proc); });
-  m_title->setText(QString::fromStdString(m_look.title));
-  m_subtitle->setText(QString::fromStdString(m_look.subtitle));
+  m_title->setText(toQString(m_look.title));
+  m_subtitle->setText(toQString(m_look.subtitle));
   if (m_group.worktree) {
     if (auto* current = tag()) current->setWorktree(*m_group.worktree, store.home());
     else m_titleRow->setTag(new WorktreeTag(*m_group.worktree, store.home()));
@@ -77,6 +78,6 @@ void SessionCard::showHeader() {
     m_titleRow->setTag(nullptr);
   }
   m_kill->setVisible(!m_look.killable.empty());
-  m_kill->setText(QString::fromStdString(m_look.killLabel));
-  setPlainToolTip(*m_kill, QString::fromStdString(m_look.killHelp));
+  m_kill->setText(toQString(m_look.killLabel));
+  setPlainToolTip(*m_kill, toQString(m_look.killHelp));
 }

@@ -14,6 +14,7 @@
 #include "controls/card.h"
 #include "controls/fonts.h"
 #include "controls/pill_button.h"
+#include "controls/qt_text.h"
 #include "controls/scroll_column.h"
 #include "controls/shown_text.h"
 #include "controls/stepper.h"
@@ -28,10 +29,6 @@
 #include "panel/transitions.h"
 
 namespace {
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
 
 // The time of day alone, hours and minutes.
 std::string timeOfDay(TimeStamp stamp) {
@@ -115,7 +112,7 @@ QWidget* SessionsView::makeChipRow() {
   chips->setContentsMargins(0, 0, 0, 0);
   chips->setSpacing(5);
   for (const std::int64_t minutes : kIdlePresets) {
-    auto* chip = new Chip(text(chipTitle(minutes)), false);
+    auto* chip = new Chip(toQString(chipTitle(minutes)), false);
     connect(chip, &QAbstractButton::clicked, this, [this, minutes] { choosePreset(minutes); });
     m_chips.push_back(chip);
   }
@@ -200,16 +197,16 @@ void SessionsView::syncIdleCard() {
   const Store& store = m_bridge.store();
   const std::int64_t limit = store.idleLimitMinutes();
   m_switch->setChecked(store.endsIdleSessions());
-  m_idleDetail->setText(text(idleCardDetail(store.endsIdleSessions(), limit)));
+  m_idleDetail->setText(toQString(idleCardDetail(store.endsIdleSessions(), limit)));
   const bool custom = showsCustomRow(m_customizing, limit);
   for (std::size_t i = 0; i < kIdlePresets.size(); ++i) m_chips[i]->setSelected(!custom && kIdlePresets[i] == limit);
   m_chips.back()->setSelected(custom);
   m_customRow->setVisible(custom);
-  m_customValue->setText(text(formatLimit(limit)));
+  m_customValue->setText(toQString(formatLimit(limit)));
   m_stepper->setLimits(limit < kStepperMaximum, limit > kStepperMinimum);
   const auto& autoEnd = store.lastAutoEnd();
   m_autoEnd->setVisible(autoEnd.has_value());
-  if (autoEnd) m_autoEnd->setText(text(autoEndText(autoEnd->count, timeOfDay(autoEnd->date))));
+  if (autoEnd) m_autoEnd->setText(toQString(autoEndText(autoEnd->count, timeOfDay(autoEnd->date))));
 }
 
 void SessionsView::syncSummary() {
@@ -217,10 +214,10 @@ void SessionsView::syncSummary() {
   const auto idle = static_cast<std::int64_t>(store.idleSessions().size());
   // The question goes with the last idle session: there would be nothing left to end.
   if (idle == 0) m_confirming = false;
-  m_summary->setText(text(sessionsSummary(static_cast<std::int64_t>(store.sessions().size()), idle,
+  m_summary->setText(toQString(sessionsSummary(static_cast<std::int64_t>(store.sessions().size()), idle,
                                           store.idleLimitMinutes())));
-  m_question->setText(text(killIdleQuestion(idle)));
-  setPlainToolTip(*m_killIdle, text(killIdleHelp(store.idleLimitMinutes())));
+  m_question->setText(toQString(killIdleQuestion(idle)));
+  setPlainToolTip(*m_killIdle, toQString(killIdleHelp(store.idleLimitMinutes())));
   m_summary->setVisible(!m_confirming);
   m_killIdle->setVisible(!m_confirming && idle > 0);
   for (QWidget* asking : std::initializer_list<QWidget*>{m_question, m_cancel, m_confirm}) asking->setVisible(m_confirming);

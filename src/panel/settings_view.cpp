@@ -10,6 +10,7 @@
 #include "controls/card.h"
 #include "controls/fonts.h"
 #include "controls/pill_button.h"
+#include "controls/qt_text.h"
 #include "controls/scroll_column.h"
 #include "controls/shown_text.h"
 #include "controls/symbol_button.h"
@@ -85,10 +86,10 @@ QWidget* SettingsView::refreshSection() {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new TextView("Check for processes every", systemFont(12), Hue::Primary));
+  layout->addWidget(new TextView(QStringLiteral("Check for processes every"), systemFont(12), Hue::Primary));
   layout->addStretch(1);
   m_interval = new QComboBox;
-  for (const IntervalChoice& choice : kIntervalChoices) m_interval->addItem(choice.label);
+  for (const IntervalChoice& choice : kIntervalChoices) m_interval->addItem(toQString(choice.label));
   m_interval->setFixedWidth(kPickerWidth);
   m_interval->setFont(systemFont(12));
   // Activated comes only from the user: showing the tab or a store change writes nothing.
@@ -97,24 +98,24 @@ QWidget* SettingsView::refreshSection() {
       m_bridge.store().setInterval(kIntervalChoices[static_cast<std::size_t>(index)].seconds);
   });
   layout->addWidget(m_interval);
-  return section("REFRESH", row);
+  return section(QStringLiteral("REFRESH"), row);
 }
 
 QWidget* SettingsView::startupSection() {
   auto* box = new QWidget;
   QVBoxLayout* layout = stack(box, 8);
-  m_login = new ToggleSwitch("Launch at login", systemFont(12));
+  m_login = new ToggleSwitch(QStringLiteral("Launch at login"), systemFont(12));
   connect(m_login, &QAbstractButton::clicked, this, &SettingsView::loginToggled);
   m_loginError = new TextView(QString(), systemFont(10.5), Hue::Red, TextView::Fit::wrap);
   layout->addWidget(m_login, 0, Qt::AlignLeft);
   layout->addWidget(m_loginError);
-  return section("STARTUP", box);
+  return section(QStringLiteral("STARTUP"), box);
 }
 
 QWidget* SettingsView::protectedSection() {
   auto* box = new QWidget;
   QVBoxLayout* layout = stack(box, 8);
-  layout->addWidget(new TextView(kNote, systemFont(10.5), Hue::Secondary, TextView::Fit::wrap));
+  layout->addWidget(new TextView(toQString(kNote), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap));
 
   m_rowsBox = new QWidget;
   m_rows = stack(m_rowsBox, 8);
@@ -123,9 +124,9 @@ QWidget* SettingsView::protectedSection() {
   auto* entry = new QHBoxLayout;
   entry->setSpacing(8);
   m_field = new QLineEdit;
-  m_field->setPlaceholderText("e.g. docker");
+  m_field->setPlaceholderText(QStringLiteral("e.g. docker"));
   m_field->setFont(systemFont(11.5, Weight::Regular, Design::Monospaced));
-  m_add = new PillButton("Add", PillButtonStyle{Hue::Secondary, false});
+  m_add = new PillButton(QStringLiteral("Add"), PillButtonStyle{Hue::Secondary, false});
   m_add->setEnabled(false);
   connect(m_field, &QLineEdit::returnPressed, this, &SettingsView::addPattern);
   connect(m_field, &QLineEdit::textChanged, this,
@@ -134,7 +135,7 @@ QWidget* SettingsView::protectedSection() {
   entry->addWidget(m_field, 1);
   entry->addWidget(m_add);
   layout->addLayout(entry);
-  return section("PROTECTED", box);
+  return section(QStringLiteral("PROTECTED"), box);
 }
 
 void SettingsView::addPattern() {
@@ -158,7 +159,7 @@ void SettingsView::sync(bool) {
   const std::optional<std::size_t> choice = intervalChoice(store.interval());
   m_interval->setCurrentIndex(choice ? static_cast<int>(*choice) : -1);
   m_login->setChecked(store.launchesAtLogin());
-  m_loginError->setText(QString::fromStdString(m_loginErrorText.value_or("")));
+  m_loginError->setText(toQString(m_loginErrorText.value_or("")));
   m_loginError->setVisible(m_loginErrorText.has_value());
   syncPatterns();
 }
@@ -168,7 +169,7 @@ void SettingsView::syncPatterns() {
   std::vector<std::pair<QString, QPointer<QWidget>>> rows;
   std::map<std::string, int> seen;
   for (const std::string& pattern : m_bridge.store().protectedPatterns()) {
-    const QString key = QString::fromStdString(pattern) + '\n' + QString::number(seen[pattern]++);
+    const QString key = toQString(pattern) + u'\n' + QString::number(seen[pattern]++);
     const auto old = std::find_if(m_patternRows.begin(), m_patternRows.end(),
                                   [&key](const auto& row) { return row.first == key && row.second; });
     QPointer<QWidget> row;
@@ -176,7 +177,7 @@ void SettingsView::syncPatterns() {
       row = old->second;
       old->second.clear();
     } else {
-      row = patternRow(QString::fromStdString(pattern), this, [this, pattern] { removePattern(pattern); });
+      row = patternRow(toQString(pattern), this, [this, pattern] { removePattern(pattern); });
     }
     rows.emplace_back(key, row);
   }

@@ -7,6 +7,7 @@
 #include "app/store.h"
 #include "controls/animation.h"
 #include "controls/easing.h"
+#include "controls/qt_text.h"
 #include "controls/scale_fade.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr const char* kTransition = "tavlinTransition";
 
 // A new transition takes over from one still running on the same widget.
 void stopTransitions(QWidget* widget) {
-  for (QVariantAnimation* run : widget->findChildren<QVariantAnimation*>(kTransition, Qt::FindDirectChildrenOnly))
+  for (QVariantAnimation* run : widget->findChildren<QVariantAnimation*>(toQString(kTransition), Qt::FindDirectChildrenOnly))
     delete run;
 }
 
@@ -31,7 +32,7 @@ bool insideTransition(const QWidget* widget) {
 
 void finishTransitionsWithin(QWidget* widget) {
   for (QWidget* inner : widget->findChildren<QWidget*>()) {
-    for (QVariantAnimation* run : inner->findChildren<QVariantAnimation*>(kTransition, Qt::FindDirectChildrenOnly))
+    for (QVariantAnimation* run : inner->findChildren<QVariantAnimation*>(toQString(kTransition), Qt::FindDirectChildrenOnly))
       run->setCurrentTime(run->duration());
   }
 }

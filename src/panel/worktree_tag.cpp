@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "controls/fonts.h"
+#include "controls/qt_text.h"
 #include "controls/shapes.h"
 #include "controls/shown_text.h"
 #include "controls/symbols.h"
@@ -24,7 +25,7 @@ QFont labelFont() {
 }
 
 QString shownLabel(const WorktreeTagLook& look) {
-  return asOneLine(QString::fromStdString(look.label));
+  return asOneLine(toQString(look.label));
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ void WorktreeTag::setWorktree(const Worktree& worktree, const std::string& home)
   WorktreeTagLook look = worktreeTagLook(worktree, home);
   if (look == m_look) return;
   m_look = std::move(look);
-  setPlainToolTip(*this, QString::fromStdString(m_look.help));
+  setPlainToolTip(*this, toQString(m_look.help));
   updateGeometry();
   update();
 }

@@ -31,5 +31,5 @@ QVBoxLayout* titled(const QString& title, const QString& detail) {
 }
 
 PortTag::PortTag(const QString& port, QWidget* parent)
-    : Tag(":" + port, portFont(), {kPortInsetX, kPortInsetY},
+    : Tag(u':' + port, portFont(), {kPortInsetX, kPortInsetY},
           {QColor::fromRgbF(0.45f, 0.68f, 1.0f), withOpacity(theme(Appearance::Dark).blue, kPortFill)}, parent) {}
