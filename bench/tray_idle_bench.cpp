@@ -219,7 +219,8 @@ void measureStalls(const fs::path& home) {
   Store store(systemStoreServices(executor.executor(), scheduler.scheduler()));
   Updater updater(nullptr, nullptr, {});
   StoreBridge bridge(store, updater);
-  PanelPopup popup([&bridge](QWidget* parent) { return new ContentView(bridge, panelPages([] {}), PanelTab::orphans, parent); });
+  PanelPopup popup(
+      [&bridge](QWidget* parent) { return new ContentView(bridge, panelPages([] {}), PanelTab::orphans, parent); });
   Tray tray(bridge, popup);
   for (const char* panel : {"closed", "open"}) {
     if (std::strcmp(panel, "open") == 0)

@@ -40,7 +40,8 @@ bool writePng(const QString& root, int side) {
   kDoll.paint(painter, QRectF(0, 0, side, side));
   painter.end();
   const QString name = QString::number(side);
-  return image.save(made(root + u'/' + name + u'x' + name + QStringLiteral("/apps"), QStringLiteral("tavlin.png")), "PNG");
+  return image.save(made(root + u'/' + name + u'x' + name + QStringLiteral("/apps"), QStringLiteral("tavlin.png")),
+                    "PNG");
 }
 
 bool writeSvg(const QString& root) {

@@ -101,13 +101,14 @@ QWidget* AboutView::hero() {
   layout->setSpacing(4);
   m_doll = new DollView(kDollSide);
   layout->addWidget(m_doll, 0, Qt::AlignHCenter);
-  layout->addWidget(new TextView(QStringLiteral("tavlin"), systemFont(20, Weight::Bold), Hue::Primary), 0, Qt::AlignHCenter);
-  layout->addWidget(new TextView(QStringLiteral("Version ") + aboutVersion(QCoreApplication::applicationVersion()), systemFont(11),
-                                  Hue::Secondary),
+  layout->addWidget(new TextView(QStringLiteral("tavlin"), systemFont(20, Weight::Bold), Hue::Primary), 0,
+                    Qt::AlignHCenter);
+  layout->addWidget(new TextView(QStringLiteral("Version ") + aboutVersion(QCoreApplication::applicationVersion()),
+                                 systemFont(11), Hue::Secondary),
                     0, Qt::AlignHCenter);
   layout->addSpacing(2);
-  layout->addWidget(new TextView(QStringLiteral("Kill what Claude Code left behind."), systemFont(12), Hue::Secondary), 0,
-                    Qt::AlignHCenter);
+  layout->addWidget(new TextView(QStringLiteral("Kill what Claude Code left behind."), systemFont(12), Hue::Secondary),
+                    0, Qt::AlignHCenter);
   return hero;
 }
 
@@ -141,7 +142,8 @@ QWidget* AboutView::creditsCard() {
   QVBoxLayout* layout = rows(9);
   layout->addWidget(heading(toQString(kCreditLine)));
   QVBoxLayout* links = rows(7);
-  for (const Credit& credit : kCredits) links->addWidget(new LinkRow(toQString(credit.title), QUrl(toQString(credit.address))), 0, Qt::AlignLeft);
+  for (const Credit& credit : kCredits)
+    links->addWidget(new LinkRow(toQString(credit.title), QUrl(toQString(credit.address))), 0, Qt::AlignLeft);
   layout->addLayout(links);
   return card(layout);
 }

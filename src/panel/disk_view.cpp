@@ -108,16 +108,10 @@ void DiskView::syncSection(Section& section, const std::vector<DiskItem>& items,
     }
   }
   section.total->setText(toQString(diskSectionTotal(items)));
-  std::vector<std::string> ids;
-  for (const DiskItem& item : items) ids.push_back(item.id);
-  std::size_t next = 0;
   QWidget* card = section.rows->parentWidget();
   const auto rows = section.keyed.reconcile(
-      *section.rows, section.firstRow, ids, [&](const std::string& id) {
-        while (items[next].id != id) ++next;
-        return new DiskRow(m_bridge, items[next], card);
-      },
-      animated);
+      *section.rows, section.firstRow, items, [](const DiskItem& item) { return item.id; },
+      [this, card](const DiskItem& item) { return new DiskRow(m_bridge, item, card); }, animated);
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->setItem(items[i]);
 }
 

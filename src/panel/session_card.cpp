@@ -48,15 +48,9 @@ WorktreeTag* SessionCard::tag() const {
 
 void SessionCard::setGroup(const SessionGroup& group, bool animated) {
   m_group = group;
-  std::vector<std::int32_t> pids;
-  for (const Proc& proc : m_group.procs) pids.push_back(proc.pid);
-  std::size_t next = 0;
   m_order = m_rows.reconcile(
-      *m_column, m_firstRow, pids, [&](std::int32_t pid) {
-        while (m_group.procs[next].pid != pid) ++next;
-        return new ProcRow(m_bridge, m_group.procs[next], this);
-      },
-      animated);
+      *m_column, m_firstRow, m_group.procs, [](const Proc& proc) { return proc.pid; },
+      [this](const Proc& proc) { return new ProcRow(m_bridge, proc, this); }, animated);
   for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i]->setProc(m_group.procs[i]);
   showHeader();
 }

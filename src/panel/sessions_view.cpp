@@ -226,28 +226,18 @@ void SessionsView::syncSummary() {
 void SessionsView::syncLists(bool animated) {
   const Store& store = m_bridge.store();
   const std::vector<RunningSession>& sessions = store.sessions();
-  std::vector<std::int32_t> pids;
-  for (const RunningSession& session : sessions) pids.push_back(session.process.pid);
-  std::size_t next = 0;
   const auto running = m_running.reconcile(
-      *static_cast<QVBoxLayout*>(m_runningBox->layout()), 0, pids, [&](std::int32_t pid) {
-        while (sessions[next].process.pid != pid) ++next;
-        return new RunningSessionCard(m_bridge, sessions[next], m_runningBox);
-      },
+      *static_cast<QVBoxLayout*>(m_runningBox->layout()), 0, sessions,
+      [](const RunningSession& session) { return session.process.pid; },
+      [this](const RunningSession& session) { return new RunningSessionCard(m_bridge, session, m_runningBox); },
       animated, kCardScale);
   for (std::size_t i = 0; i < running.size(); ++i) running[i]->setSession(sessions[i], animated);
   m_runningBox->setVisible(!sessions.empty());
 
   const std::vector<SessionGroup>& groups = store.live();
-  std::vector<std::string> ids;
-  for (const SessionGroup& group : groups) ids.push_back(group.id);
-  next = 0;
   const auto live = m_live.reconcile(
-      *static_cast<QVBoxLayout*>(m_liveBox->layout()), 0, ids, [&](const std::string& id) {
-        while (groups[next].id != id) ++next;
-        return new SessionCard(m_bridge, groups[next], m_liveBox);
-      },
-      false);
+      *static_cast<QVBoxLayout*>(m_liveBox->layout()), 0, groups, [](const SessionGroup& group) { return group.id; },
+      [this](const SessionGroup& group) { return new SessionCard(m_bridge, group, m_liveBox); }, false);
   for (std::size_t i = 0; i < live.size(); ++i) live[i]->setGroup(groups[i], animated);
   m_liveBox->setVisible(!groups.empty());
 }

@@ -31,7 +31,8 @@ UpdateBanner::UpdateBanner(StoreBridge& bridge, QWidget* parent)
       m_title(new TextView(QString(), systemFont(12, Weight::Semibold), Hue::Primary)),
       m_restart(new PillButton(QStringLiteral("Restart now"), {Hue::Green, true})) {
   auto* symbol = new SymbolView(SymbolSpec{"arrow.down.circle.fill", 17}, Hue::Green);
-  auto* detail = new TextView(QStringLiteral("Restart to start using it. It takes a few seconds."), systemFont(10.5), Hue::Secondary);
+  auto* detail = new TextView(QStringLiteral("Restart to start using it. It takes a few seconds."), systemFont(10.5),
+                              Hue::Secondary);
   auto* words = new QVBoxLayout;
   words->setSpacing(1);
   words->addWidget(m_title);

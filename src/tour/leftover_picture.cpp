@@ -21,7 +21,8 @@ QWidget* header() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(11, 8, 11, 8);
   layout->setSpacing(8);
-  layout->addLayout(titled(QStringLiteral("Fix the checkout flow"), QStringLiteral("shop  \u00b7  3 processes  \u00b7  1.4 GB")));
+  layout->addLayout(
+      titled(QStringLiteral("Fix the checkout flow"), QStringLiteral("shop  \u00b7  3 processes  \u00b7  1.4 GB")));
   layout->addStretch(1);
   layout->addWidget(new Pill(QStringLiteral("Kill 3")));
   return row;

@@ -29,12 +29,13 @@ std::vector<LeftoverPicture::Row> leftoverSamples() {
 }
 
 std::vector<DiskPicture::Row> diskSamples() {
-  return {{QStringLiteral("agent-a7c65a56"), QStringLiteral("Worktree") + kDot + QStringLiteral("shop") + kDot +
-               QStringLiteral("untouched for 4d"),
-           QStringLiteral("537 MB"), QStringLiteral("Remove")},
-          {QStringLiteral("Scratch files"), QStringLiteral("12 closed sessions"), QStringLiteral("2.1 GB"),
-           QStringLiteral("Delete")},
-          {QStringLiteral("Gradle caches"), QStringLiteral("Cache"), QStringLiteral("8.8 GB"), QStringLiteral("Clear")}};
+  return {
+      {QStringLiteral("agent-a7c65a56"),
+       QStringLiteral("Worktree") + kDot + QStringLiteral("shop") + kDot + QStringLiteral("untouched for 4d"),
+       QStringLiteral("537 MB"), QStringLiteral("Remove")},
+      {QStringLiteral("Scratch files"), QStringLiteral("12 closed sessions"), QStringLiteral("2.1 GB"),
+       QStringLiteral("Delete")},
+      {QStringLiteral("Gradle caches"), QStringLiteral("Cache"), QStringLiteral("8.8 GB"), QStringLiteral("Clear")}};
 }
 
 // The picture above a live part, centred, `spacing` apart.
@@ -61,8 +62,9 @@ QWidget* liveLine(const Store& store, LiveParts& parts) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(7);
-  parts.rightNow = new TextView(toQString(rightNowLine(store.lastScan().has_value(), store.orphanCount(), store.orphanMemory())),
-                                 systemFont(12.5, Weight::Medium), QColor(Qt::white));
+  parts.rightNow =
+      new TextView(toQString(rightNowLine(store.lastScan().has_value(), store.orphanCount(), store.orphanMemory())),
+                   systemFont(12.5, Weight::Medium), QColor(Qt::white));
   layout->addWidget(new Dot(Palette::yellow(), 6));
   layout->addWidget(parts.rightNow);
   return row;

@@ -197,7 +197,9 @@ TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
   world.rescan();
   EXPECT_EQ(list().card("two\n"), nullptr);
   EXPECT_TRUE(two);  // still fading out, in its place
-  EXPECT_TRUE(isLeaving(two));
+  EXPECT_GE(list().scrollColumn()->column()->indexOf(two.data()), 0);
+  const std::vector<SessionCard*> cards = list().cards();
+  EXPECT_EQ(std::count(cards.begin(), cards.end(), two.data()), 0);
   SessionCard* three = list().card("three\n");
   ASSERT_NE(three, nullptr);
   EXPECT_NE(three->graphicsEffect(), nullptr);
