@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnknownCommand", "M0 0Q1 1 2 2L3 3", {{Move, 0, 0}, {Line, 3, 3}}},
         Case{"NonLatinLetter", "M0 0λ1 1L3 3", {{Move, 0, 0}, {Line, 3, 3}}},
         Case{"Empty", "", {}}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 TEST(SvgPath, ReadsTheDollShapeWhole) {
   const QPainterPath band = svgPath("M5.34 14.6L18.66 14.6L18.7 15.9L5.3 15.9Z");
