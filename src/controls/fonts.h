@@ -1,5 +1,5 @@
 #pragma once
-// Fonts of the look: the desktop's default font (DejaVu Sans on CI) or its fixed font, at a size
+// The program's fonts: the desktop's default font (DejaVu Sans on CI) or its fixed font, at a size
 // in points. Our points are device-independent pixels, as the rest of the layout, so a 13-point
 // label is 13 pixels high at scale 1 whatever the font's own point convention.
 #include <QFont>

@@ -1,5 +1,5 @@
 #pragma once
-// The colour a widget draws in: a hue of the look, taken from the widget's palette when drawn so
+// The colour a widget draws in: a hue of the theme, taken from the widget's palette when drawn so
 // it follows light and dark, or a fixed colour (the tour draws on its own dark page).
 #include <QColor>
 #include <optional>

@@ -1,5 +1,5 @@
 #pragma once
-// Outlines of the look: rounded rectangles with continuous corners (the curvature blends into the
+// Outlines the controls draw: rounded rectangles with continuous corners (the curvature blends into the
 // straight edges instead of meeting a circular arc) and capsules.
 #include <QPainterPath>
 #include <QRectF>

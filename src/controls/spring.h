@@ -1,5 +1,5 @@
 #pragma once
-// A damped spring in closed form, described as the look describes it: a response (the period of
+// A damped spring in closed form, described as the design describes it: a response (the period of
 // the undamped oscillation, seconds) and a damping fraction (1 is critical, below 1 overshoots).
 // It moves a value from `from` to `to` starting with a velocity, so a running animation can be
 // re-aimed without a jump.

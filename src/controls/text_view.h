@@ -1,8 +1,8 @@
 #pragma once
-// Text of the look in one font and ink. On one line it is cut short at the end or in the middle
+// Text in one font and ink. On one line it is cut short at the end or in the middle
 // where it does not fit, and may carry a symbol before it; wrapped, it takes as many lines as its
 // width needs, broken between words (inside a word only when the word alone is wider). Text from
-// outside is drawn in its shown form (look/shown_text.h); text() stays exact.
+// outside is drawn in its shown form (controls/shown_text.h); text() stays exact.
 #include <QFont>
 #include <QString>
 #include <QWidget>

@@ -25,7 +25,7 @@ Appearance appearanceOf(const QPalette& palette);
 const Theme& themeFor(const QWidget& widget);
 
 QColor color(const Theme& theme, Hue hue);
-// `base` with its alpha multiplied by `opacity` (the "colour at 0.1" of the look).
+// `base` with its alpha multiplied by `opacity` (the "colour at 0.1" of the design).
 QColor withOpacity(QColor base, double opacity);
 
 // The colour `t` of the way from `from` to `to` (0 to 1), alpha included.
