@@ -1,6 +1,7 @@
 #include "tour/welcome.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -167,6 +168,23 @@ TEST_F(Tour, TheFirstPageSaysWhereTavlinLivesOnceTheTrayTells) {
     welcome.window()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The tour belongs to whoever made it: another one is apart from it, and the windows of one that
+// still shows go with it, without counting as seen.
+TEST_F(Tour, ATourIsItsOwnersAndGoesWithIt) {
+  QPointer<QWidget> window, pointer;
+  {
+    Welcome other(*tour.bridge, [this] { return button; });
+    other.show();
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return other.pointer() != nullptr; }, 3000));
+    window = other.window();
+    pointer = other.pointer();
+    EXPECT_EQ(welcome.window(), nullptr);
+  }
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(pointer.isNull());
+  EXPECT_FALSE(seen());
 }
 
 TEST_F(Tour, ClosingEarlyShowsNoPointerAndMarksTheTourSeen) {
