@@ -13,18 +13,18 @@ LaunchHook launchHook(bool snapshotFolder, bool tourSeen, bool welcomeAsked) {
 }
 
 AppDelegate::AppDelegate(StoreBridge& bridge, Welcome& welcome, std::optional<std::string> snapshotFolder,
-                         MenuBarButtonFinder menuBarButton)
+                         TrayItemFinder trayItem)
     : m_bridge(bridge),
       m_welcome(welcome),
       m_snapshotFolder(std::move(snapshotFolder)),
-      m_menuBarButton(std::move(menuBarButton)) {}
+      m_trayItem(std::move(trayItem)) {}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching(bool welcomeAsked) {
   switch (launchHook(m_snapshotFolder.has_value(), m_bridge.store().tourSeen(), welcomeAsked)) {
     case LaunchHook::snapshot:
-      m_snapshot = Snapshot::run(m_bridge.store(), m_bridge.updater(), *m_snapshotFolder, m_menuBarButton);
+      m_snapshot = Snapshot::run(m_bridge.store(), m_bridge.updater(), *m_snapshotFolder, m_trayItem);
       return;
     case LaunchHook::tour: return m_welcome.show();
     case LaunchHook::nothing: return;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tour/menu_bar_button.h"
+#include "tour/tray_item.h"
 
 class StoreBridge;
 class Welcome;
@@ -23,7 +23,7 @@ LaunchHook launchHook(bool snapshotFolder, bool tourSeen, bool welcomeAsked);
 class AppDelegate {
  public:
   AppDelegate(StoreBridge& bridge, Welcome& welcome, std::optional<std::string> snapshotFolder,
-              MenuBarButtonFinder menuBarButton);
+              TrayItemFinder trayItem);
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
@@ -37,6 +37,6 @@ class AppDelegate {
   StoreBridge& m_bridge;
   Welcome& m_welcome;
   std::optional<std::string> m_snapshotFolder;
-  MenuBarButtonFinder m_menuBarButton;
+  TrayItemFinder m_trayItem;
   std::unique_ptr<Snapshot::Script> m_snapshot;
 };

@@ -26,10 +26,10 @@ void leave() {
 }
 
 std::unique_ptr<Script> run(Store& store, Updater& updater, const std::string& folder,
-                            MenuBarButtonFinder menuBarButton) {
+                            TrayItemFinder trayItem) {
   // A folder that cannot be made leaves every picture unwritten, and the run goes on.
   QDir().mkpath(toQString(folder));
-  auto script = std::make_unique<Script>(store, updater, folder, Outlet{&print, &leave, {}, std::move(menuBarButton)});
+  auto script = std::make_unique<Script>(store, updater, folder, Outlet{&print, &leave, {}, std::move(trayItem)});
   script->start();
   return script;
 }

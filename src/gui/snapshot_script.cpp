@@ -92,7 +92,7 @@ std::vector<Script::Step> Script::clickTest() {
   return {
       [this](auto next) { sleep(m_timing.start, std::move(next)); },
       [this](auto next) {
-        const std::optional<MenuBarButton> button = menuBarButton();
+        const std::optional<TrayItem> button = trayItem();
         std::optional<QRectF> frame;
         if (button && button->geometry)
           if (const std::optional<QRect> item = button->geometry()) frame = QRectF(*item);
@@ -110,12 +110,12 @@ std::vector<Script::Step> Script::clickTest() {
   };
 }
 
-std::optional<MenuBarButton> Script::menuBarButton() const {
-  return m_outlet.menuBarButton ? m_outlet.menuBarButton() : std::nullopt;
+std::optional<TrayItem> Script::trayItem() const {
+  return m_outlet.trayItem ? m_outlet.trayItem() : std::nullopt;
 }
 
 void Script::clickItem() {
-  if (const std::optional<MenuBarButton> button = menuBarButton(); button && button->click) button->click();
+  if (const std::optional<TrayItem> button = trayItem(); button && button->click) button->click();
 }
 
 std::vector<Script::Step> Script::panelAndTour() {

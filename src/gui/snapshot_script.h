@@ -17,7 +17,7 @@
 #include "bridge/store_bridge.h"
 #include "gui/qt_scheduler.h"
 #include "panel/content_view.h"
-#include "tour/menu_bar_button.h"
+#include "tour/tray_item.h"
 
 class Store;
 class Updater;
@@ -43,7 +43,7 @@ struct Outlet {
   // Told of each picture just before it is written, with the view as drawn.
   std::function<void(const std::string& file, QWidget& view)> drawn;
   // The tray item the script looks for and clicks.
-  MenuBarButtonFinder menuBarButton;
+  TrayItemFinder trayItem;
 };
 
 // The three lines. frame: the tray item's place on the screen, absent when there is none.
@@ -76,7 +76,7 @@ class Script {
   void sleep(std::chrono::nanoseconds time, std::function<void()> then);
   std::chrono::nanoseconds now() const;
   std::string path(const std::string& file) const;
-  std::optional<MenuBarButton> menuBarButton() const;
+  std::optional<TrayItem> trayItem() const;
   void clickItem();
   void waitForDisk(int looksLeft, std::function<void()> next);
 

@@ -38,8 +38,8 @@ TavlinApp::TavlinApp(const Launch& launch)
   m_updater = std::make_unique<Updater>(nullptr, m_notifications.get(), [this] { openPanelSoon(); });
   if (launch.pretendUpdate) m_updater->setAvailableVersion(*launch.pretendUpdate);
   m_bridge = std::make_unique<StoreBridge>(*m_store, *m_updater);
-  const MenuBarButtonFinder button = [this] { return menuBarButton(); };
-  m_welcome = std::make_unique<Welcome>(*m_bridge, button);
+  const TrayItemFinder findItem = [this] { return trayItem(); };
+  m_welcome = std::make_unique<Welcome>(*m_bridge, findItem);
   // An accessory: no taskbar entry while the tray holds the item, and no quitting when a window
   // (the tour, the popup) closes.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -56,7 +56,7 @@ TavlinApp::TavlinApp(const Launch& launch)
         return new ContentView(*bridge, pages, ContentView::Tab::orphans, parent);
       },
       withoutTray, tourOpen);
-  m_delegate = std::make_unique<AppDelegate>(*m_bridge, *m_welcome, snapshotFolder, button);
+  m_delegate = std::make_unique<AppDelegate>(*m_bridge, *m_welcome, snapshotFolder, findItem);
 }
 
 TavlinApp::~TavlinApp() = default;
@@ -70,15 +70,15 @@ void TavlinApp::answer(CopyRequest request) {
   if (request == CopyRequest::showTour || !m_scene->present()) m_welcome->show();
 }
 
-std::optional<MenuBarButton> TavlinApp::menuBarButton() const {
-  if (Tray* tray = m_scene ? m_scene->tray() : nullptr) return tray->button();
+std::optional<TrayItem> TavlinApp::trayItem() const {
+  if (Tray* tray = m_scene ? m_scene->tray() : nullptr) return tray->item();
   return std::nullopt;
 }
 
 void TavlinApp::openPanelSoon() {
   if (!m_scene) return;
   QTimer::singleShot(0, m_scene.get(), [this] {
-    if (const std::optional<MenuBarButton> button = menuBarButton()) button->click();
+    if (const std::optional<TrayItem> button = trayItem()) button->click();
   });
 }
 

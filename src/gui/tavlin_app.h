@@ -9,7 +9,7 @@
 #include "gui/qt_executor.h"
 #include "gui/qt_scheduler.h"
 #include "gui/single_copy.h"
-#include "tour/menu_bar_button.h"
+#include "tour/tray_item.h"
 
 class AppDelegate;
 class DBusNotificationPort;
@@ -47,7 +47,7 @@ class TavlinApp {
 
  private:
   // The tray's item while the scene has a tray.
-  std::optional<MenuBarButton> menuBarButton() const;
+  std::optional<TrayItem> trayItem() const;
   // The notification's click, once the event loop comes round.
   void openPanelSoon();
 

@@ -50,8 +50,8 @@ void Tray::open() {
   m_popup.open(itemGeometry());
 }
 
-MenuBarButton Tray::button() {
-  return MenuBarButton{[this] { clicked(); }, [this] { return itemGeometry(); }};
+TrayItem Tray::item() {
+  return TrayItem{[this] { clicked(); }, [this] { return itemGeometry(); }};
 }
 
 // A click from within the program, never one that closed the popup on its way: it toggles.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tour/menu_bar_button.h"
+#include "tour/tray_item.h"
 
 class PanelPopup;
 class StoreBridge;
@@ -22,7 +22,7 @@ class Tray : public QObject {
   void open();
   // The item as the tour, the notification and the snapshot mode reach it, for as long as the
   // tray lives.
-  MenuBarButton button();
+  TrayItem item();
 
  private:
   void sync(bool animated);

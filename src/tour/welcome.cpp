@@ -34,7 +34,7 @@ std::vector<QRect> screenFrames() {
   return frames;
 }
 
-std::optional<QRect> itemGeometry(const std::optional<MenuBarButton>& button) {
+std::optional<QRect> itemGeometry(const std::optional<TrayItem>& button) {
   return button && button->geometry ? button->geometry() : std::nullopt;
 }
 
@@ -79,8 +79,7 @@ class Welcome::TourWindow : public QWidget {
   WelcomeView* m_view;
 };
 
-Welcome::Welcome(StoreBridge& bridge, MenuBarButtonFinder menuBarButton)
-    : m_bridge(bridge), m_menuBarButton(std::move(menuBarButton)) {}
+Welcome::Welcome(StoreBridge& bridge, TrayItemFinder trayItem) : m_bridge(bridge), m_trayItem(std::move(trayItem)) {}
 
 Welcome::~Welcome() {
   delete m_pointer.data();
@@ -109,8 +108,8 @@ QWidget* Welcome::pointer() const {
   return m_pointer.data();
 }
 
-std::optional<MenuBarButton> Welcome::menuBarButton() const {
-  return m_menuBarButton ? m_menuBarButton() : std::nullopt;
+std::optional<TrayItem> Welcome::menuBarButton() const {
+  return m_trayItem ? m_trayItem() : std::nullopt;
 }
 
 void Welcome::finish(bool opening) {
@@ -118,7 +117,7 @@ void Welcome::finish(bool opening) {
   dismiss(m_pointer);
   dismiss(m_window);
   if (!opening) return;
-  if (const std::optional<MenuBarButton> button = menuBarButton(); button && button->click) button->click();
+  if (const std::optional<TrayItem> button = menuBarButton(); button && button->click) button->click();
 }
 
 // The badge shows only while its window does: a minimised tour takes it along.
@@ -127,7 +126,7 @@ void Welcome::showPointerWithWindow() {
 }
 
 TrayPlace Welcome::trayPlace() const {
-  const std::optional<MenuBarButton> button = menuBarButton();
+  const std::optional<TrayItem> button = menuBarButton();
   if (!button) return TrayPlace::none;
   const std::optional<QRect> item = itemGeometry(button);
   const std::optional<PointerFrame> frame = item ? pointerFrame(*item, screenFrames()) : std::nullopt;

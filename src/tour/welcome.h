@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <optional>
 
-#include "tour/menu_bar_button.h"
+#include "tour/tray_item.h"
 #include "tour/welcome_texts.h"
 
 class PointerView;
@@ -15,7 +15,7 @@ class StoreBridge;
 
 class Welcome {
  public:
-  Welcome(StoreBridge& bridge, MenuBarButtonFinder menuBarButton);
+  Welcome(StoreBridge& bridge, TrayItemFinder trayItem);
   // A tour still open goes with it, without counting as seen.
   ~Welcome();
   Welcome(const Welcome&) = delete;
@@ -31,14 +31,14 @@ class Welcome {
  private:
   class TourWindow;
 
-  std::optional<MenuBarButton> menuBarButton() const;
+  std::optional<TrayItem> menuBarButton() const;
   void finish(bool opening);
   void point();
   void showPointerWithWindow();
   TrayPlace trayPlace() const;
 
   StoreBridge& m_bridge;
-  MenuBarButtonFinder m_menuBarButton;
+  TrayItemFinder m_trayItem;
   QPointer<TourWindow> m_window;
   QPointer<PointerView> m_pointer;
 };

@@ -50,7 +50,7 @@ Snapshot::Timing quick() {
 class SnapshotRun {
  public:
   // item: the tray item the script finds, none by default.
-  explicit SnapshotRun(std::string where, Snapshot::Timing timing = quick(), MenuBarButtonFinder item = {})
+  explicit SnapshotRun(std::string where, Snapshot::Timing timing = quick(), TrayItemFinder item = {})
       : folder(std::move(where)) {
     ensureGuiApp();
     world.worktrees = {makeItem("wt-agent-3f2a", DiskItem::Kind::worktree)};
@@ -61,7 +61,7 @@ class SnapshotRun {
     outlet.print = [this](const std::string& line) { lines.push_back(line); };
     outlet.end = [this] { ended = true; };
     outlet.drawn = [this](const std::string& path, QWidget& view) { drawn.push_back(look(path, view)); };
-    outlet.menuBarButton = std::move(item);
+    outlet.trayItem = std::move(item);
     script = std::make_unique<Snapshot::Script>(world.store(), updater, this->folder, outlet, timing);
   }
   ~SnapshotRun() {
@@ -111,8 +111,8 @@ class FakeItem {
  public:
   explicit FakeItem(QRect where) : m_where(where) { panel.setFixedSize(ContentView::kWidth, ContentView::kHeight); }
 
-  MenuBarButton button() {
-    return MenuBarButton{[this] {
+  TrayItem item() {
+    return TrayItem{[this] {
                            ++clicks;
                            panel.setVisible(!panel.isVisible());
                          },
@@ -151,8 +151,8 @@ TEST(SnapshotScript, ClicksTheItemDrawsTwelvePicturesInOrderAndEnds) {
     TempFolder folder;
     std::optional<FakeItem> item;
     if (c.item) item.emplace(QRect(1200, 0, 24, 24));
-    SnapshotRun run(folder.path() + c.trailing, quick(), [&item]() -> std::optional<MenuBarButton> {
-      if (item) return item->button();
+    SnapshotRun run(folder.path() + c.trailing, quick(), [&item]() -> std::optional<TrayItem> {
+      if (item) return item->item();
       return std::nullopt;
     });
     ASSERT_TRUE(run.runToEnd()) << "the script did not end";

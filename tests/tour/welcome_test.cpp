@@ -78,7 +78,7 @@ class Tour : public testing::Test {
     // An item the offscreen screen can show a pointer under.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     item = QRect(screen.center().x(), screen.top(), 24, 24);
-    button = MenuBarButton{[this] { ++clicks; }, [this] { return std::optional(item); }};
+    button = TrayItem{[this] { ++clicks; }, [this] { return std::optional(item); }};
   }
   void TearDown() override {
     if (QWidget* window = welcome.window()) window->close();
@@ -93,7 +93,7 @@ class Tour : public testing::Test {
   WidgetWorld tour;
   QRect item;
   int clicks = 0;
-  std::optional<MenuBarButton> button;  // the tray's item, absent without a tray
+  std::optional<TrayItem> button;  // the tray's item, absent without a tray
   Welcome welcome{*tour.bridge, [this] { return button; }};
 };
 
@@ -159,7 +159,7 @@ TEST_F(Tour, TheFirstPageSaysWhereTavlinLivesOnceTheTrayTells) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::optional<QRect> at = row.atOpening;
-    button = row.tray ? std::optional(MenuBarButton{[] {}, [&at] { return at; }}) : std::nullopt;
+    button = row.tray ? std::optional(TrayItem{[] {}, [&at] { return at; }}) : std::nullopt;
     welcome.show();
     at = row.later;
     QTest::qWait(800);
