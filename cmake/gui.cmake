@@ -35,13 +35,15 @@ target_link_libraries(tavlin_gui_code PRIVATE Qt6::Network)
 target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
 
 # The module: everything above plus the entry point, and only the entry point visible. Its copies
-# of the core libraries stay its own, apart from the executable's.
+# of the core libraries stay its own, apart from the executable's. Nothing from the libraries is
+# exported, also not a definition of the standard library's that a Qt library listed before them
+# on the link line exports too.
 set(gui_exports ${CMAKE_SOURCE_DIR}/cmake/gui_module.map)
 add_library(tavlin_gui MODULE ${CMAKE_SOURCE_DIR}/src/gui/module_entry.cpp)
 set_target_properties(tavlin_gui PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${gui_exports})
 target_link_libraries(tavlin_gui PRIVATE tavlin_gui_code tavlin_qt_text tavlin_warnings)
-target_link_options(tavlin_gui PRIVATE -Wl,--version-script=${gui_exports} -Wl,--no-undefined)
+target_link_options(tavlin_gui PRIVATE -Wl,--version-script=${gui_exports} -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 
 # Developer tool: pictures of the shared controls, the doll, the icons, the symbols and the logo
 # strip at scale 2.
