@@ -38,13 +38,13 @@
 
 #include "app/store.h"
 #include "app/updater.h"
-#include "gui/pages.h"
+#include "bridge/store_bridge.h"
 #include "gui/panel_popup.h"
 #include "gui/qt_executor.h"
 #include "gui/qt_scheduler.h"
 #include "gui/tray.h"
 #include "panel/content_view.h"
-#include "panel/store_bridge.h"
+#include "panel/tab_pages.h"
 #include "platform/cores.h"
 #include "sleeper_fleet.h"
 #include "support/throwaway_user.h"
@@ -255,7 +255,8 @@ void measureStalls() {
   Store store(systemStoreServices(executor.executor(), scheduler.scheduler()));
   Updater updater(nullptr, nullptr, {});
   StoreBridge bridge(store, updater);
-  PanelPopup popup([&bridge](QWidget* parent) { return new ContentView(bridge, panelPages(), PanelTab::orphans, parent); });
+  PanelPopup popup(
+      [&bridge](QWidget* parent) { return new ContentView(bridge, panelPages([] {}), PanelTab::orphans, parent); });
   Tray tray(bridge, popup);
   for (const char* panel : {"closed", "open"}) {
     if (std::strcmp(panel, "open") == 0)

@@ -12,7 +12,7 @@ endforeach()
 install(FILES ${icon_root}/scalable/apps/tavlin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 add_executable(tavlin_icons ${CMAKE_SOURCE_DIR}/tools/app_icons.cpp)
-target_link_libraries(tavlin_icons PRIVATE tavlin_gui_code tavlin_warnings)
+target_link_libraries(tavlin_icons PRIVATE tavlin_controls tavlin_qt_text tavlin_warnings)
 add_custom_command(OUTPUT ${icon_files}
   COMMAND tavlin_icons ${icon_root} ${icon_sizes}
   DEPENDS tavlin_icons VERBATIM COMMENT "Drawing the application icons")

@@ -1,40 +1,51 @@
-# The Qt side: the look, the panel, the tour and the tray application. Their code is one static
-# library that the tests link; the executable loads it as a shared module only when it needs a
-# picture or the application, so the command line never pays for loading Qt. The core libraries
-# above never link it.
+# The Qt side, one library per folder as in the core (cmake/layers.cmake), each seeing only what it
+# may: the controls only Qt; the bridge, the one class that knows both the store and Qt, the core
+# and Qt's core; the panel and the tour the controls, the bridge and the core, but not each other;
+# gui, the composition root, everything. The tests link these libraries; the executable loads the
+# module below only when it needs a picture or the application, so the command line never pays
+# for loading Qt. The core libraries never link them.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus Network)
-# Headers are listed too, so that moc sees every Q_OBJECT.
-set(gui_folders look panel tour gui)
-list(TRANSFORM gui_folders PREPEND ${CMAKE_SOURCE_DIR}/src/)
-set(gui_patterns ${gui_folders})
-list(TRANSFORM gui_patterns APPEND /*.cpp OUTPUT_VARIABLE gui_cpp)
-list(TRANSFORM gui_patterns APPEND /*.h OUTPUT_VARIABLE gui_h)
-file(GLOB gui_sources CONFIGURE_DEPENDS ${gui_cpp} ${gui_h})
-set(gui_entry ${CMAKE_SOURCE_DIR}/src/gui/module_entry.cpp)
-list(REMOVE_ITEM gui_sources ${gui_entry})
 
-add_library(tavlin_gui_code STATIC ${gui_sources})
-set_target_properties(tavlin_gui_code PROPERTIES AUTOMOC ON AUTORCC ON)
-target_include_directories(tavlin_gui_code PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tavlin_gui_code PUBLIC tavlin_app Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::DBus
-  PRIVATE tavlin_warnings)
 # Qt's headers take most of each file's compile time; parsed once per target instead.
 set(TAVLIN_QT_PCH <QWidget> <QPainter> <QVBoxLayout> <QHBoxLayout> <QString> <QTimer> <QPointer>)
-target_precompile_headers(tavlin_gui_code PRIVATE ${TAVLIN_QT_PCH})
-# The About tab shows it.
-target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
+
+# Text given to Qt says how it is encoded: no QString is made from char text, nor char text from a
+# QString, unasked (controls/qt_text.h is the way across).
+add_library(tavlin_qt_text INTERFACE)
+target_compile_definitions(tavlin_qt_text INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
+# A layer of widgets: moc, Qt's headers parsed once, Qt's strict text.
+function(tavlin_widget_layer name folder)
+  tavlin_layer(${name} ${folder} ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_precompile_headers(${name} PRIVATE ${TAVLIN_QT_PCH})
+  target_link_libraries(${name} PRIVATE tavlin_qt_text)
+endfunction()
+
+tavlin_widget_layer(tavlin_controls controls Qt6::Widgets Qt6::Svg)
+tavlin_layer(tavlin_bridge bridge tavlin_app Qt6::Core)
+set_target_properties(tavlin_bridge PROPERTIES AUTOMOC ON)
+target_link_libraries(tavlin_bridge PRIVATE tavlin_qt_text)
+tavlin_widget_layer(tavlin_panel panel tavlin_controls tavlin_bridge)
+tavlin_widget_layer(tavlin_tour tour tavlin_controls tavlin_bridge)
+tavlin_widget_layer(tavlin_gui_code gui tavlin_panel tavlin_tour Qt6::DBus EXCLUDE module_entry.cpp)
 # A later start of the tray application reaches the running copy through a local socket.
 target_link_libraries(tavlin_gui_code PRIVATE Qt6::Network)
+# The application says its version.
+target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
 
 # The module: everything above plus the entry point, and only the entry point visible. Its copies
-# of the core libraries stay its own, apart from the executable's.
+# of the core libraries stay its own, apart from the executable's. Nothing from the libraries is
+# exported, also not a definition of the standard library's that a Qt library listed before them
+# on the link line exports too.
 set(gui_exports ${CMAKE_SOURCE_DIR}/cmake/gui_module.map)
-add_library(tavlin_gui MODULE ${gui_entry})
+add_library(tavlin_gui MODULE ${CMAKE_SOURCE_DIR}/src/gui/module_entry.cpp)
 set_target_properties(tavlin_gui PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${gui_exports})
-target_link_libraries(tavlin_gui PRIVATE tavlin_gui_code tavlin_warnings)
-target_link_options(tavlin_gui PRIVATE -Wl,--version-script=${gui_exports} -Wl,--no-undefined)
+target_link_libraries(tavlin_gui PRIVATE tavlin_gui_code tavlin_qt_text tavlin_warnings)
+target_link_options(tavlin_gui PRIVATE -Wl,--version-script=${gui_exports} -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 
-# Developer tool: pictures of the shared controls, the doll, the icons and the symbols at scale 2.
-add_executable(tavlin_look ${CMAKE_SOURCE_DIR}/tools/look_gallery.cpp)
-target_link_libraries(tavlin_look PRIVATE tavlin_gui_code tavlin_warnings)
+# Developer tool: pictures of the shared controls, the doll, the icons, the symbols and the logo
+# strip at scale 2.
+add_executable(tavlin_gallery ${CMAKE_SOURCE_DIR}/tools/controls_gallery.cpp)
+target_link_libraries(tavlin_gallery PRIVATE tavlin_controls tavlin_tour tavlin_qt_text tavlin_warnings)

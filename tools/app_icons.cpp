@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#include "look/vizavedoza.h"
+#include "controls/vizavedoza.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::optional<int> size(const char* text) {
 
 QString made(const QString& folder, const QString& file) {
   QDir().mkpath(folder);
-  return folder + "/" + file;
+  return folder + u'/' + file;
 }
 
 bool writePng(const QString& root, int side) {
@@ -40,15 +40,16 @@ bool writePng(const QString& root, int side) {
   kDoll.paint(painter, QRectF(0, 0, side, side));
   painter.end();
   const QString name = QString::number(side);
-  return image.save(made(root + "/" + name + "x" + name + "/apps", "tavlin.png"), "PNG");
+  return image.save(made(root + u'/' + name + u'x' + name + QStringLiteral("/apps"), QStringLiteral("tavlin.png")),
+                    "PNG");
 }
 
 bool writeSvg(const QString& root) {
   QSvgGenerator svg;
-  svg.setFileName(made(root + "/scalable/apps", "tavlin.svg"));
+  svg.setFileName(made(root + QStringLiteral("/scalable/apps"), QStringLiteral("tavlin.svg")));
   svg.setSize(QSize(kGrid, kGrid));
   svg.setViewBox(QRect(0, 0, kGrid, kGrid));
-  svg.setTitle("tavlin");
+  svg.setTitle(QStringLiteral("tavlin"));
   QPainter painter;
   if (!painter.begin(&svg)) return false;
   // Without an application the painter's font has no size, which the file would carry into every

@@ -20,9 +20,9 @@
 
 #include "app/store.h"
 #include "app/updater.h"
+#include "bridge/store_bridge.h"
+#include "controls/animation.h"
 #include "discovery/scanner.h"
-#include "look/animation.h"
-#include "panel/store_bridge.h"
 #include "panel/tab_pages.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include "controls/qt_text.h"
+
 namespace {
 
 constexpr const char* kDefaultKey = "default";  // the service's key for a click on the notification
@@ -17,15 +19,16 @@ constexpr int kOwnerQueryMs = 1000;
 // The bus daemon answers for itself; the notification daemon, which might hang, is never asked
 // anything synchronously.
 QDBusMessage askTheBus(const QDBusConnection& connection, const char* method, const QVariantList& arguments) {
-  QDBusMessage query = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", method);
+  const QString bus = QStringLiteral("org.freedesktop.DBus");
+  QDBusMessage query =
+      QDBusMessage::createMethodCall(bus, QStringLiteral("/org/freedesktop/DBus"), bus, toQString(method));
   query.setArguments(arguments);
   return connection.call(query, QDBus::Block, kOwnerQueryMs);
 }
 
 bool nameHasOwner(const QDBusConnection& connection) {
   if (!connection.isConnected()) return false;
-  const QDBusMessage reply = askTheBus(connection, "NameHasOwner", {QString(NotificationService::kName)});
+  const QDBusMessage reply = askTheBus(connection, "NameHasOwner", {toQString(NotificationService::kName)});
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
          reply.arguments().first().toBool();
 }
@@ -36,18 +39,18 @@ bool nameIsActivatable(const QDBusConnection& connection) {
   if (!connection.isConnected()) return false;
   const QDBusMessage reply = askTheBus(connection, "ListActivatableNames", {});
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-         reply.arguments().first().toStringList().contains(NotificationService::kName);
+         reply.arguments().first().toStringList().contains(toQString(NotificationService::kName));
 }
 
 QDBusMessage serviceCall(const char* method) {
-  return QDBusMessage::createMethodCall(NotificationService::kName, NotificationService::kPath,
-                                        NotificationService::kName, method);
+  const QString service = toQString(NotificationService::kName);
+  return QDBusMessage::createMethodCall(service, toQString(NotificationService::kPath), service, toQString(method));
 }
 
 }  // namespace
 
 NotificationService::NotificationService(const QDBusConnection& connection, QObject* parent)
-    : QDBusAbstractInterface(kName, kPath, kName, connection, parent) {}
+    : QDBusAbstractInterface(toQString(kName), toQString(kPath), kName, connection, parent) {}
 
 DBusNotificationPort::DBusNotificationPort(const QDBusConnection& connection, const QString& appId, QObject* parent)
     : QObject(parent),
@@ -56,7 +59,7 @@ DBusNotificationPort::DBusNotificationPort(const QDBusConnection& connection, co
       m_owned(nameHasOwner(connection)),
       m_activatable(nameIsActivatable(connection)),
       m_service(new NotificationService(connection, this)),
-      m_watcher(new QDBusServiceWatcher(NotificationService::kName, connection,
+      m_watcher(new QDBusServiceWatcher(toQString(NotificationService::kName), connection,
                                         QDBusServiceWatcher::WatchForOwnerChange, this)) {
   connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
           [this](const QString&, const QString&, const QString& newOwner) {
@@ -99,7 +102,7 @@ void DBusNotificationPort::requestAuthorization(std::function<void(bool granted)
 
 void DBusNotificationPort::post(const std::string& identifier, const std::string& category, const std::string& title,
                                 const std::string& body) {
-  const QString qtTitle = QString::fromStdString(title), qtBody = QString::fromStdString(body);
+  const QString qtTitle = toQString(title), qtBody = toQString(body);
   if (QThread::currentThread() == thread())
     return postHere(identifier, category, qtTitle, qtBody);
   QMetaObject::invokeMethod(
@@ -109,16 +112,17 @@ void DBusNotificationPort::post(const std::string& identifier, const std::string
 
 void DBusNotificationPort::postHere(const std::string& identifier, const std::string& category, const QString& title,
                                     const QString& body) {
-  QStringList actions{kDefaultKey, kOpenTitle};
+  QStringList actions{toQString(kDefaultKey), toQString(kOpenTitle)};
   if (const auto found = m_categories.find(category); found != m_categories.end())
-    actions << QString::fromStdString(found->second.action) << QString::fromStdString(found->second.title);
-  QVariantMap hints{{"desktop-entry", m_appId}, {"urgency", QVariant::fromValue<uchar>(1)}};
+    actions << toQString(found->second.action) << toQString(found->second.title);
+  QVariantMap hints{{QStringLiteral("desktop-entry"), m_appId},
+                    {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}};
   Shown& shown = m_shown[identifier];
   const uint replaces = shown.id;
   shown = {replaces, category, false};
 
   QDBusMessage notify = serviceCall("Notify");
-  notify << QString("tavlin") << replaces << QString() << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
+  notify << QStringLiteral("tavlin") << replaces << QString() << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
          << actions << hints << -1;
   auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(notify), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, identifier] {

@@ -36,7 +36,7 @@ PanelPopup::PanelPopup(ContentMaker makeContent, Placement placement)
     : QWidget(nullptr, placement == Placement::besideItem ? Qt::Popup | Qt::FramelessWindowHint : Qt::Dialog),
       m_makeContent(std::move(makeContent)),
       m_placement(placement) {
-  setWindowTitle("tavlin");
+  setWindowTitle(QStringLiteral("tavlin"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   // Minimum and maximum size alike: a window of a fixed size floats in tiling compositors.

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 PanelWindow::PanelWindow(QWidget* content) {
-  setWindowTitle("tavlin");
+  setWindowTitle(QStringLiteral("tavlin"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content);

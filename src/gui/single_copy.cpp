@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "controls/qt_text.h"
 #include "platform/defaults.h"
 #include "platform/instance_lock.h"
 
@@ -35,7 +36,7 @@ std::string folderName(const std::string& folder) {
 // True once the copy at `socket` has taken the request.
 bool handedOver(const std::string& socket, CopyRequest request) {
   QLocalSocket connection;
-  connection.connectToServer(QString::fromStdString(socket));
+  connection.connectToServer(toQString(socket));
   if (!connection.waitForConnected(kStepMs)) return false;
   connection.write(requestLine(request));
   if (!connection.waitForBytesWritten(kStepMs)) return false;
@@ -98,7 +99,7 @@ SingleCopy::Outcome SingleCopy::claim(CopyRequest request, std::chrono::millisec
 }
 
 void SingleCopy::listen() {
-  const QString socket = QString::fromStdString(m_place->socket);
+  const QString socket = toQString(m_place->socket);
   // With the lock held no other copy listens there: what is left is a crashed copy's.
   QLocalServer::removeServer(socket);
   m_server = new QLocalServer(this);

@@ -3,18 +3,13 @@
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
+#include "controls/qt_text.h"
 #include "gui/snapshot_script.h"
 
 namespace Snapshot {
 
 namespace {
-
-std::unique_ptr<Script>& running() {
-  static std::unique_ptr<Script> script;
-  return script;
-}
 
 void print(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -30,14 +25,13 @@ void leave() {
   std::quick_exit(0);
 }
 
-void run(Store& store, Updater& updater) {
-  if (!folder) return;
+std::unique_ptr<Script> run(Store& store, Updater& updater, const std::string& folder,
+                            TrayItemFinder trayItem) {
   // A folder that cannot be made leaves every picture unwritten, and the run goes on.
-  QDir().mkpath(QString::fromStdString(*folder));
-  running() = std::make_unique<Script>(store, updater, *folder, Outlet{&print, &leave, {}});
-  running()->start();
+  QDir().mkpath(toQString(folder));
+  auto script = std::make_unique<Script>(store, updater, folder, Outlet{&print, &leave, {}, std::move(trayItem)});
+  script->start();
+  return script;
 }
-
-void stop() { running().reset(); }
 
 }  // namespace Snapshot

@@ -9,11 +9,11 @@
 #include "app/store.h"
 #include "app/updater.h"
 #include "common/text.h"
-#include "gui/pages.h"
-#include "look/theme.h"
-#include "look/widget_picture.h"
+#include "controls/qt_text.h"
+#include "controls/theme.h"
+#include "controls/widget_picture.h"
+#include "panel/tab_pages.h"
 #include "platform/own_process.h"
-#include "tour/menu_bar_button.h"
 #include "tour/welcome_texts.h"
 #include "tour/welcome_view.h"
 
@@ -92,7 +92,7 @@ std::vector<Script::Step> Script::clickTest() {
   return {
       [this](auto next) { sleep(m_timing.start, std::move(next)); },
       [this](auto next) {
-        const std::optional<Welcome::MenuBarButton> button = Welcome::menuBarButton();
+        const std::optional<TrayItem> button = trayItem();
         std::optional<QRectF> frame;
         if (button && button->geometry)
           if (const std::optional<QRect> item = button->geometry()) frame = QRectF(*item);
@@ -110,9 +110,12 @@ std::vector<Script::Step> Script::clickTest() {
   };
 }
 
+std::optional<TrayItem> Script::trayItem() const {
+  return m_outlet.trayItem ? m_outlet.trayItem() : std::nullopt;
+}
+
 void Script::clickItem() {
-  if (const std::optional<Welcome::MenuBarButton> button = Welcome::menuBarButton(); button && button->click)
-    button->click();
+  if (const std::optional<TrayItem> button = trayItem(); button && button->click) button->click();
 }
 
 std::vector<Script::Step> Script::panelAndTour() {
@@ -135,7 +138,8 @@ std::vector<Script::Step> Script::panelAndTour() {
 }
 
 std::function<QWidget*()> Script::panel(ContentView::Tab tab) {
-  return [this, tab] { return new ContentView(m_bridge, panelPages(), tab); };
+  // A picture takes no clicks: its "Show the tour" has nothing to open.
+  return [this, tab] { return new ContentView(m_bridge, panelPages([] {}), tab); };
 }
 
 std::vector<Script::Step> Script::disk() {
@@ -189,7 +193,7 @@ void Script::save(QWidget* view, QSize size, const std::string& target, std::fun
   sleep(m_timing.settle, [this, window, view, target, done = std::move(done)] {
     if (m_outlet.drawn) m_outlet.drawn(target, *view);
     // The screen's own scale: a picture of the panel as it looks there.
-    saveWidgetPng(*window, QString::fromStdString(target), window->devicePixelRatioF());
+    saveWidgetPng(*window, toQString(target), window->devicePixelRatioF());
     window->hide();
     window->deleteLater();
     done();

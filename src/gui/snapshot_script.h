@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bridge/store_bridge.h"
 #include "gui/qt_scheduler.h"
 #include "panel/content_view.h"
-#include "panel/store_bridge.h"
+#include "tour/tray_item.h"
 
 class Store;
 class Updater;
@@ -41,6 +42,8 @@ struct Outlet {
   std::function<void()> end;                            // ends the process
   // Told of each picture just before it is written, with the view as drawn.
   std::function<void(const std::string& file, QWidget& view)> drawn;
+  // The tray item the script looks for and clicks.
+  TrayItemFinder trayItem;
 };
 
 // The three lines. frame: the tray item's place on the screen, absent when there is none.
@@ -73,6 +76,7 @@ class Script {
   void sleep(std::chrono::nanoseconds time, std::function<void()> then);
   std::chrono::nanoseconds now() const;
   std::string path(const std::string& file) const;
+  std::optional<TrayItem> trayItem() const;
   void clickItem();
   void waitForDisk(int looksLeft, std::function<void()> next);
 

@@ -8,16 +8,16 @@
 
 #include "app/store.h"
 #include "app/updater.h"
+#include "bridge/store_bridge.h"
+#include "controls/qt_text.h"
 #include "gui/app_delegate.h"
 #include "gui/dbus_notifications.h"
-#include "gui/pages.h"
 #include "gui/scene.h"
-#include "gui/snapshot.h"
+#include "gui/tray.h"
 #include "panel/content_view.h"
-#include "panel/store_bridge.h"
+#include "panel/tab_pages.h"
 #include "platform/bounded_probe.h"
 #include "platform/hang_up.h"
-#include "tour/menu_bar_button.h"
 #include "tour/welcome.h"
 
 namespace {
@@ -27,53 +27,65 @@ constexpr const char* kAppId = "tavlin";
 // measurement) is abandoned.
 constexpr std::chrono::milliseconds kStopLimit{3000};
 
-// The notification's click opens the panel through the status item, once the event loop runs.
-void openPanelSoon() {
-  QTimer::singleShot(0, qApp, [] {
-    if (const std::optional<Welcome::MenuBarButton> button = Welcome::menuBarButton()) button->click();
-  });
-}
-
 }  // namespace
 
 TavlinApp::TavlinApp(const Launch& launch)
-    : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), kAppId)) {
+    : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), toQString(kAppId))) {
   m_store = std::make_unique<Store>(systemStoreServices(m_executor.executor(), m_scheduler.scheduler()));
   // Updates on Linux come from the package manager, never from inside the program: no update
   // framework, so nothing offers a check. The banner and the notification still work when a
   // version is set by hand ("--pretend-update").
-  m_updater = std::make_unique<Updater>(nullptr, m_notifications.get(), &openPanelSoon);
+  m_updater = std::make_unique<Updater>(nullptr, m_notifications.get(), [this] { openPanelSoon(); });
   if (launch.pretendUpdate) m_updater->setAvailableVersion(*launch.pretendUpdate);
-  AppDelegate::store = m_store.get();
-  AppDelegate::updater = m_updater.get();
   m_bridge = std::make_unique<StoreBridge>(*m_store, *m_updater);
-  AppDelegate::bridge = m_bridge.get();
+  const TrayItemFinder findItem = [this] { return trayItem(); };
+  m_welcome = std::make_unique<Welcome>(*m_bridge, findItem);
   // An accessory: no taskbar entry while the tray holds the item, and no quitting when a window
   // (the tour, the popup) closes.
   QApplication::setQuitOnLastWindowClosed(false);
+  const std::optional<std::string> snapshotFolder =
+      launch.mode == Launch::Mode::snapshot ? std::optional(launch.path) : std::nullopt;
   // The snapshot mode ends by itself and draws its own pictures: a window in place of a missing
   // tray would only be taken for the panel that its click test looks for.
-  const Scene::WithoutTray withoutTray = Snapshot::folder ? Scene::WithoutTray::nothing : Scene::WithoutTray::window;
+  const Scene::WithoutTray withoutTray = snapshotFolder ? Scene::WithoutTray::nothing : Scene::WithoutTray::window;
   // The window waits for the first-run tour to end, rather than opening on top of it.
-  const auto tourOpen = [] { return Welcome::window() != nullptr; };
+  const auto tourOpen = [this] { return m_welcome->window() != nullptr; };
   m_scene = std::make_unique<Scene>(
       *m_bridge,
-      [bridge = m_bridge.get()](QWidget* parent) {
-        return new ContentView(*bridge, panelPages(), ContentView::Tab::orphans, parent);
+      [bridge = m_bridge.get(), pages = panelPages([this] { m_welcome->show(); })](QWidget* parent) {
+        return new ContentView(*bridge, pages, ContentView::Tab::orphans, parent);
       },
       withoutTray, tourOpen);
+  m_delegate = std::make_unique<AppDelegate>(*m_bridge, *m_welcome, snapshotFolder, findItem);
 }
 
 TavlinApp::~TavlinApp() = default;
 
+void TavlinApp::launched(bool welcomeAsked) {
+  m_delegate->applicationDidFinishLaunching(welcomeAsked);
+}
+
 void TavlinApp::answer(CopyRequest request) {
   // The tour also when it holds back the window that the panel would show in.
-  if (request == CopyRequest::showTour || !m_scene->present()) Welcome::show(*m_bridge);
+  if (request == CopyRequest::showTour || !m_scene->present()) m_welcome->show();
+}
+
+std::optional<TrayItem> TavlinApp::trayItem() const {
+  if (Tray* tray = m_scene ? m_scene->tray() : nullptr) return tray->item();
+  return std::nullopt;
+}
+
+void TavlinApp::openPanelSoon() {
+  if (!m_scene) return;
+  QTimer::singleShot(0, m_scene.get(), [this] {
+    if (const std::optional<TrayItem> button = trayItem()) button->click();
+  });
 }
 
 bool TavlinApp::stop(std::chrono::milliseconds limit) {
+  m_delegate->stop();
   m_scene.reset();
-  Snapshot::stop();
+  m_welcome.reset();
   m_bridge.reset();
   m_store.reset();
   return m_executor.waitForWorkers(limit);
@@ -100,19 +112,16 @@ std::optional<int> handOver(SingleCopy& copy, const Launch& launch) {
 int runUntilQuit(int argc, char** argv) {
   // Decided on a copy, before Qt takes its own options out of the arguments.
   const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
-  if (launch.mode == Launch::Mode::snapshot) Snapshot::folder = launch.path;
   QApplication application(argc, argv);
-  QApplication::setApplicationName(kAppId);
+  QApplication::setApplicationName(toQString(kAppId));
   QApplication::setApplicationVersion(QStringLiteral(TAVLIN_VERSION));
-  QApplication::setDesktopFileName(kAppId);
+  QApplication::setDesktopFileName(toQString(kAppId));
   // Before anything scans or shows: a copy that already runs answers this start instead.
   SingleCopy copy(handOverRequest(launch) ? standardCopyPlace() : std::nullopt);
   if (const std::optional<int> status = handOver(copy, launch)) return *status;
   auto app = std::make_unique<TavlinApp>(launch);
   copy.onRequest([&app = *app](CopyRequest request) { app.answer(request); });
-  QTimer::singleShot(0, &application, [welcome = launch.welcome] {
-    AppDelegate::applicationDidFinishLaunching(welcome);
-  });
+  QTimer::singleShot(0, &application, [&app = *app, welcome = launch.welcome] { app.launched(welcome); });
   const int status = application.exec();
   if (!app->stop(kStopLimit)) {
     // Work still runs on the pool and would outlive the objects it reports to: leave now. Every

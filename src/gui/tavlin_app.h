@@ -1,6 +1,7 @@
 #pragma once
 // The tray application: the one store and the one updater with their Qt adapters, the bridge the
-// widgets listen to, and the scene (the tray with its popup, or a window where there is no tray).
+// widgets listen to, the tour, the scene (the tray with its popup, or a window where there is no
+// tray) and the launch hook. It owns them all and hands each part what it needs of the others.
 // Everything lives on the main thread.
 #include <memory>
 
@@ -8,12 +9,15 @@
 #include "gui/qt_executor.h"
 #include "gui/qt_scheduler.h"
 #include "gui/single_copy.h"
+#include "tour/tray_item.h"
 
+class AppDelegate;
 class DBusNotificationPort;
 class Scene;
 class Store;
 class StoreBridge;
 class Updater;
+class Welcome;
 
 // The module's application mode: decides the arguments before Qt strips its own, runs the event
 // loop, returns the exit status.
@@ -32,6 +36,8 @@ class TavlinApp {
   StoreBridge& bridge() const { return *m_bridge; }
   Scene& scene() const { return *m_scene; }
 
+  // The event loop runs: the launch hook starts the snapshot mode or the tour.
+  void launched(bool welcomeAsked);
   // What a later start of the program asked for: the panel, or the tour.
   void answer(CopyRequest request);
 
@@ -40,11 +46,18 @@ class TavlinApp {
   bool stop(std::chrono::milliseconds limit);
 
  private:
+  // The tray's item while the scene has a tray.
+  std::optional<TrayItem> trayItem() const;
+  // The notification's click, once the event loop comes round.
+  void openPanelSoon();
+
   QtExecutor m_executor;
   QtScheduler m_scheduler;
   std::unique_ptr<DBusNotificationPort> m_notifications;
   std::unique_ptr<Store> m_store;
   std::unique_ptr<Updater> m_updater;
   std::unique_ptr<StoreBridge> m_bridge;
+  std::unique_ptr<Welcome> m_welcome;
   std::unique_ptr<Scene> m_scene;
+  std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -5,10 +5,9 @@
 #include <QPixmap>
 
 #include "app/store.h"
+#include "bridge/store_bridge.h"
 #include "gui/panel_popup.h"
 #include "gui/tray_icon.h"
-#include "panel/store_bridge.h"
-#include "tour/menu_bar_button.h"
 
 namespace {
 
@@ -25,18 +24,13 @@ QIcon iconFor(std::int64_t leftovers) {
 Tray::Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent)
     : QObject(parent), m_bridge(bridge), m_popup(popup) {
   prepareTrayImages(kPixels);
-  connect(m_menu.addAction("Open"), &QAction::triggered, this, &Tray::open);
-  connect(m_menu.addAction("Quit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });
+  connect(m_menu.addAction(QStringLiteral("Open")), &QAction::triggered, this, &Tray::open);
+  connect(m_menu.addAction(QStringLiteral("Quit")), &QAction::triggered, this, [] { QCoreApplication::quit(); });
   m_icon.setContextMenu(&m_menu);
   connect(&m_icon, &QSystemTrayIcon::activated, this, &Tray::activated);
   connect(&m_bridge, &StoreBridge::changed, this, &Tray::sync);
   sync(false);
   m_icon.show();
-  Welcome::setMenuBarButton(Welcome::MenuBarButton{[this] { clicked(); }, [this] { return itemGeometry(); }});
-}
-
-Tray::~Tray() {
-  Welcome::setMenuBarButton(std::nullopt);
 }
 
 void Tray::sync(bool) {
@@ -54,6 +48,10 @@ void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
 
 void Tray::open() {
   m_popup.open(itemGeometry());
+}
+
+TrayItem Tray::item() {
+  return TrayItem{[this] { clicked(); }, [this] { return itemGeometry(); }};
 }
 
 // A click from within the program, never one that closed the popup on its way: it toggles.

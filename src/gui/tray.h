@@ -8,17 +8,21 @@
 #include <cstdint>
 #include <optional>
 
+#include "tour/tray_item.h"
+
 class PanelPopup;
 class StoreBridge;
 
 class Tray : public QObject {
  public:
   Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent = nullptr);
-  ~Tray() override;
 
   const QSystemTrayIcon& icon() const { return m_icon; }
   // Opens the panel at the item; an open one stays.
   void open();
+  // The item as the tour, the notification and the snapshot mode reach it, for as long as the
+  // tray lives.
+  TrayItem item();
 
  private:
   void sync(bool animated);

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 
+#include "controls/qt_text.h"
+
 namespace {
 
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
@@ -26,8 +28,10 @@ bool TrayHost::available() {
 
 void TrayHost::ask() {
   if (m_asking || !m_bus.isConnected()) return;
-  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get");
-  get << QString(kWatcher) << QString("IsStatusNotifierHostRegistered");
+  const QString watcherName = toQString(kWatcher);
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      watcherName, toQString(kWatcherPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << watcherName << QStringLiteral("IsStatusNotifierHostRegistered");
   // Asking starts no watcher: one that is not running has no host either.
   get.setAutoStartService(false);
   m_asking = true;

@@ -8,10 +8,11 @@
 #include <utility>
 
 #include "app/store.h"
-#include "look/fonts.h"
-#include "look/icon.h"
-#include "look/shapes.h"
-#include "look/symbols.h"
+#include "controls/fonts.h"
+#include "controls/icon.h"
+#include "controls/qt_text.h"
+#include "controls/shapes.h"
+#include "controls/symbols.h"
 #include "panel/frame_texts.h"
 
 namespace {
@@ -65,7 +66,7 @@ void paintBadge(QPainter& painter, const QString& text, int pixels) {
 }  // namespace
 
 QString trayBadge(std::int64_t leftovers) {
-  return leftovers > 99 ? QString("99+") : QString::number(leftovers);
+  return leftovers > 99 ? QStringLiteral("99+") : QString::number(leftovers);
 }
 
 QImage trayImage(std::int64_t leftovers, int pixels) {
@@ -89,5 +90,5 @@ void prepareTrayImages(int pixels) {
 }
 
 QString trayToolTip(const Store& store) {
-  return "tavlin\n" + QString::fromStdString(leftoverSummary(store));
+  return QStringLiteral("tavlin\n") + toQString(leftoverSummary(store));
 }

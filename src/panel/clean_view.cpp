@@ -3,11 +3,12 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/doll_view.h"
-#include "look/fonts.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/doll_view.h"
+#include "controls/fonts.h"
+#include "controls/qt_text.h"
+#include "controls/text_view.h"
 #include "panel/session_card_look.h"
-#include "panel/store_bridge.h"
 
 CleanView::CleanView(StoreBridge& bridge, std::string title, std::string detail, bool celebrates, QWidget* parent)
     : QWidget(parent),
@@ -48,15 +49,15 @@ void CleanView::sync() {
   if (freed) {
     m_title->setFont(systemFont(26, Weight::Bold, Design::Rounded));
     m_title->setInk(Hue::Green);
-    m_title->setText(QString::fromStdString(freedTitle(freed->bytes)));
+    m_title->setText(toQString(freedTitle(freed->bytes)));
     m_detail->setFont(systemFont(12));
-    m_detail->setText(QString::fromStdString(freedDetail(freed->count)));
+    m_detail->setText(toQString(freedDetail(freed->count)));
   } else {
     m_title->setFont(systemFont(14, Weight::Semibold));
     m_title->setInk(Hue::Primary);
-    m_title->setText(QString::fromStdString(m_titleText));
+    m_title->setText(toQString(m_titleText));
     m_detail->setFont(systemFont(11));
-    m_detail->setText(QString::fromStdString(m_detailText));
+    m_detail->setText(toQString(m_detailText));
   }
   // The doll is open only while freed memory shows and the page has not closed it yet.
   if (!freed && !m_closed) m_doll->setOpenness(0);

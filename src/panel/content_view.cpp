@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/divider.h"
-#include "look/theme.h"
+#include "bridge/store_bridge.h"
+#include "controls/divider.h"
+#include "controls/theme.h"
 #include "panel/footer_view.h"
 #include "panel/panel_header.h"
 #include "panel/panel_tab_bar.h"
-#include "panel/store_bridge.h"
 #include "panel/update_banner.h"
 
 namespace {

@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "look/fonts.h"
-#include "look/shown_text.h"
-#include "look/symbol_button.h"
-#include "look/text_view.h"
+#include "controls/fonts.h"
+#include "controls/qt_text.h"
+#include "controls/shown_text.h"
+#include "controls/symbol_button.h"
+#include "controls/text_view.h"
 
 namespace {
 
@@ -52,18 +53,18 @@ QString clampedToLines(const QString& text, const QFont& font, int width, int ma
 
 DetailLine::DetailLine(const std::string& label, const std::string& value, const std::string& copyValue,
                        QWidget* parent)
-    : QWidget(parent), m_fullValue(QString::fromStdString(value)), m_copyValue(copyValue) {
+    : QWidget(parent), m_fullValue(toQString(value)), m_copyValue(copyValue) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
 
-  m_label = new TextView(QString::fromStdString(label), systemFont(kPoints), Hue::Secondary);
+  m_label = new TextView(toQString(label), systemFont(kPoints), Hue::Secondary);
   // Wide enough for the longest label in the desktop's font, which may run wider than 54 points.
   const QFontMetricsF metrics(m_label->textFont());
   m_label->setFixedWidth(std::max(kLabelWidth, static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("Command"))))));
   row->addWidget(m_label, 0, Qt::AlignTop);
 
-  m_value = new QLabel(QString::fromStdString(value));
+  m_value = new QLabel(toQString(value));
   const QFont font = systemFont(kPoints, Weight::Regular, Design::Monospaced);
   m_value->setFont(font);
   m_value->setWordWrap(true);
@@ -85,7 +86,7 @@ DetailLine::DetailLine(const std::string& label, const std::string& value, const
 }
 
 void DetailLine::setValue(const std::string& value, const std::string& copyValue) {
-  const QString text = QString::fromStdString(value);
+  const QString text = toQString(value);
   if (text != m_fullValue) {
     m_fullValue = text;
     showValue();
@@ -116,7 +117,7 @@ bool DetailLine::eventFilter(QObject* watched, QEvent* event) {
 void DetailLine::copy() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
-  clipboard->setText(QString::fromStdString(m_copyValue));
+  clipboard->setText(toQString(m_copyValue));
   showCopied(true);
   // Each copy schedules its own reset; the line is its context, so a reset after the line is gone
   // does nothing.

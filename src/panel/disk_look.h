@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/theme.h"
 #include "discovery/time_stamp.h"
 #include "disk/disk_item.h"
-#include "look/theme.h"
 
 // 1 GiB: a known size at or above it shows semibold and orange.
 inline constexpr std::uint64_t kLargeDiskItemBytes = 1073741824;

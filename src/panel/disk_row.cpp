@@ -5,22 +5,19 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/divider.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shown_text.h"
-#include "look/spinner.h"
-#include "look/symbol_view.h"
-#include "look/text_view.h"
-#include "panel/store_bridge.h"
+#include "bridge/store_bridge.h"
+#include "controls/divider.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/qt_text.h"
+#include "controls/shown_text.h"
+#include "controls/spinner.h"
+#include "controls/symbol_view.h"
+#include "controls/text_view.h"
 
 namespace {
 
 constexpr double kRemovingOpacity = 0.5;
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
 
 }  // namespace
 
@@ -86,10 +83,10 @@ void DiskRow::sync() {
 }
 
 void DiskRow::showTexts() {
-  m_title->setText(text(m_item.title));
-  m_detail->setText(text(m_item.detail));
+  m_title->setText(toQString(m_item.title));
+  m_detail->setText(toQString(m_item.detail));
   m_detail->setVisible(!m_item.detail.empty());
-  m_size->setText(text(diskSizeText(m_item.bytes)));
+  m_size->setText(toQString(diskSizeText(m_item.bytes)));
   const bool large = diskItemLarge(m_item.bytes);
   m_size->setFont(systemFont(10.5, large ? Weight::Semibold : Weight::Regular, Design::Monospaced));
   m_size->setInk(large ? Hue::Orange : Hue::Secondary);
@@ -99,12 +96,12 @@ void DiskRow::showAction() {
   const DiskLabels labels = diskLabels(m_item);
   m_spinner->setVisible(m_action == DiskAction::spinner);
   m_lock->setVisible(m_action == DiskAction::lock);
-  setPlainToolTip(*m_lock, text(m_item.state.reason));
+  setPlainToolTip(*m_lock, toQString(m_item.state.reason));
   m_cancel->setVisible(m_action == DiskAction::confirm);
   m_confirm->setVisible(m_action == DiskAction::confirm);
-  m_confirm->setText(text(labels.confirmLabel));
+  m_confirm->setText(toQString(labels.confirmLabel));
   m_first->setVisible(m_action == DiskAction::button);
-  m_first->setText(text(labels.shortLabel));
+  m_first->setText(toQString(labels.shortLabel));
   m_first->setEnabled(m_item.bytes.has_value());
 }
 
@@ -112,7 +109,7 @@ void DiskRow::showUnderLine(const std::optional<std::string>& failure) {
   const std::optional<UnderLine> under = diskUnderLine(m_item, failure, m_confirming);
   m_under->setVisible(under.has_value());
   if (!under) return;
-  m_under->setText(text(under->text));
+  m_under->setText(toQString(under->text));
   m_under->setInk(under->hue);
 }
 

@@ -5,25 +5,18 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/card.h"
-#include "look/fonts.h"
-#include "look/rolling_text.h"
-#include "look/scroll_column.h"
-#include "look/spinner.h"
-#include "look/symbol_view.h"
-#include "look/text_view.h"
-#include "panel/disk_row.h"
+#include "bridge/store_bridge.h"
+#include "controls/card.h"
+#include "controls/fonts.h"
+#include "controls/qt_text.h"
+#include "controls/rolling_text.h"
+#include "controls/scroll_column.h"
+#include "controls/spinner.h"
+#include "controls/symbol_view.h"
+#include "controls/text_view.h"
 #include "panel/disk_look.h"
-#include "panel/store_bridge.h"
+#include "panel/disk_row.h"
 #include "panel/transitions.h"
-
-namespace {
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
-
-}  // namespace
 
 DiskView::DiskView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), m_bridge(bridge) {
   m_scroll = scrollingPage(*this, 12, 12, 14);
@@ -63,7 +56,7 @@ QWidget* DiskView::makeSection(Section& section, const char* title, const char* 
   column->setSpacing(6);
   auto* header = new QHBoxLayout;
   header->setContentsMargins(4, 0, 4, 0);
-  header->addWidget(new TextView(QString::fromUtf8(title), systemFont(10, Weight::Semibold), Hue::Secondary), 1);
+  header->addWidget(new TextView(toQString(title), systemFont(10, Weight::Semibold), Hue::Secondary), 1);
   section.total = new TextView(QString(), systemFont(10, Weight::Semibold, Design::Monospaced), Hue::Secondary);
   section.total->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   header->addWidget(section.total);
@@ -73,7 +66,7 @@ QWidget* DiskView::makeSection(Section& section, const char* title, const char* 
   section.rows = new QVBoxLayout(card);
   section.rows->setContentsMargins(0, 0, 0, 0);
   section.rows->setSpacing(0);
-  auto* noteView = new TextView(QString::fromUtf8(note), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
+  auto* noteView = new TextView(toQString(note), systemFont(10.5), Hue::Secondary, TextView::Fit::wrap);
   auto* noteBox = new QWidget;
   auto* noteInsets = new QVBoxLayout(noteBox);
   noteInsets->setContentsMargins(10, 8, 10, 8);
@@ -95,10 +88,10 @@ void DiskView::sync(bool animated) {
   const Store& store = m_bridge.store();
   // From one amount that can be freed to the next, the figures roll.
   const bool counts = !store.disk().empty() && store.diskRemovable() > 0;
-  m_title->rollTo(text(diskSummaryTitle(store.disk().empty(), store.diskRemovable(), store.diskScanning())),
+  m_title->rollTo(toQString(diskSummaryTitle(store.disk().empty(), store.diskRemovable(), store.diskScanning())),
                   animated && counts && m_titleCounts, Store::kListAnimationSeconds);
   m_titleCounts = counts;
-  m_detail->setText(text(diskSummaryDetail(store.diskFreed())));
+  m_detail->setText(toQString(diskSummaryDetail(store.diskFreed())));
   m_detail->setInk(store.diskFreed() > 0 ? Hue::Green : Hue::Secondary);
   m_spinner->setVisible(store.diskScanning());
   for (Section& section : m_sections) syncSection(section, store.disk(section.kind), animated);
@@ -114,17 +107,11 @@ void DiskView::syncSection(Section& section, const std::vector<DiskItem>& items,
       fadeOutAndHide(section.widget, animated);
     }
   }
-  section.total->setText(text(diskSectionTotal(items)));
-  std::vector<std::string> ids;
-  for (const DiskItem& item : items) ids.push_back(item.id);
-  std::size_t next = 0;
+  section.total->setText(toQString(diskSectionTotal(items)));
   QWidget* card = section.rows->parentWidget();
   const auto rows = section.keyed.reconcile(
-      *section.rows, section.firstRow, ids, [&](const std::string& id) {
-        while (items[next].id != id) ++next;
-        return new DiskRow(m_bridge, items[next], card);
-      },
-      animated);
+      *section.rows, section.firstRow, items, [](const DiskItem& item) { return item.id; },
+      [this, card](const DiskItem& item) { return new DiskRow(m_bridge, item, card); }, animated);
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->setItem(items[i]);
 }
 

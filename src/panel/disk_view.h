@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "controls/rolling_text.h"
 #include "disk/disk_item.h"
-#include "look/rolling_text.h"
 #include "panel/reconcile.h"
 
 class DiskRow;

@@ -6,12 +6,13 @@
 #include <chrono>
 
 #include "app/store.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shown_text.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/qt_text.h"
+#include "controls/shown_text.h"
+#include "controls/text_view.h"
 #include "panel/frame_texts.h"
-#include "panel/store_bridge.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ FooterView::FooterView(StoreBridge& bridge, bool showKillAll, QWidget* parent)
       m_showKillAll(showKillAll),
       m_status(new TextView(QString(), systemFont(10.5), Hue::Secondary)),
       m_question(new TextView(QString(), systemFont(11.5, Weight::Medium), Hue::Primary)),
-      m_killAll(new PillButton("Kill all leftovers", {Hue::Red, false})),
-      m_quit(new PillButton("Quit", {Hue::Secondary, false})),
-      m_cancel(new PillButton("Cancel", {Hue::Secondary, false})),
-      m_killThem(new PillButton("Kill them", {Hue::Red, true})),
+      m_killAll(new PillButton(QStringLiteral("Kill all leftovers"), {Hue::Red, false})),
+      m_quit(new PillButton(QStringLiteral("Quit"), {Hue::Secondary, false})),
+      m_cancel(new PillButton(QStringLiteral("Cancel"), {Hue::Secondary, false})),
+      m_killThem(new PillButton(QStringLiteral("Kill them"), {Hue::Red, true})),
       m_ticker(new QTimer(this)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 9, 12, 9);
@@ -76,10 +77,10 @@ void FooterView::sync(bool) {
   const std::vector<Proc> killable = m_bridge.store().killableOrphans();
   // A question about nothing is not asked: the list emptied while it was shown.
   if (killable.empty()) m_confirming = false;
-  m_question->setText(QString::fromStdString(
+  m_question->setText(toQString(
       killQuestion(static_cast<std::int64_t>(killable.size()), memoryOf(killable))));
   const std::int64_t protectedCount = m_bridge.store().orphanCount() - static_cast<std::int64_t>(killable.size());
-  setPlainToolTip(*m_killAll, QString::fromStdString(killAllHelp(protectedCount)));
+  setPlainToolTip(*m_killAll, toQString(killAllHelp(protectedCount)));
 
   m_status->setVisible(!m_confirming);
   m_killAll->setVisible(!m_confirming && m_showKillAll && !killable.empty());
@@ -96,7 +97,7 @@ void FooterView::showStatus() {
     m_status->setFont(systemFont(11.5, Weight::Semibold));
     m_status->setInk(Hue::Green);
     m_status->setSymbol(SymbolSpec{"checkmark.circle.fill", 11.5, Weight::Semibold});
-    m_status->setText(QString::fromStdString(freedText(freed->bytes, freed->count)));
+    m_status->setText(toQString(freedText(freed->bytes, freed->count)));
     m_ticker->stop();
     return;
   }
@@ -104,12 +105,12 @@ void FooterView::showStatus() {
   m_status->setInk(Hue::Secondary);
   m_status->setSymbol(std::nullopt);
   if (!store.lastScan()) {
-    m_status->setText("Scanning\u2026");
+    m_status->setText(QStringLiteral("Scanning\u2026"));
     m_ticker->stop();
     return;
   }
   const auto ago = std::chrono::duration_cast<std::chrono::seconds>(store.now() - *store.lastScan());
-  m_status->setText(QString::fromStdString(updatedText(ago.count())));
+  m_status->setText(toQString(updatedText(ago.count())));
   if (isVisible() && !m_ticker->isActive()) m_ticker->start();
 }
 

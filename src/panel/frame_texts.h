@@ -1,15 +1,12 @@
 #pragma once
-// The texts of the panel's frame, from plain numbers: plurals made by hand, fields joined by two
-// spaces, a middle dot and two spaces. Independent of the locale.
+// The texts of the panel's frame, from plain numbers: plurals made by hand, fields joined by the
+// summary separator (panel/panel_text.h). Independent of the locale.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class Store;
 struct SessionGroup;
-
-// Separator between the fields of a one-line summary.
-inline constexpr const char* kFieldSeparator = "  \u00b7  ";
 
 // The header's line under the product name.
 std::string summaryText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes);

@@ -4,13 +4,14 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/doll_view.h"
-#include "look/fonts.h"
-#include "look/icon_button.h"
-#include "look/shown_text.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/doll_view.h"
+#include "controls/fonts.h"
+#include "controls/icon_button.h"
+#include "controls/qt_text.h"
+#include "controls/shown_text.h"
+#include "controls/text_view.h"
 #include "panel/frame_texts.h"
-#include "panel/store_bridge.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ PanelHeader::PanelHeader(StoreBridge& bridge, std::function<void()> refresh, QWi
       m_summary(new TextView(QString(), systemFont(11), Hue::Secondary)),
       m_refresh(new IconButton({"arrow.clockwise", 12, Weight::Semibold})),
       m_spin(this, 0, [this](double degrees) { m_refresh->setRotation(degrees); }) {
-  auto* title = new TextView("tavlin", systemFont(15, Weight::Semibold), Hue::Primary);
+  auto* title = new TextView(QStringLiteral("tavlin"), systemFont(15, Weight::Semibold), Hue::Primary);
   auto* words = new QVBoxLayout;
   words->setSpacing(1);
   words->addWidget(title);
@@ -40,14 +41,14 @@ PanelHeader::PanelHeader(StoreBridge& bridge, std::function<void()> refresh, QWi
   row->addWidget(m_refresh);
 
   setPlainToolTip(*m_refresh, QStringLiteral("Refresh now"));
-  m_refresh->setAccessibleName("Refresh now");
+  m_refresh->setAccessibleName(QStringLiteral("Refresh now"));
   connect(m_refresh, &QAbstractButton::clicked, this, std::move(refresh));
 
   const Store& store = m_bridge.store();
   m_open = store.orphanCount() > 0;
   m_scanning = store.scanning();
   m_doll->setOpenness(m_open ? 1 : 0);
-  m_summary->setText(QString::fromStdString(leftoverSummary(store)));
+  m_summary->setText(toQString(leftoverSummary(store)));
   connect(&m_bridge, &StoreBridge::changed, this, &PanelHeader::sync);
 }
 
@@ -61,7 +62,7 @@ double PanelHeader::dollTarget() const {
 
 void PanelHeader::sync(bool) {
   const Store& store = m_bridge.store();
-  m_summary->setText(QString::fromStdString(leftoverSummary(store)));
+  m_summary->setText(toQString(leftoverSummary(store)));
   if (const bool open = store.orphanCount() > 0; open != m_open) {
     m_open = open;
     m_doll->springTo(open ? 1 : 0, dollSpring);

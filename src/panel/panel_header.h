@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "look/animation.h"
+#include "controls/animation.h"
 
 class DollView;
 class IconButton;

@@ -4,9 +4,10 @@
 #include <QPainter>
 
 #include "app/store.h"
-#include "look/shapes.h"
-#include "look/tab_button.h"
-#include "panel/store_bridge.h"
+#include "bridge/store_bridge.h"
+#include "controls/qt_text.h"
+#include "controls/shapes.h"
+#include "controls/tab_button.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ PanelTabBar::PanelTabBar(StoreBridge& bridge, PanelTab selected, std::function<v
   const auto counts = badges(m_bridge.store());
   for (int i = 0; i < kPanelTabCount; ++i) {
     const auto tab = static_cast<PanelTab>(i);
-    m_buttons[i] = new TabButton(kTabs[i].title, kTabs[i].symbol, counts[i], tab == selected,
+    m_buttons[i] = new TabButton(toQString(kTabs[i].title), kTabs[i].symbol, counts[i], tab == selected,
                                  [chosen, tab] { chosen(tab); }, this);
     row->addWidget(m_buttons[i]);
   }

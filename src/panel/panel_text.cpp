@@ -1,11 +1,9 @@
 #include "panel/panel_text.h"
 
-#include <charconv>
+#include "common/text.h"
 
 std::string counted(std::int64_t count, std::string_view noun, std::string_view ending) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-  std::string text(digits, end);
+  std::string text = decimal(count);
   text.append(" ").append(noun);
   if (count != 1) text.append(ending);
   return text;

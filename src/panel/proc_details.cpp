@@ -4,8 +4,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "look/pill_button.h"
-#include "look/shown_text.h"
+#include "controls/pill_button.h"
+#include "controls/qt_text.h"
+#include "controls/shown_text.h"
 #include "panel/detail_line.h"
 
 ProcDetails::ProcDetails(QWidget* parent) : QWidget(parent) {
@@ -50,7 +51,7 @@ void ProcDetails::present(const std::vector<DetailLook>& lines, const ProtectLoo
     if (std::find(kept.begin(), kept.end(), old) == kept.end()) delete old;
   m_lines = std::move(kept);
 
-  m_protect->setText(QString::fromStdString(protect.label));
-  setPlainToolTip(*m_protect, QString::fromStdString(protect.help));
+  m_protect->setText(toQString(protect.label));
+  setPlainToolTip(*m_protect, toQString(protect.help));
   m_kill->setEnabled(!killing);
 }

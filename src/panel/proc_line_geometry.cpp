@@ -4,9 +4,10 @@
 #include <QString>
 #include <algorithm>
 
-#include "look/fonts.h"
-#include "look/shown_text.h"
-#include "look/symbols.h"
+#include "controls/fonts.h"
+#include "controls/qt_text.h"
+#include "controls/shown_text.h"
+#include "controls/symbols.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr double kMinSpacer = 4;
 constexpr double kSpinnerSide = 16;
 
 double textWidth(const QFont& font, const std::string& text) {
-  return QFontMetricsF(font).horizontalAdvance(asOneLine(QString::fromStdString(text)));
+  return QFontMetricsF(font).horizontalAdvance(asOneLine(toQString(text)));
 }
 
 double endWidth(EndMark end) {

@@ -8,17 +8,18 @@
 #include <numbers>
 
 #include "app/store.h"
-#include "look/animation.h"
-#include "look/card.h"
-#include "look/pill_button.h"
-#include "look/shapes.h"
-#include "look/shown_text.h"
-#include "look/spinner.h"
-#include "look/symbol_button.h"
-#include "look/symbols.h"
+#include "bridge/store_bridge.h"
+#include "controls/animation.h"
+#include "controls/card.h"
+#include "controls/pill_button.h"
+#include "controls/qt_text.h"
+#include "controls/shapes.h"
+#include "controls/shown_text.h"
+#include "controls/spinner.h"
+#include "controls/symbol_button.h"
+#include "controls/symbols.h"
 #include "panel/proc_details.h"
 #include "panel/proc_line_geometry.h"
-#include "panel/store_bridge.h"
 #include "panel/transitions.h"
 
 namespace {
@@ -78,18 +79,18 @@ class ProcRow::LineView : public QWidget {
     painter.rotate(90 * m_turnValue);
     drawSymbol(painter, QPointF(0, 0), {"chevron.right", kChevronPoints, Weight::Bold}, t.tertiary);
     painter.restore();
-    drawText(painter, g.age, procAgeFont(), t.secondary, QString::fromStdString(line.age));
+    drawText(painter, g.age, procAgeFont(), t.secondary, toQString(line.age));
     if (line.ports) {
       painter.fillPath(capsule(g.ports), withOpacity(t.blue, kPortsFill));
       painter.setFont(procPortsFont());
       painter.setPen(t.blue);
-      painter.drawText(g.ports, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(*line.ports));
+      painter.drawText(g.ports, Qt::AlignCenter | Qt::TextSingleLine, toQString(*line.ports));
     }
     painter.setOpacity(line.dimmed ? kDimmed : 1);
-    drawText(painter, g.command, procCommandFont(), t.primary, QString::fromStdString(line.command), Qt::ElideRight);
+    drawText(painter, g.command, procCommandFont(), t.primary, toQString(line.command), Qt::ElideRight);
     painter.setOpacity(1);
     drawText(painter, g.memory, procMemoryFont(line.heavy), line.heavy ? t.orange : t.secondary,
-             QString::fromStdString(line.memory));
+             toQString(line.memory));
     if (line.end == EndMark::lock) drawSymbol(painter, g.end.center(), {"lock.fill", kLockPoints}, t.secondary);
   }
 
@@ -98,8 +99,8 @@ class ProcRow::LineView : public QWidget {
     auto* help = static_cast<QHelpEvent*>(event);
     const ProcLineGeometry g = procLineGeometry(m_row.m_line, width());
     QString text;
-    if (g.memory.contains(help->pos())) text = QString::fromUtf8(kMemoryHelp);
-    if (m_row.m_line.end == EndMark::lock && g.end.contains(help->pos())) text = QString::fromUtf8(kProtectedHelp);
+    if (g.memory.contains(help->pos())) text = toQString(kMemoryHelp);
+    if (m_row.m_line.end == EndMark::lock && g.end.contains(help->pos())) text = toQString(kProtectedHelp);
     if (text.isEmpty()) {
       QToolTip::hideText();
       event->ignore();
@@ -133,7 +134,7 @@ ProcRow::ProcRow(StoreBridge& bridge, const Proc& proc, QWidget* parent)
   column->addWidget(m_lineView);
 
   m_killMark = new SymbolButton({"xmark.circle.fill", kKillMarkPoints}, Hue::Red, 0, m_lineView);
-  setPlainToolTip(*m_killMark, QString::fromUtf8(kKillProcessHelp));
+  setPlainToolTip(*m_killMark, toQString(kKillProcessHelp));
   m_killMark->hide();
   connect(m_killMark, &QAbstractButton::clicked, this, [this] { m_bridge.store().kill(std::vector<Proc>{m_proc}); });
   m_spinner = new Spinner(m_lineView);

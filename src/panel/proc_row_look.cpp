@@ -4,12 +4,9 @@
 
 #include "common/format.h"
 #include "common/path_text.h"
+#include "common/text.h"
 
 namespace {
-
-std::string decimal(std::int64_t value) {
-  return std::to_string(value);  // std::to_string of an integer never uses the locale
-}
 
 std::string joined(const std::vector<std::string>& parts, const std::string& between) {
   std::string text;
@@ -29,7 +26,7 @@ std::string withoutEscapedBreaks(std::string command) {
 std::string portsText(const std::vector<std::string>& ports) {
   if (ports.empty()) return {};
   std::string text = ":" + ports.front();
-  if (ports.size() > 1) text += " +" + decimal(static_cast<std::int64_t>(ports.size() - 1));
+  if (ports.size() > 1) text += " +" + decimal(ports.size() - 1);
   return text;
 }
 

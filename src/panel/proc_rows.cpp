@@ -2,26 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <map>
 
 #include "app/store.h"
+#include "bridge/store_bridge.h"
 #include "panel/proc_row.h"
 #include "panel/proc_row_look.h"
-#include "panel/store_bridge.h"
 #include "panel/worktree_tag.h"
 
 namespace {
-
-std::string rowKey(std::int32_t pid) {
-  return "p" + std::to_string(pid);
-}
-
-// Every field counts: two worktrees that differ in any of them get sections of their own.
-std::string headerKey(const Worktree& worktree) {
-  return "w" + worktree.root + '\n' + worktree.name + '\n' + worktree.branch.value_or("\x01") + '\n' +
-         worktree.repository.value_or("\x01") + '\n' + (worktree.missing ? "1" : "0");
-}
 
 class SectionHeader : public QWidget {
  public:
@@ -46,20 +35,23 @@ ProcRows::ProcRows(StoreBridge& bridge, const std::vector<Proc>& procs, QWidget*
   setProcs(procs, false);
 }
 
+ProcRows::Key ProcRows::keyOf(const ProcEntry& entry) {
+  if (!entry.header) return entry.pid;
+  const Worktree& worktree = *entry.header;
+  return Section{worktree.root, worktree.name, worktree.branch, worktree.repository, worktree.missing};
+}
+
 void ProcRows::setProcs(const std::vector<Proc>& procs, bool animated) {
   const std::vector<ProcEntry> entries = procEntries(procs);
-  std::vector<std::string> keys;
-  for (const ProcEntry& entry : entries) keys.push_back(entry.header ? headerKey(*entry.header) : rowKey(entry.pid));
   std::map<std::int32_t, const Proc*> byPid;
   for (const Proc& proc : procs) byPid.emplace(proc.pid, &proc);
   const std::string& home = m_bridge.store().home();
 
-  const auto make = [&](const std::string& key) -> QWidget* {
-    const ProcEntry& entry = entries[static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin())];
+  const auto make = [&](const ProcEntry& entry) -> QWidget* {
     if (entry.header) return new SectionHeader(*entry.header, home);
     return new ProcRow(m_bridge, *byPid.at(entry.pid), this);
   };
-  m_entries = m_widgets.reconcile(*m_column, 0, keys, make, animated);
+  m_entries = m_widgets.reconcile(*m_column, 0, entries, &ProcRows::keyOf, make, animated);
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (!entries[i].header) static_cast<ProcRow*>(m_entries[i])->setProc(*byPid.at(entries[i].pid));
 }
@@ -70,5 +62,5 @@ void ProcRows::sync() {
 }
 
 ProcRow* ProcRows::row(std::int32_t pid) const {
-  return static_cast<ProcRow*>(m_widgets.find(rowKey(pid)));
+  return static_cast<ProcRow*>(m_widgets.find(pid));
 }

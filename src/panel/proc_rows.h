@@ -2,7 +2,11 @@
 // The rows of a list of processes: those outside any worktree first, then one titled section per
 // worktree. Rows are found again by pid and section headers by their worktree on every refresh.
 #include <QWidget>
+#include <compare>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "discovery/process.h"
@@ -10,6 +14,7 @@
 
 class ProcRow;
 class StoreBridge;
+struct ProcEntry;
 class QVBoxLayout;
 
 class ProcRows : public QWidget {
@@ -24,8 +29,20 @@ class ProcRows : public QWidget {
   std::vector<QWidget*> entries() const { return m_entries; }
 
  private:
+  // A section header is found again by its worktree, every field counting: two worktrees that
+  // differ in any of them get sections of their own.
+  struct Section {
+    std::string root, name;
+    std::optional<std::string> branch, repository;
+    bool missing = false;
+    auto operator<=>(const Section&) const = default;
+  };
+  // A row by its process's pid, or a section header.
+  using Key = std::variant<std::int32_t, Section>;
+  static Key keyOf(const ProcEntry& entry);
+
   StoreBridge& m_bridge;
   QVBoxLayout* m_column;
-  KeyedWidgets<std::string, QWidget> m_widgets;
+  KeyedWidgets<Key, QWidget> m_widgets;
   std::vector<QWidget*> m_entries;
 };

@@ -5,15 +5,16 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/divider.h"
-#include "look/dot.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shown_text.h"
-#include "look/spinner.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/divider.h"
+#include "controls/dot.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/qt_text.h"
+#include "controls/shown_text.h"
+#include "controls/spinner.h"
+#include "controls/text_view.h"
 #include "panel/proc_rows.h"
-#include "panel/store_bridge.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
   m_cancel = new PillButton(QStringLiteral("Cancel"), {Hue::Secondary, false});
   m_end = new PillButton(QStringLiteral("End it"), {Hue::Red, true});
   m_kill = new PillButton(QStringLiteral("Kill"), {Hue::Red, false});
-  setPlainToolTip(*m_kill, QString::fromUtf8(kEndSessionHelp));
+  setPlainToolTip(*m_kill, toQString(kEndSessionHelp));
   for (QWidget* control : std::initializer_list<QWidget*>{m_spinner, m_cancel, m_end, m_kill})
     header->addWidget(control, 0, Qt::AlignVCenter);
   column->addWidget(m_header);
@@ -74,8 +75,8 @@ void RunningSessionCard::sync(bool) {
   // A confirmation never outlives what it asks about: once the session is being ended it goes.
   if (m_killing) m_confirming = false;
   m_dot->setInk(m_look.dot.hue, m_look.dot.opacity);
-  m_title->setText(QString::fromStdString(m_look.title));
-  m_subtitle->setText(QString::fromStdString(m_look.subtitle));
+  m_title->setText(toQString(m_look.title));
+  m_subtitle->setText(toQString(m_look.subtitle));
   const bool background = !m_session.procs.empty();
   m_divider->setVisible(background);
   m_rows->setVisible(background);

@@ -3,8 +3,8 @@
 // first unless the session is idle), then the rows of its background processes.
 #include <QWidget>
 
+#include "controls/card.h"
 #include "discovery/running_session.h"
-#include "look/card.h"
 #include "panel/sessions_look.h"
 
 class Dot;

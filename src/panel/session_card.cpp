@@ -4,13 +4,14 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/divider.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shown_text.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/divider.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/qt_text.h"
+#include "controls/shown_text.h"
+#include "controls/text_view.h"
 #include "panel/proc_row.h"
-#include "panel/store_bridge.h"
 #include "panel/title_row.h"
 #include "panel/worktree_tag.h"
 
@@ -47,15 +48,9 @@ WorktreeTag* SessionCard::tag() const {
 
 void SessionCard::setGroup(const SessionGroup& group, bool animated) {
   m_group = group;
-  std::vector<std::int32_t> pids;
-  for (const Proc& proc : m_group.procs) pids.push_back(proc.pid);
-  std::size_t next = 0;
   m_order = m_rows.reconcile(
-      *m_column, m_firstRow, pids, [&](std::int32_t pid) {
-        while (m_group.procs[next].pid != pid) ++next;
-        return new ProcRow(m_bridge, m_group.procs[next], this);
-      },
-      animated);
+      *m_column, m_firstRow, m_group.procs, [](const Proc& proc) { return proc.pid; },
+      [this](const Proc& proc) { return new ProcRow(m_bridge, proc, this); }, animated);
   for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i]->setProc(m_group.procs[i]);
   showHeader();
 }
@@ -68,8 +63,8 @@ void SessionCard::sync() {
 void SessionCard::showHeader() {
   const Store& store = m_bridge.store();
   m_look = sessionCardLook(m_group, [&store](const Proc& proc) { return store.isProtected(proc); });
-  m_title->setText(QString::fromStdString(m_look.title));
-  m_subtitle->setText(QString::fromStdString(m_look.subtitle));
+  m_title->setText(toQString(m_look.title));
+  m_subtitle->setText(toQString(m_look.subtitle));
   if (m_group.worktree) {
     if (auto* current = tag()) current->setWorktree(*m_group.worktree, store.home());
     else m_titleRow->setTag(new WorktreeTag(*m_group.worktree, store.home()));
@@ -77,6 +72,6 @@ void SessionCard::showHeader() {
     m_titleRow->setTag(nullptr);
   }
   m_kill->setVisible(!m_look.killable.empty());
-  m_kill->setText(QString::fromStdString(m_look.killLabel));
-  setPlainToolTip(*m_kill, QString::fromStdString(m_look.killHelp));
+  m_kill->setText(toQString(m_look.killLabel));
+  setPlainToolTip(*m_kill, toQString(m_look.killHelp));
 }

@@ -4,8 +4,8 @@
 // and one row per process found again by pid on every refresh.
 #include <QWidget>
 
+#include "controls/card.h"
 #include "discovery/session_group.h"
-#include "look/card.h"
 #include "panel/reconcile.h"
 #include "panel/session_card_look.h"
 

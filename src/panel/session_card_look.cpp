@@ -1,6 +1,7 @@
 #include "panel/session_card_look.h"
 
 #include "common/format.h"
+#include "common/text.h"
 #include "panel/panel_text.h"
 
 SessionCardLook sessionCardLook(const SessionGroup& group, const std::function<bool(const Proc&)>& isProtected) {
@@ -17,7 +18,7 @@ SessionCardLook sessionCardLook(const SessionGroup& group, const std::function<b
   }
   parts.push_back(formatBytes(memory));
   card.subtitle = joinSummary(parts);
-  card.killLabel = "Kill " + std::to_string(card.killable.size());
+  card.killLabel = "Kill " + decimal(card.killable.size());
   card.killHelp = group.worktree ? "Kill every process this session left in this worktree, except protected ones"
                                  : "Kill every process of this session, except protected ones";
   return card;

@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/scroll_column.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/scroll_column.h"
+#include "controls/text_view.h"
 #include "panel/clean_view.h"
 #include "panel/session_card.h"
-#include "panel/store_bridge.h"
 #include "panel/transitions.h"
 
 SessionList::SessionList(StoreBridge& bridge, Groups groups, bool celebrates, std::string emptyTitle,
@@ -60,14 +60,9 @@ void SessionList::showCards(const std::vector<SessionGroup>& groups, bool animat
     m_scroll->show();
     fadeIn(m_scroll, animated);
   }
-  std::vector<std::string> ids;
-  for (const SessionGroup& group : groups) ids.push_back(group.id);
-  std::size_t next = 0;
   m_order = m_cards.reconcile(
-      *m_scroll->column(), 0, ids, [&](const std::string& id) {
-        while (groups[next].id != id) ++next;
-        return new SessionCard(m_bridge, groups[next], m_scroll->content());
-      },
-      animated, kCardScale);
+      *m_scroll->column(), 0, groups, [](const SessionGroup& group) { return group.id; },
+      [this](const SessionGroup& group) { return new SessionCard(m_bridge, group, m_scroll->content()); }, animated,
+      kCardScale);
   for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i]->setGroup(groups[i], animated);
 }

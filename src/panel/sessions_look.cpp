@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "common/format.h"
+#include "common/text.h"
 #include "panel/panel_text.h"
 
 std::string chipTitle(std::int64_t minutes) {
-  return minutes > 59 ? std::to_string(minutes / 60) + "h" : std::to_string(minutes) + "m";
+  return minutes > 59 ? decimal(minutes / 60) + "h" : decimal(minutes) + "m";
 }
 
 bool isPreset(std::int64_t minutes) {
@@ -32,7 +33,7 @@ std::string autoEndText(std::int64_t count, const std::string& timeOfDay) {
 }
 
 std::string sessionsSummary(std::int64_t open, std::int64_t idle, std::int64_t limitMinutes) {
-  return std::to_string(open) + " open" + std::string(kSummarySeparator) + std::to_string(idle) + " idle over " +
+  return decimal(open) + " open" + std::string(kSummarySeparator) + decimal(idle) + " idle over " +
          formatLimit(limitMinutes);
 }
 
@@ -82,7 +83,7 @@ RunningCardLook runningCardLook(const RunningSession& session, TimeStamp now, st
   parts.push_back(card.status);
   parts.push_back("open " + humanAge(session.process.age));
   parts.push_back(formatBytes(session.memory()));
-  if (!session.procs.empty()) parts.push_back(std::to_string(session.procs.size()) + " in background");
+  if (!session.procs.empty()) parts.push_back(decimal(session.procs.size()) + " in background");
   card.subtitle = joinSummary(parts);
   card.dot = dot(session.status.kind, card.overLimit);
   card.killAsks = session.status.kind != Kind::idle;

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "controls/theme.h"
 #include "discovery/running_session.h"
 #include "discovery/time_stamp.h"
-#include "look/theme.h"
 
 inline constexpr std::array<std::int64_t, 5> kIdlePresets{30, 60, 120, 240, 480};
 inline constexpr std::int64_t kStepperMinimum = 30;

@@ -9,29 +9,26 @@
 #include <cmath>
 
 #include "app/store.h"
+#include "bridge/store_bridge.h"
 #include "common/format.h"
-#include "look/card.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/scroll_column.h"
-#include "look/shown_text.h"
-#include "look/stepper.h"
-#include "look/symbol_view.h"
-#include "look/symbols.h"
-#include "look/text_view.h"
-#include "look/toggle_switch.h"
+#include "controls/card.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/qt_text.h"
+#include "controls/scroll_column.h"
+#include "controls/shown_text.h"
+#include "controls/stepper.h"
+#include "controls/symbol_view.h"
+#include "controls/symbols.h"
+#include "controls/text_view.h"
+#include "controls/toggle_switch.h"
 #include "panel/chip.h"
 #include "panel/running_session_card.h"
 #include "panel/session_card.h"
 #include "panel/sessions_look.h"
-#include "panel/store_bridge.h"
 #include "panel/transitions.h"
 
 namespace {
-
-QString text(const std::string& value) {
-  return QString::fromStdString(value);
-}
 
 // The time of day alone, hours and minutes.
 std::string timeOfDay(TimeStamp stamp) {
@@ -115,7 +112,7 @@ QWidget* SessionsView::makeChipRow() {
   chips->setContentsMargins(0, 0, 0, 0);
   chips->setSpacing(5);
   for (const std::int64_t minutes : kIdlePresets) {
-    auto* chip = new Chip(text(chipTitle(minutes)), false);
+    auto* chip = new Chip(toQString(chipTitle(minutes)), false);
     connect(chip, &QAbstractButton::clicked, this, [this, minutes] { choosePreset(minutes); });
     m_chips.push_back(chip);
   }
@@ -200,16 +197,16 @@ void SessionsView::syncIdleCard() {
   const Store& store = m_bridge.store();
   const std::int64_t limit = store.idleLimitMinutes();
   m_switch->setChecked(store.endsIdleSessions());
-  m_idleDetail->setText(text(idleCardDetail(store.endsIdleSessions(), limit)));
+  m_idleDetail->setText(toQString(idleCardDetail(store.endsIdleSessions(), limit)));
   const bool custom = showsCustomRow(m_customizing, limit);
   for (std::size_t i = 0; i < kIdlePresets.size(); ++i) m_chips[i]->setSelected(!custom && kIdlePresets[i] == limit);
   m_chips.back()->setSelected(custom);
   m_customRow->setVisible(custom);
-  m_customValue->setText(text(formatLimit(limit)));
+  m_customValue->setText(toQString(formatLimit(limit)));
   m_stepper->setLimits(limit < kStepperMaximum, limit > kStepperMinimum);
   const auto& autoEnd = store.lastAutoEnd();
   m_autoEnd->setVisible(autoEnd.has_value());
-  if (autoEnd) m_autoEnd->setText(text(autoEndText(autoEnd->count, timeOfDay(autoEnd->date))));
+  if (autoEnd) m_autoEnd->setText(toQString(autoEndText(autoEnd->count, timeOfDay(autoEnd->date))));
 }
 
 void SessionsView::syncSummary() {
@@ -217,10 +214,10 @@ void SessionsView::syncSummary() {
   const auto idle = static_cast<std::int64_t>(store.idleSessions().size());
   // The question goes with the last idle session: there would be nothing left to end.
   if (idle == 0) m_confirming = false;
-  m_summary->setText(text(sessionsSummary(static_cast<std::int64_t>(store.sessions().size()), idle,
+  m_summary->setText(toQString(sessionsSummary(static_cast<std::int64_t>(store.sessions().size()), idle,
                                           store.idleLimitMinutes())));
-  m_question->setText(text(killIdleQuestion(idle)));
-  setPlainToolTip(*m_killIdle, text(killIdleHelp(store.idleLimitMinutes())));
+  m_question->setText(toQString(killIdleQuestion(idle)));
+  setPlainToolTip(*m_killIdle, toQString(killIdleHelp(store.idleLimitMinutes())));
   m_summary->setVisible(!m_confirming);
   m_killIdle->setVisible(!m_confirming && idle > 0);
   for (QWidget* asking : std::initializer_list<QWidget*>{m_question, m_cancel, m_confirm}) asking->setVisible(m_confirming);
@@ -229,28 +226,18 @@ void SessionsView::syncSummary() {
 void SessionsView::syncLists(bool animated) {
   const Store& store = m_bridge.store();
   const std::vector<RunningSession>& sessions = store.sessions();
-  std::vector<std::int32_t> pids;
-  for (const RunningSession& session : sessions) pids.push_back(session.process.pid);
-  std::size_t next = 0;
   const auto running = m_running.reconcile(
-      *static_cast<QVBoxLayout*>(m_runningBox->layout()), 0, pids, [&](std::int32_t pid) {
-        while (sessions[next].process.pid != pid) ++next;
-        return new RunningSessionCard(m_bridge, sessions[next], m_runningBox);
-      },
+      *static_cast<QVBoxLayout*>(m_runningBox->layout()), 0, sessions,
+      [](const RunningSession& session) { return session.process.pid; },
+      [this](const RunningSession& session) { return new RunningSessionCard(m_bridge, session, m_runningBox); },
       animated, kCardScale);
   for (std::size_t i = 0; i < running.size(); ++i) running[i]->setSession(sessions[i], animated);
   m_runningBox->setVisible(!sessions.empty());
 
   const std::vector<SessionGroup>& groups = store.live();
-  std::vector<std::string> ids;
-  for (const SessionGroup& group : groups) ids.push_back(group.id);
-  next = 0;
   const auto live = m_live.reconcile(
-      *static_cast<QVBoxLayout*>(m_liveBox->layout()), 0, ids, [&](const std::string& id) {
-        while (groups[next].id != id) ++next;
-        return new SessionCard(m_bridge, groups[next], m_liveBox);
-      },
-      false);
+      *static_cast<QVBoxLayout*>(m_liveBox->layout()), 0, groups, [](const SessionGroup& group) { return group.id; },
+      [this](const SessionGroup& group) { return new SessionCard(m_bridge, group, m_liveBox); }, false);
   for (std::size_t i = 0; i < live.size(); ++i) live[i]->setGroup(groups[i], animated);
   m_liveBox->setVisible(!groups.empty());
 }

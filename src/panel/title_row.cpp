@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "look/text_view.h"
+#include "controls/text_view.h"
 
 TitleRow::TitleRow(TextView* title, QWidget* tag, double spacing, QWidget* parent)
     : QWidget(parent), m_title(title), m_tag(nullptr), m_spacing(spacing) {

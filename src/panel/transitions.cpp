@@ -5,18 +5,19 @@
 #include <QWidget>
 
 #include "app/store.h"
-#include "look/animation.h"
-#include "look/easing.h"
-#include "look/scale_fade.h"
+#include "controls/animation.h"
+#include "controls/easing.h"
+#include "controls/qt_text.h"
+#include "controls/scale_fade.h"
 
 namespace {
 
-constexpr const char* kLeaving = "tavlinLeaving";
 constexpr const char* kTransition = "tavlinTransition";
 
 // A new transition takes over from one still running on the same widget.
 void stopTransitions(QWidget* widget) {
-  for (QVariantAnimation* run : widget->findChildren<QVariantAnimation*>(kTransition, Qt::FindDirectChildrenOnly))
+  for (QVariantAnimation* run :
+       widget->findChildren<QVariantAnimation*>(toQString(kTransition), Qt::FindDirectChildrenOnly))
     delete run;
 }
 
@@ -31,7 +32,8 @@ bool insideTransition(const QWidget* widget) {
 
 void finishTransitionsWithin(QWidget* widget) {
   for (QWidget* inner : widget->findChildren<QWidget*>()) {
-    for (QVariantAnimation* run : inner->findChildren<QVariantAnimation*>(kTransition, Qt::FindDirectChildrenOnly))
+    for (QVariantAnimation* run :
+         inner->findChildren<QVariantAnimation*>(toQString(kTransition), Qt::FindDirectChildrenOnly))
       run->setCurrentTime(run->duration());
   }
 }
@@ -85,7 +87,6 @@ void fadeIn(QWidget* widget, bool animated, double fromScale) {
 
 void fadeOutAndDelete(QWidget* widget, bool animated, Leaving leaving, double toScale) {
   stopTransitions(widget);
-  widget->setProperty(kLeaving, true);
   widget->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (!widget->isVisible() || !animates(widget, animated)) {
     delete widget;
@@ -160,6 +161,3 @@ void unfold(QWidget* widget, bool open, bool animated, double seconds) {
       seconds, kEaseOut);
 }
 
-bool isLeaving(const QWidget* widget) {
-  return widget && widget->property(kLeaving).toBool();
-}

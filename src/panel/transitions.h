@@ -20,5 +20,3 @@ void fadeOutAndHide(QWidget* widget, bool animated, double toScale = kRowScale);
 // A block that opens under its line, or closes: it fades in as it grows to its height or fades out
 // as it shrinks away (then hides), over `seconds` on the ease-out curve.
 void unfold(QWidget* widget, bool open, bool animated, double seconds);
-// True from fadeOutAndDelete() on: the widget keeps its place only while it fades.
-bool isLeaving(const QWidget* widget);

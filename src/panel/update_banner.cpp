@@ -5,13 +5,14 @@
 #include <QVBoxLayout>
 
 #include "app/updater.h"
-#include "look/fonts.h"
-#include "look/pill_button.h"
-#include "look/shapes.h"
-#include "look/symbol_view.h"
-#include "look/text_view.h"
+#include "bridge/store_bridge.h"
+#include "controls/fonts.h"
+#include "controls/pill_button.h"
+#include "controls/qt_text.h"
+#include "controls/shapes.h"
+#include "controls/symbol_view.h"
+#include "controls/text_view.h"
 #include "panel/frame_texts.h"
-#include "panel/store_bridge.h"
 
 namespace {
 
@@ -28,9 +29,10 @@ UpdateBanner::UpdateBanner(StoreBridge& bridge, QWidget* parent)
     : QWidget(parent),
       m_bridge(bridge),
       m_title(new TextView(QString(), systemFont(12, Weight::Semibold), Hue::Primary)),
-      m_restart(new PillButton("Restart now", {Hue::Green, true})) {
+      m_restart(new PillButton(QStringLiteral("Restart now"), {Hue::Green, true})) {
   auto* symbol = new SymbolView(SymbolSpec{"arrow.down.circle.fill", 17}, Hue::Green);
-  auto* detail = new TextView("Restart to start using it. It takes a few seconds.", systemFont(10.5), Hue::Secondary);
+  auto* detail = new TextView(QStringLiteral("Restart to start using it. It takes a few seconds."), systemFont(10.5),
+                              Hue::Secondary);
   auto* words = new QVBoxLayout;
   words->setSpacing(1);
   words->addWidget(m_title);
@@ -54,7 +56,7 @@ QString UpdateBanner::title() const {
 
 void UpdateBanner::sync(bool) {
   const std::optional<std::string>& version = m_bridge.updater().availableVersion();
-  if (version) m_title->setText(QString::fromStdString(updateTitle(*version)));
+  if (version) m_title->setText(toQString(updateTitle(*version)));
   setVisible(version.has_value());
 }
 

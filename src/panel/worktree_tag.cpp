@@ -4,11 +4,12 @@
 #include <QPainter>
 #include <cmath>
 
-#include "look/fonts.h"
-#include "look/shapes.h"
-#include "look/shown_text.h"
-#include "look/symbols.h"
-#include "look/theme.h"
+#include "controls/fonts.h"
+#include "controls/qt_text.h"
+#include "controls/shapes.h"
+#include "controls/shown_text.h"
+#include "controls/symbols.h"
+#include "controls/theme.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ QFont labelFont() {
 }
 
 QString shownLabel(const WorktreeTagLook& look) {
-  return asOneLine(QString::fromStdString(look.label));
+  return asOneLine(toQString(look.label));
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ void WorktreeTag::setWorktree(const Worktree& worktree, const std::string& home)
   WorktreeTagLook look = worktreeTagLook(worktree, home);
   if (look == m_look) return;
   m_look = std::move(look);
-  setPlainToolTip(*this, QString::fromStdString(m_look.help));
+  setPlainToolTip(*this, toQString(m_look.help));
   updateGeometry();
   update();
 }

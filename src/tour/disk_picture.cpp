@@ -2,9 +2,9 @@
 
 #include <QHBoxLayout>
 
-#include "look/divider.h"
-#include "look/fonts.h"
-#include "look/text_view.h"
+#include "controls/divider.h"
+#include "controls/fonts.h"
+#include "controls/text_view.h"
 #include "tour/palette.h"
 #include "tour/picture_parts.h"
 #include "tour/pill.h"

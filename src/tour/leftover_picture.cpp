@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "look/divider.h"
-#include "look/fonts.h"
-#include "look/shapes.h"
-#include "look/text_view.h"
+#include "controls/divider.h"
+#include "controls/fonts.h"
+#include "controls/shapes.h"
+#include "controls/text_view.h"
 #include "tour/palette.h"
 #include "tour/picture_parts.h"
 #include "tour/pill.h"
@@ -21,9 +21,10 @@ QWidget* header() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(11, 8, 11, 8);
   layout->setSpacing(8);
-  layout->addLayout(titled("Fix the checkout flow", QStringLiteral("shop  \u00b7  3 processes  \u00b7  1.4 GB")));
+  layout->addLayout(
+      titled(QStringLiteral("Fix the checkout flow"), QStringLiteral("shop  \u00b7  3 processes  \u00b7  1.4 GB")));
   layout->addStretch(1);
-  layout->addWidget(new Pill("Kill 3"));
+  layout->addWidget(new Pill(QStringLiteral("Kill 3")));
   return row;
 }
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QPainter>
 
-#include "look/vizavedoza.h"
+#include "controls/vizavedoza.h"
 #include "tour/render_logo.h"
 
 namespace logo_strip {

@@ -5,13 +5,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "look/animation.h"
-#include "look/doll_view.h"
-#include "look/fonts.h"
-#include "look/icon.h"
-#include "look/shapes.h"
-#include "look/symbols.h"
-#include "look/theme.h"
+#include "controls/animation.h"
+#include "controls/doll_view.h"
+#include "controls/fonts.h"
+#include "controls/icon.h"
+#include "controls/shapes.h"
+#include "controls/symbols.h"
+#include "controls/theme.h"
 #include "tour/palette.h"
 
 namespace {

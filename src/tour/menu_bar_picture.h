@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <array>
 
-#include "look/animation.h"
+#include "controls/animation.h"
 
 class DollView;
 

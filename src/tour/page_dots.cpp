@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "look/shapes.h"
-#include "look/theme.h"
+#include "controls/shapes.h"
+#include "controls/theme.h"
 #include "tour/palette.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-#include "look/animation.h"
+#include "controls/animation.h"
 #include "tour/welcome_texts.h"
 
 // The dots for a page change `progress` (0 to 1) of the way from page `from` to page `to`.

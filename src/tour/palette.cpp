@@ -1,6 +1,6 @@
 #include "tour/palette.h"
 
-#include "look/theme.h"
+#include "controls/theme.h"
 
 namespace Palette {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "look/shapes.h"
+#include "controls/shapes.h"
 #include "tour/palette.h"
 
 namespace {

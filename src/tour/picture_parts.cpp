@@ -1,8 +1,8 @@
 #include "tour/picture_parts.h"
 
-#include "look/fonts.h"
-#include "look/text_view.h"
-#include "look/theme.h"
+#include "controls/fonts.h"
+#include "controls/text_view.h"
+#include "controls/theme.h"
 #include "tour/palette.h"
 
 namespace {
@@ -31,5 +31,5 @@ QVBoxLayout* titled(const QString& title, const QString& detail) {
 }
 
 PortTag::PortTag(const QString& port, QWidget* parent)
-    : Tag(":" + port, portFont(), {kPortInsetX, kPortInsetY},
+    : Tag(u':' + port, portFont(), {kPortInsetX, kPortInsetY},
           {QColor::fromRgbF(0.45f, 0.68f, 1.0f), withOpacity(theme(Appearance::Dark).blue, kPortFill)}, parent) {}

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "look/fonts.h"
-#include "look/theme.h"
+#include "controls/fonts.h"
+#include "controls/theme.h"
 #include "tour/palette.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "look/capsule_label.h"
+#include "controls/capsule_label.h"
 
 class Tag : public QWidget {
  public:

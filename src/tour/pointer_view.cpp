@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "look/animation.h"
-#include "look/fonts.h"
-#include "look/shapes.h"
-#include "look/symbols.h"
+#include "controls/animation.h"
+#include "controls/fonts.h"
+#include "controls/shapes.h"
+#include "controls/symbols.h"
 #include "tour/palette.h"
 
 namespace {

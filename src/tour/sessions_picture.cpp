@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "look/dot.h"
-#include "look/theme.h"
+#include "controls/dot.h"
+#include "controls/theme.h"
 #include "tour/picture_card.h"
 #include "tour/picture_parts.h"
 #include "tour/pill.h"
@@ -15,10 +15,10 @@ SessionsPicture::SessionsPicture(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  layout->addWidget(row(dark.green, "Refactor billing",
+  layout->addWidget(row(dark.green, QStringLiteral("Refactor billing"),
                         QStringLiteral("api  \u00b7  working  \u00b7  open 2h  \u00b7  410 MB"), false),
                     0, Qt::AlignHCenter);
-  layout->addWidget(row(dark.orange, "Landing page copy",
+  layout->addWidget(row(dark.orange, QStringLiteral("Landing page copy"),
                         QStringLiteral("website  \u00b7  idle 3h  \u00b7  open 5h  \u00b7  380 MB"), true),
                     0, Qt::AlignHCenter);
 }
@@ -31,7 +31,7 @@ PictureCard* SessionsPicture::row(const QColor& color, const QString& title, con
   line->addWidget(new Dot(color, 8));
   line->addLayout(titled(title, detail));
   line->addStretch(1);
-  if (idle) line->addWidget(new Pill("Kill"));
+  if (idle) line->addWidget(new Pill(QStringLiteral("Kill")));
   card->content()->addLayout(line);
   return card;
 }

@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "look/fonts.h"
-#include "look/text_view.h"
+#include "controls/fonts.h"
+#include "controls/text_view.h"
 #include "tour/palette.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "look/animation.h"
+#include "controls/animation.h"
 
 class SlideStage : public QWidget {
  public:

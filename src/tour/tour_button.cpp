@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "look/capsule_label.h"
-#include "look/fonts.h"
-#include "look/theme.h"
+#include "controls/capsule_label.h"
+#include "controls/fonts.h"
+#include "controls/theme.h"
 #include "tour/palette.h"
 
 namespace {

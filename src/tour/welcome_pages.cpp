@@ -4,11 +4,12 @@
 #include <QVBoxLayout>
 
 #include "app/store.h"
-#include "look/doll_view.h"
-#include "look/dot.h"
-#include "look/fonts.h"
-#include "look/text_view.h"
-#include "look/toggle_switch.h"
+#include "controls/doll_view.h"
+#include "controls/dot.h"
+#include "controls/fonts.h"
+#include "controls/qt_text.h"
+#include "controls/text_view.h"
+#include "controls/toggle_switch.h"
 #include "tour/disk_picture.h"
 #include "tour/leftover_picture.h"
 #include "tour/menu_bar_picture.h"
@@ -22,19 +23,19 @@ namespace {
 const QString kDot = QStringLiteral("  \u00b7  ");
 
 std::vector<LeftoverPicture::Row> leftoverSamples() {
-  return {{"2d", "3000", "next dev", "812 MB"},
-          {"2d", "5173", "vite", "240 MB"},
-          {"1d", std::nullopt, "Google Chrome for Testing", "356 MB"}};
+  return {{QStringLiteral("2d"), QStringLiteral("3000"), QStringLiteral("next dev"), QStringLiteral("812 MB")},
+          {QStringLiteral("2d"), QStringLiteral("5173"), QStringLiteral("vite"), QStringLiteral("240 MB")},
+          {QStringLiteral("1d"), std::nullopt, QStringLiteral("Google Chrome for Testing"), QStringLiteral("356 MB")}};
 }
 
 std::vector<DiskPicture::Row> diskSamples() {
-  return {{"agent-a7c65a56", "Worktree" + kDot + "shop" + kDot + "untouched for 4d", "537 MB", "Remove"},
-          {"Scratch files", "12 closed sessions", "2.1 GB", "Delete"},
-          {"Gradle caches", "Cache", "8.8 GB", "Clear"}};
-}
-
-QString words(const std::string& text) {
-  return QString::fromStdString(text);
+  return {
+      {QStringLiteral("agent-a7c65a56"),
+       QStringLiteral("Worktree") + kDot + QStringLiteral("shop") + kDot + QStringLiteral("untouched for 4d"),
+       QStringLiteral("537 MB"), QStringLiteral("Remove")},
+      {QStringLiteral("Scratch files"), QStringLiteral("12 closed sessions"), QStringLiteral("2.1 GB"),
+       QStringLiteral("Delete")},
+      {QStringLiteral("Gradle caches"), QStringLiteral("Cache"), QStringLiteral("8.8 GB"), QStringLiteral("Clear")}};
 }
 
 // The picture above a live part, centred, `spacing` apart.
@@ -49,7 +50,7 @@ QWidget* stacked(QWidget* picture, QWidget* below, int spacing) {
 }
 
 ToggleSwitch* tourSwitch(const std::string& label, bool on) {
-  auto* toggle = new ToggleSwitch(words(label), systemFont(12.5));
+  auto* toggle = new ToggleSwitch(toQString(label), systemFont(12.5));
   toggle->setTint(Palette::red());
   toggle->setLabelColor(QColor(Qt::white));
   toggle->setChecked(on);
@@ -61,8 +62,9 @@ QWidget* liveLine(const Store& store, LiveParts& parts) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(7);
-  parts.rightNow = new TextView(words(rightNowLine(store.lastScan().has_value(), store.orphanCount(), store.orphanMemory())),
-                                 systemFont(12.5, Weight::Medium), QColor(Qt::white));
+  parts.rightNow =
+      new TextView(toQString(rightNowLine(store.lastScan().has_value(), store.orphanCount(), store.orphanMemory())),
+                   systemFont(12.5, Weight::Medium), QColor(Qt::white));
   layout->addWidget(new Dot(Palette::yellow(), 6));
   layout->addWidget(parts.rightNow);
   return row;
@@ -100,7 +102,7 @@ QWidget* picture(int page, const Store& store, LiveParts& parts) {
 Slide* makeWelcomeSlide(int page, const Store& store, TrayPlace place, LiveParts& parts) {
   parts = LiveParts{};
   const PageWords pageWords = welcomePageWords(page, store.interval(), place);
-  auto* slide = new Slide(words(pageWords.title), words(pageWords.text), picture(page, store, parts));
+  auto* slide = new Slide(toQString(pageWords.title), toQString(pageWords.text), picture(page, store, parts));
   parts.title = slide->title();
   parts.text = slide->text();
   return slide;

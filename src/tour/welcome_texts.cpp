@@ -1,6 +1,7 @@
 #include "tour/welcome_texts.h"
 
 #include "common/format.h"
+#include "common/text.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ PageWords welcomePageWords(int page, std::int64_t intervalSeconds, TrayPlace pla
               "again by themselves. See what takes the room and remove it. Nothing goes without a "
               "click."};
     default:
-      return {"You are set", "tavlin looks again every " + std::to_string(intervalSeconds) +
+      return {"You are set", "tavlin looks again every " + decimal(intervalSeconds) +
                                  " seconds, and reads only what is already on your computer. Nothing "
                                  "leaves it."};
   }
@@ -49,7 +50,7 @@ PageWords welcomePageWords(int page, std::int64_t intervalSeconds, TrayPlace pla
 std::string rightNowLine(bool scanned, std::int64_t leftovers, std::uint64_t memory) {
   if (!scanned) return "Looking at this computer\u2026";
   if (leftovers < 1) return "On this computer right now: nothing left running.";
-  return "On this computer right now: " + std::to_string(leftovers) + " leftover process" +
+  return "On this computer right now: " + decimal(leftovers) + " leftover process" +
          (leftovers == 1 ? "" : "es") + " holding " + formatBytes(memory) + ".";
 }
 

@@ -11,10 +11,11 @@
 #include <array>
 
 #include "app/store.h"
-#include "look/text_view.h"
-#include "look/theme.h"
-#include "look/toggle_switch.h"
-#include "panel/store_bridge.h"
+#include "bridge/store_bridge.h"
+#include "controls/qt_text.h"
+#include "controls/text_view.h"
+#include "controls/theme.h"
+#include "controls/toggle_switch.h"
 #include "tour/page_dots.h"
 #include "tour/palette.h"
 #include "tour/slide.h"
@@ -70,8 +71,8 @@ QWidget* WelcomeView::controls() {
   layout->setContentsMargins(28, 8, 28, 24);
   layout->setSpacing(10);
   m_dots = new PageDots(m_page);
-  m_back = new TourButton("Back", TourButtonStyle{false});
-  m_next = new TourButton("Continue", TourButtonStyle{true});
+  m_back = new TourButton(QStringLiteral("Back"), TourButtonStyle{false});
+  m_next = new TourButton(QStringLiteral("Continue"), TourButtonStyle{true});
   layout->addWidget(m_dots);
   layout->addStretch(1);
   layout->addWidget(m_back);
@@ -115,7 +116,7 @@ void WelcomeView::showPage() {
   m_stage->present(slide, m_forward);
   m_dots->setPage(m_page);
   m_back->setVisible(m_page >= 1);
-  m_next->setText(m_page >= kLastPage ? "Open tavlin" : "Continue");
+  m_next->setText(m_page >= kLastPage ? QStringLiteral("Open tavlin") : QStringLiteral("Continue"));
   sync(false);
 }
 
@@ -135,20 +136,20 @@ void WelcomeView::loginToggled(bool on) {
 void WelcomeView::sync(bool) {
   const Store& store = m_bridge.store();
   if (m_parts.rightNow)
-    m_parts.rightNow->setText(QString::fromStdString(
+    m_parts.rightNow->setText(toQString(
         rightNowLine(store.lastScan().has_value(), store.orphanCount(), store.orphanMemory())));
   if (m_parts.idle) {
-    m_parts.idle->setText(QString::fromStdString(idleSwitchLabel(store.idleLimitMinutes())));
+    m_parts.idle->setText(toQString(idleSwitchLabel(store.idleLimitMinutes())));
     m_parts.idle->setChecked(store.endsIdleSessions());
   }
   if (m_parts.login) m_parts.login->setChecked(store.launchesAtLogin());
   if (m_parts.loginError) {
-    m_parts.loginError->setText(QString::fromStdString(m_loginError.value_or("")));
+    m_parts.loginError->setText(toQString(m_loginError.value_or("")));
     m_parts.loginError->setVisible(m_loginError.has_value());
   }
   const PageWords words = welcomePageWords(m_page, store.interval(), m_place);
-  if (m_parts.title) m_parts.title->setText(QString::fromStdString(words.title));
-  if (m_parts.text) m_parts.text->setText(QString::fromStdString(words.text));
+  if (m_parts.title) m_parts.title->setText(toQString(words.title));
+  if (m_parts.text) m_parts.text->setText(toQString(words.text));
 }
 
 void WelcomeView::paintEvent(QPaintEvent*) {

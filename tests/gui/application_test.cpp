@@ -10,14 +10,14 @@
 #include <QThread>
 
 #include "app/updater.h"
+#include "bridge/store_bridge.h"
+#include "controls/widget_picture.h"
 #include "gui/app_delegate.h"
 #include "gui/panel_popup.h"
 #include "gui/panel_window.h"
 #include "gui/scene.h"
 #include "gui/tray_icon.h"
 #include "gui_wait.h"
-#include "look/widget_picture.h"
-#include "panel/store_bridge.h"
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
 #include "tour/welcome.h"
@@ -26,18 +26,16 @@ namespace {
 
 TEST(LaunchHook, SnapshotFirstThenTheTourOnAFirstRunOrWhenAskedFor) {
   struct Case {
-    bool handedOver, snapshot, tourSeen, welcome;
+    bool snapshot, tourSeen, welcome;
     LaunchHook expected;
   };
   for (const Case& c : {
-           Case{false, true, false, true, LaunchHook::nothing},
-           Case{true, true, false, true, LaunchHook::snapshot},
-           Case{true, false, false, false, LaunchHook::tour},
-           Case{true, false, true, false, LaunchHook::nothing},
-           Case{true, false, true, true, LaunchHook::tour},
+           Case{true, false, true, LaunchHook::snapshot},
+           Case{false, false, false, LaunchHook::tour},
+           Case{false, true, false, LaunchHook::nothing},
+           Case{false, true, true, LaunchHook::tour},
        })
-    EXPECT_EQ(launchHook(c.handedOver, c.snapshot, c.tourSeen, c.welcome), c.expected)
-        << c.handedOver << c.snapshot << c.tourSeen << c.welcome;
+    EXPECT_EQ(launchHook(c.snapshot, c.tourSeen, c.welcome), c.expected) << c.snapshot << c.tourSeen << c.welcome;
 }
 
 TEST(LaunchHook, TheTourOpensOnAFirstRunAndAgainWhenAskedFor) {
@@ -53,17 +51,13 @@ TEST(LaunchHook, TheTourOpensOnAFirstRunAndAgainWhenAskedFor) {
     world.start();
     Updater updater(nullptr, nullptr, [] {});
     StoreBridge bridge(world.store(), updater);
-    AppDelegate::store = &world.store();
-    AppDelegate::updater = &updater;
-    AppDelegate::bridge = &bridge;
-    AppDelegate::applicationDidFinishLaunching(c.welcome);
-    EXPECT_EQ(Welcome::window() != nullptr, c.opens) << c.seen << c.welcome;
-    if (QWidget* window = Welcome::window()) window->close();
+    Welcome welcome(bridge, [] { return std::nullopt; });
+    AppDelegate delegate(bridge, welcome, std::nullopt, [] { return std::nullopt; });
+    delegate.applicationDidFinishLaunching(c.welcome);
+    EXPECT_EQ(welcome.window() != nullptr, c.opens) << c.seen << c.welcome;
+    if (QWidget* window = welcome.window()) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(world.store().tourSeen());  // closing it counts as seeing it
-    AppDelegate::store = nullptr;
-    AppDelegate::updater = nullptr;
-    AppDelegate::bridge = nullptr;
   }
 }
 

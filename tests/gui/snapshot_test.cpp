@@ -17,7 +17,6 @@
 #include "platform/files.h"
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
-#include "tour/menu_bar_button.h"
 #include "tour/welcome_view.h"
 
 namespace {
@@ -50,7 +49,9 @@ Snapshot::Timing quick() {
 // The store, the updater and a script that records what it prints and draws.
 class SnapshotRun {
  public:
-  explicit SnapshotRun(std::string folder, Snapshot::Timing timing = quick()) : folder(std::move(folder)) {
+  // item: the tray item the script finds, none by default.
+  explicit SnapshotRun(std::string where, Snapshot::Timing timing = quick(), TrayItemFinder item = {})
+      : folder(std::move(where)) {
     ensureGuiApp();
     world.worktrees = {makeItem("wt-agent-3f2a", DiskItem::Kind::worktree)};
     world.sizes = {{"/made-up/wt-agent-3f2a", 412 * kMiB}};
@@ -60,6 +61,7 @@ class SnapshotRun {
     outlet.print = [this](const std::string& line) { lines.push_back(line); };
     outlet.end = [this] { ended = true; };
     outlet.drawn = [this](const std::string& path, QWidget& view) { drawn.push_back(look(path, view)); };
+    outlet.trayItem = std::move(item);
     script = std::make_unique<Snapshot::Script>(world.store(), updater, this->folder, outlet, timing);
   }
   ~SnapshotRun() {
@@ -107,18 +109,21 @@ class SnapshotRun {
 // A tray item whose click opens and closes a panel-sized window.
 class FakeItem {
  public:
-  explicit FakeItem(QRect where) {
-    panel.setFixedSize(ContentView::kWidth, ContentView::kHeight);
-    Welcome::setMenuBarButton(Welcome::MenuBarButton{[this] {
-                                                       ++clicks;
-                                                       panel.setVisible(!panel.isVisible());
-                                                     },
-                                                     [where] { return std::optional(where); }});
+  explicit FakeItem(QRect where) : m_where(where) { panel.setFixedSize(ContentView::kWidth, ContentView::kHeight); }
+
+  TrayItem item() {
+    return TrayItem{[this] {
+                           ++clicks;
+                           panel.setVisible(!panel.isVisible());
+                         },
+                         [this] { return std::optional(m_where); }};
   }
-  ~FakeItem() { Welcome::setMenuBarButton(std::nullopt); }
 
   QWidget panel;
   int clicks = 0;
+
+ private:
+  QRect m_where;
 };
 
 TEST(SnapshotLines, TheItemsMiddleWithoutItsFractionTheAnswerAndTheWholeSeconds) {
@@ -146,7 +151,10 @@ TEST(SnapshotScript, ClicksTheItemDrawsTwelvePicturesInOrderAndEnds) {
     TempFolder folder;
     std::optional<FakeItem> item;
     if (c.item) item.emplace(QRect(1200, 0, 24, 24));
-    SnapshotRun run(folder.path() + c.trailing);
+    SnapshotRun run(folder.path() + c.trailing, quick(), [&item]() -> std::optional<TrayItem> {
+      if (item) return item->item();
+      return std::nullopt;
+    });
     ASSERT_TRUE(run.runToEnd()) << "the script did not end";
 
     EXPECT_EQ(run.lines, c.lines);

@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <memory>
 
-#include "look/pill_button.h"
-#include "look/spinner.h"
-#include "look/symbol_view.h"
-#include "look/text_view.h"
+#include "controls/pill_button.h"
+#include "controls/spinner.h"
+#include "controls/symbol_view.h"
+#include "controls/text_view.h"
 #include "panel/disk_row.h"
 #include "panel/disk_view.h"
 #include "panel/tab_pages.h"

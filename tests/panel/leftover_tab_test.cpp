@@ -11,13 +11,13 @@
 #include <memory>
 #include <algorithm>
 
-#include "look/animation.h"
-#include "look/doll_view.h"
-#include "look/pill_button.h"
-#include "look/scroll_column.h"
-#include "look/spinner.h"
-#include "look/symbol_button.h"
-#include "look/text_view.h"
+#include "controls/animation.h"
+#include "controls/doll_view.h"
+#include "controls/pill_button.h"
+#include "controls/scroll_column.h"
+#include "controls/spinner.h"
+#include "controls/symbol_button.h"
+#include "controls/text_view.h"
 #include "panel/clean_view.h"
 #include "panel/detail_line.h"
 #include "panel/proc_details.h"
@@ -197,7 +197,9 @@ TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
   world.rescan();
   EXPECT_EQ(list().card("two\n"), nullptr);
   EXPECT_TRUE(two);  // still fading out, in its place
-  EXPECT_TRUE(isLeaving(two));
+  EXPECT_GE(list().scrollColumn()->column()->indexOf(two.data()), 0);
+  const std::vector<SessionCard*> cards = list().cards();
+  EXPECT_EQ(std::count(cards.begin(), cards.end(), two.data()), 0);
   SessionCard* three = list().card("three\n");
   ASSERT_NE(three, nullptr);
   EXPECT_NE(three->graphicsEffect(), nullptr);

@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <memory>
 
-#include "look/pill_button.h"
-#include "look/rolling_text.h"
-#include "look/scale_fade.h"
+#include "controls/pill_button.h"
+#include "controls/rolling_text.h"
+#include "controls/scale_fade.h"
 #include "panel/clean_view.h"
 #include "panel/disk_row.h"
 #include "panel/disk_view.h"

@@ -11,11 +11,11 @@
 #include <QToolTip>
 #include <memory>
 
-#include "look/pill_button.h"
-#include "look/symbol_button.h"
-#include "look/symbol_view.h"
-#include "look/text_view.h"
-#include "look/widget_picture.h"
+#include "controls/pill_button.h"
+#include "controls/symbol_button.h"
+#include "controls/symbol_view.h"
+#include "controls/text_view.h"
+#include "controls/widget_picture.h"
 #include "panel/detail_line.h"
 #include "panel/disk_row.h"
 #include "panel/proc_details.h"

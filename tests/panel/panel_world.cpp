@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 
 #include "common/path_text.h"
-#include "look/theme.h"
-#include "look/widget_picture.h"
+#include "controls/theme.h"
+#include "controls/widget_picture.h"
 #include "support/gui/gui_app.h"
 
 PanelWorld::PanelWorld() {

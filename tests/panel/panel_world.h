@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/updater.h"
-#include "panel/store_bridge.h"
+#include "bridge/store_bridge.h"
 #include "support/store_harness.h"
 
 class PanelWorld {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "look/doll_view.h"
-#include "look/pill_button.h"
-#include "look/text_view.h"
+#include "controls/doll_view.h"
+#include "controls/pill_button.h"
+#include "controls/text_view.h"
 #include "panel/clean_view.h"
 #include "panel/disk_row.h"
 #include "panel/disk_view.h"

@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "look/pill_button.h"
-#include "look/spinner.h"
-#include "look/stepper.h"
-#include "look/text_view.h"
-#include "look/toggle_switch.h"
+#include "controls/pill_button.h"
+#include "controls/spinner.h"
+#include "controls/stepper.h"
+#include "controls/text_view.h"
+#include "controls/toggle_switch.h"
 #include "panel/chip.h"
 #include "panel/running_session_card.h"
 #include "panel/session_card.h"

@@ -1,54 +1,22 @@
-// Pictures of every tab and tour page at scale 2, light and dark, into $TAVLIN_PICTURES when it is
-// set, to be looked at; each also checks that the page lays out to its size without anything cut.
+// Pictures of the tour's pages and its pointer at scale 2 into $TAVLIN_PICTURES when it is set, to
+// be looked at; each also checks that the page lays out to its size without anything cut.
 #include <QRegion>
 #include <QWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "look/animation.h"
+#include "controls/animation.h"
+#include "controls/text_view.h"
+#include "controls/theme.h"
 #include "support/gui/animation_clock.h"
-#include "look/text_view.h"
-#include "look/theme.h"
-#include "tour/about_view.h"
+#include "support/gui/widget_world.h"
 #include "tour/pointer_view.h"
-#include "tour/settings_view.h"
 #include "tour/welcome_view.h"
-#include "tour_world.h"
 
 namespace {
 
-// Where a tab sits in the panel: 480 wide, below the header and the tab bar, above the footer.
-constexpr QSize kTabSize(480, 440);
-
-void prepare(StoreHarness& world) {
-  ASSERT_EQ(world.defaults.set("protectedPatterns", json::Value({"limactl", "docker", "colima"})), std::nullopt);
-}
-
-TEST(Pictures, SettingsAndAboutTabsInLightAndDark) {
-  TourWorld tour(prepare);
-  tour.leftovers(3, 412ull << 20);
-  for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
-    const QString suffix = appearance == Appearance::Dark ? "-dark" : "";
-    SettingsView settings(*tour.bridge);
-    AboutView about(*tour.bridge);
-    for (QWidget* tab : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&about)}) {
-      tab->setPalette(paletteFor(appearance));
-      tab->resize(kTabSize);
-      layOut(*tab);
-    }
-    for (QWidget* tab : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&about)}) expectNothingCut(*tab);
-    writePicture(settings, "settings" + suffix);
-    writePicture(about, "about" + suffix);
-    // All of the About tab, which scrolls in the panel.
-    about.resize(480, 760);
-    layOut(about);
-    expectNothingCut(about);
-    writePicture(about, "about-whole" + suffix);
-  }
-}
-
 TEST(Pictures, TourPages) {
-  TourWorld tour;
+  WidgetWorld tour;
   tour.leftovers(2, 10ull << 20);
   for (int page = 0; page < 5; ++page) {
     WelcomeView view(*tour.bridge, [](bool) {}, page);

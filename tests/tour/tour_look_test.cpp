@@ -2,10 +2,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "controls/divider.h"
+#include "controls/doll_view.h"
+#include "controls/text_view.h"
 #include "support/gui/animation_clock.h"
-#include "look/divider.h"
-#include "look/doll_view.h"
-#include "look/text_view.h"
+#include "support/gui/widget_world.h"
 #include "tour/disk_picture.h"
 #include "tour/leftover_picture.h"
 #include "tour/menu_bar_picture.h"
@@ -16,7 +17,6 @@
 #include "tour/sessions_picture.h"
 #include "tour/slide.h"
 #include "tour/tour_button.h"
-#include "tour_world.h"
 
 namespace {
 

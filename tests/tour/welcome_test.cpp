@@ -1,16 +1,16 @@
 #include "tour/welcome.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "tour/menu_bar_button.h"
+#include "controls/text_view.h"
+#include "support/gui/widget_world.h"
 #include "tour/pointer_view.h"
-#include "look/text_view.h"
 #include "tour/tour_button.h"
 #include "tour/welcome_view.h"
-#include "tour_world.h"
 
 namespace {
 
@@ -78,65 +78,66 @@ class Tour : public testing::Test {
     // An item the offscreen screen can show a pointer under.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     item = QRect(screen.center().x(), screen.top(), 24, 24);
-    Welcome::setMenuBarButton(Welcome::MenuBarButton{[this] { ++clicks; }, [this] { return std::optional(item); }});
+    button = TrayItem{[this] { ++clicks; }, [this] { return std::optional(item); }};
   }
   void TearDown() override {
-    if (QWidget* window = Welcome::window()) window->close();
-    Welcome::setMenuBarButton(std::nullopt);
+    if (QWidget* window = welcome.window()) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   WelcomeView* view() const {
-    return Welcome::window() ? descendants<WelcomeView>(*Welcome::window()).front() : nullptr;
+    return welcome.window() ? descendants<WelcomeView>(*welcome.window()).front() : nullptr;
   }
   bool seen() const { return tour.world.defaults.integer("tourSeen") == 1; }
 
-  TourWorld tour;
+  WidgetWorld tour;
   QRect item;
   int clicks = 0;
+  std::optional<TrayItem> button;  // the tray's item, absent without a tray
+  Welcome welcome{*tour.bridge, [this] { return button; }};
 };
 
 TEST_F(Tour, ShowingTwiceKeepsOneWindowOnItsPage) {
-  Welcome::show(*tour.bridge);
-  QWidget* window = Welcome::window();
+  welcome.show();
+  QWidget* window = welcome.window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->size(), QSize(640, 500));
   view()->go(2);
-  Welcome::show(*tour.bridge);
-  EXPECT_EQ(Welcome::window(), window);
+  welcome.show();
+  EXPECT_EQ(welcome.window(), window);
   EXPECT_EQ(view()->page(), 2);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(seen());
 }
 
 TEST_F(Tour, PointerComesUnderTheItemAndTakesNoClicks) {
-  Welcome::show(*tour.bridge);
-  EXPECT_EQ(Welcome::pointer(), nullptr);  // not at once: a moment later
-  ASSERT_TRUE(QTest::qWaitFor([] { return Welcome::pointer() != nullptr; }, 3000));
-  QWidget* pointer = Welcome::pointer();
+  welcome.show();
+  EXPECT_EQ(welcome.pointer(), nullptr);  // not at once: a moment later
+  ASSERT_TRUE(QTest::qWaitFor([this] { return welcome.pointer() != nullptr; }, 3000));
+  QWidget* pointer = welcome.pointer();
   EXPECT_EQ(pointer->geometry(), pointerFrame(item, {QGuiApplication::primaryScreen()->geometry()})->frame);
   EXPECT_TRUE(pointer->isVisible());
   EXPECT_TRUE(pointer->windowFlags().testFlag(Qt::WindowTransparentForInput));
   EXPECT_TRUE(pointer->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
   // Shown again, the tour adds no second pointer.
-  Welcome::show(*tour.bridge);
+  welcome.show();
   QTest::qWait(800);
-  EXPECT_EQ(Welcome::pointer(), pointer);
+  EXPECT_EQ(welcome.pointer(), pointer);
 }
 
 TEST_F(Tour, AMinimisedTourComesBackWithItsBadgeWhichNeverShowsAlone) {
-  Welcome::show(*tour.bridge);
-  QWidget* window = Welcome::window();
+  welcome.show();
+  QWidget* window = welcome.window();
   window->setWindowState(Qt::WindowMinimized);  // before the badge's moment
-  ASSERT_TRUE(QTest::qWaitFor([] { return Welcome::pointer() != nullptr; }, 3000));
-  EXPECT_FALSE(Welcome::pointer()->isVisible());
-  Welcome::show(*tour.bridge);  // "Show the tour", or a second start with --welcome
+  ASSERT_TRUE(QTest::qWaitFor([this] { return welcome.pointer() != nullptr; }, 3000));
+  EXPECT_FALSE(welcome.pointer()->isVisible());
+  welcome.show();  // "Show the tour", or a second start with --welcome
   EXPECT_FALSE(window->isMinimized());
-  EXPECT_TRUE(Welcome::pointer()->isVisible());
+  EXPECT_TRUE(welcome.pointer()->isVisible());
   window->setWindowState(Qt::WindowMinimized);
-  EXPECT_FALSE(Welcome::pointer()->isVisible());
+  EXPECT_FALSE(welcome.pointer()->isVisible());
   window->setWindowState(Qt::WindowNoState);
-  EXPECT_TRUE(Welcome::pointer()->isVisible());
+  EXPECT_TRUE(welcome.pointer()->isVisible());
 }
 
 TEST_F(Tour, TheFirstPageSaysWhereTavlinLivesOnceTheTrayTells) {
@@ -158,24 +159,41 @@ TEST_F(Tour, TheFirstPageSaysWhereTavlinLivesOnceTheTrayTells) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::optional<QRect> at = row.atOpening;
-    Welcome::setMenuBarButton(row.tray ? std::optional(Welcome::MenuBarButton{[] {}, [&at] { return at; }}) : std::nullopt);
-    Welcome::show(*tour.bridge);
+    button = row.tray ? std::optional(TrayItem{[] {}, [&at] { return at; }}) : std::nullopt;
+    welcome.show();
     at = row.later;
     QTest::qWait(800);
     const std::string text = view()->liveParts().text->text().toStdString();
     EXPECT_NE(text.find(row.says), std::string::npos) << text;
-    Welcome::window()->close();
+    welcome.window()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
+// The tour belongs to whoever made it: another one is apart from it, and the windows of one that
+// still shows go with it, without counting as seen.
+TEST_F(Tour, ATourIsItsOwnersAndGoesWithIt) {
+  QPointer<QWidget> window, pointer;
+  {
+    Welcome other(*tour.bridge, [this] { return button; });
+    other.show();
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return other.pointer() != nullptr; }, 3000));
+    window = other.window();
+    pointer = other.pointer();
+    EXPECT_EQ(welcome.window(), nullptr);
+  }
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(pointer.isNull());
+  EXPECT_FALSE(seen());
+}
+
 TEST_F(Tour, ClosingEarlyShowsNoPointerAndMarksTheTourSeen) {
-  Welcome::show(*tour.bridge);
-  Welcome::window()->close();
-  EXPECT_EQ(Welcome::window(), nullptr);
+  welcome.show();
+  welcome.window()->close();
+  EXPECT_EQ(welcome.window(), nullptr);
   EXPECT_TRUE(seen());
   QTest::qWait(1000);
-  EXPECT_EQ(Welcome::pointer(), nullptr);
+  EXPECT_EQ(welcome.pointer(), nullptr);
   EXPECT_EQ(clicks, 0);
 }
 
@@ -193,24 +211,24 @@ TEST_F(Tour, EveryEndingMarksTheTourSeenAndOnlyTheLastButtonOpensThePanel) {
   const Row rows[] = {
       {"Open tavlin", openTavlin, true, 1},
       {"Open tavlin without a tray", openTavlin, false, 0},
-      {"closing the window", [](WelcomeView&) { Welcome::window()->close(); }, true, 0},
+      {"closing the window", [this](WelcomeView&) { welcome.window()->close(); }, true, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.how);
     ASSERT_EQ(tour.world.defaults.set("tourSeen", 0), std::nullopt);
     clicks = 0;
-    if (!row.hasButton) Welcome::setMenuBarButton(std::nullopt);
-    Welcome::show(*tour.bridge);
-    ASSERT_TRUE(!row.hasButton || QTest::qWaitFor([] { return Welcome::pointer() != nullptr; }, 3000));
+    if (!row.hasButton) button.reset();
+    welcome.show();
+    ASSERT_TRUE(!row.hasButton || QTest::qWaitFor([this] { return welcome.pointer() != nullptr; }, 3000));
     row.end(*view());
     EXPECT_TRUE(seen());
-    EXPECT_EQ(Welcome::window(), nullptr);
-    EXPECT_EQ(Welcome::pointer(), nullptr);
+    EXPECT_EQ(welcome.window(), nullptr);
+    EXPECT_EQ(welcome.pointer(), nullptr);
     EXPECT_EQ(clicks, row.clicks);
     SetUp();
   }
   // After an ending, the tour starts over on its first page.
-  Welcome::show(*tour.bridge);
+  welcome.show();
   EXPECT_EQ(view()->page(), 0);
 }
 

@@ -3,11 +3,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "look/text_view.h"
-#include "look/toggle_switch.h"
+#include "controls/text_view.h"
+#include "controls/toggle_switch.h"
+#include "support/gui/widget_world.h"
 #include "tour/slide_stage.h"
 #include "tour/tour_button.h"
-#include "tour_world.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class TourPages : public testing::Test {
     return view;
   }
 
-  TourWorld tour;
+  WidgetWorld tour;
   std::vector<bool> finished;
 };
 

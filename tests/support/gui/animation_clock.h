@@ -4,7 +4,7 @@
 #include <QAbstractAnimation>
 #include <QObject>
 
-#include "look/animation.h"
+#include "controls/animation.h"
 
 // Pauses every running animation under `root` and sets it `ms` after its start; an animation
 // set at or past its end finishes. Returns how many were held.

@@ -3,7 +3,7 @@
 // unless the environment says otherwise). Animation is off so every look is the settled one.
 #include <QApplication>
 
-#include "look/animation.h"
+#include "controls/animation.h"
 
 inline void ensureGuiApp() {
   static QApplication* app = [] {
