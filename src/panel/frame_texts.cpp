@@ -4,11 +4,12 @@
 
 #include "app/store.h"
 #include "common/format.h"
+#include "common/text.h"
 #include "panel/panel_text.h"
 
 std::string summaryText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes) {
   if (processes == 0) return "All clean";
-  return counted(processes, "leftover process", "es") + " from " + counted(sessions, "closed session") +
+  return counted(processes, "leftover process", "leftover processes") + " from " + counted(sessions, "closed session") +
          std::string(kSummarySeparator) + formatBytes(bytes);
 }
 
@@ -23,7 +24,7 @@ std::int64_t closedSessions(const std::vector<SessionGroup>& orphans) {
 }
 
 std::string freedText(std::uint64_t bytes, std::int64_t count) {
-  return "Freed " + formatBytes(bytes) + std::string(kSummarySeparator) + counted(count, "process", "es") + " killed";
+  return "Freed " + formatBytes(bytes) + std::string(kSummarySeparator) + counted(count, "process", "processes") + " killed";
 }
 
 std::string updatedText(std::int64_t secondsAgo) {
@@ -34,29 +35,29 @@ std::string relativeTime(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
   struct Unit {
     std::int64_t seconds;
-    const char* noun;
-    const char* ending;  // of more than one
+    const char* singular;
+    const char* plural;
   };
-  static constexpr Unit kUnits[] = {{86400, "day", "s"}, {3600, "hr", ""}, {60, "min", ""}, {1, "sec", ""}};
+  static constexpr Unit kUnits[] = {{86400, "day", "days"}, {3600, "hr", "hr"}, {60, "min", "min"}, {1, "sec", "sec"}};
   for (std::size_t i = 0; i + 1 < std::size(kUnits); ++i) {
     const Unit& unit = kUnits[i];
     if (seconds < unit.seconds) continue;
     const std::int64_t whole = seconds / unit.seconds;
     const Unit& next = kUnits[i + 1];
     const std::int64_t rest = seconds % unit.seconds / next.seconds;
-    std::string text = counted(whole, unit.noun, unit.ending);
-    return rest == 0 ? text : text + ", " + counted(rest, next.noun, next.ending);
+    std::string text = counted(whole, unit.singular, unit.plural);
+    return rest == 0 ? text : text + ", " + counted(rest, next.singular, next.plural);
   }
-  return counted(seconds, "sec", "");
+  return counted(seconds, "sec", "sec");
 }
 
 std::string killAllHelp(std::int64_t protectedCount) {
   if (protectedCount < 1) return "Kills every leftover process";
-  return counted(protectedCount, "protected process", "es") + (protectedCount == 1 ? " is" : " are") + " skipped";
+  return counted(protectedCount, "protected process is", "protected processes are") + " skipped";
 }
 
 std::string killQuestion(std::int64_t processes, std::uint64_t bytes) {
-  return "Kill " + counted(processes, "process", "es") + " and free " + formatBytes(bytes) + "?";
+  return "Kill " + counted(processes, "process", "processes") + " and free " + formatBytes(bytes) + "?";
 }
 
 std::string updateTitle(const std::string& version) {

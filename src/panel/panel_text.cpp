@@ -1,14 +1,5 @@
 #include "panel/panel_text.h"
 
-#include "common/text.h"
-
-std::string counted(std::int64_t count, std::string_view noun, std::string_view ending) {
-  std::string text = decimal(count);
-  text.append(" ").append(noun);
-  if (count != 1) text.append(ending);
-  return text;
-}
-
 std::string joinSummary(const std::vector<std::string>& parts) {
   std::string text;
   for (const std::string& part : parts) {

@@ -10,7 +10,7 @@ SessionCardLook sessionCardLook(const SessionGroup& group, const std::function<b
   std::vector<std::string> parts;
   if (group.title) parts.push_back(group.project);
   parts.push_back(firstCharacters(group.sessionID, 8));
-  parts.push_back(counted(static_cast<std::int64_t>(group.procs.size()), "process", "es"));
+  parts.push_back(counted(group.procs.size(), "process", "processes"));
   std::uint64_t memory = 0;
   for (const Proc& proc : group.procs) {
     memory += proc.memory;
@@ -29,5 +29,5 @@ std::string freedTitle(std::uint64_t bytes) {
 }
 
 std::string freedDetail(std::int64_t count) {
-  return counted(count, "process", "es") + " killed. Nothing left running.";
+  return counted(count, "process", "processes") + " killed. Nothing left running.";
 }
