@@ -24,12 +24,13 @@ PanelPopup::Placement placement() {
 }  // namespace
 
 Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeContent, WithoutTray withoutTray,
-             std::function<bool()> holdWindow, QObject* parent)
+             std::function<bool()> holdWindow, std::function<void()> trayArrived, QObject* parent)
     : QObject(parent),
       m_bridge(bridge),
       m_makeContent(std::move(makeContent)),
       m_withoutTray(withoutTray),
       m_holdWindow(std::move(holdWindow)),
+      m_trayArrived(std::move(trayArrived)),
       m_host(new TrayHost(QDBusConnection::sessionBus(), this)) {
   m_waiting.setInterval(kLookEvery);
   connect(&m_waiting, &QTimer::timeout, this, &Scene::lookForTray);
@@ -56,7 +57,11 @@ bool Scene::present() {
 }
 
 void Scene::lookForTray() {
-  if (m_host->available()) return adoptTray();
+  if (m_host->available()) {
+    adoptTray();
+    if (m_trayArrived) m_trayArrived();
+    return;
+  }
   if (m_window || ++m_looks < kLooks) return;
   if (m_withoutTray == WithoutTray::nothing) return m_waiting.stop();
   if (m_holdWindow && m_holdWindow()) return;

@@ -22,10 +22,11 @@ class Scene : public QObject {
   enum class WithoutTray { window, nothing };
 
   // makeContent makes the panel's content for a parent, at every opening. While holdWindow says
-  // so (the first-run tour is open), the window waits.
+  // so (the first-run tour is open), the window waits. trayArrived is told when the tray is taken
+  // (at the start, or later when it comes up late).
   Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeContent,
         WithoutTray withoutTray = WithoutTray::window, std::function<bool()> holdWindow = {},
-        QObject* parent = nullptr);
+        std::function<void()> trayArrived = {}, QObject* parent = nullptr);
   ~Scene() override;
 
   // Shows the panel, as a later start of the program asks: beside the tray item, else in the
@@ -45,6 +46,7 @@ class Scene : public QObject {
   std::function<QWidget*(QWidget* parent)> m_makeContent;
   WithoutTray m_withoutTray;
   std::function<bool()> m_holdWindow;
+  std::function<void()> m_trayArrived;
   TrayHost* m_host;
   QTimer m_waiting;
   int m_looks = 0;

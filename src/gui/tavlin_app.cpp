@@ -55,7 +55,7 @@ TavlinApp::TavlinApp(const Launch& launch)
       [bridge = m_bridge.get(), pages = panelPages([this] { m_welcome->show(); })](QWidget* parent) {
         return new ContentView(*bridge, pages, ContentView::Tab::orphans, parent);
       },
-      withoutTray, tourOpen);
+      withoutTray, tourOpen, [this] { m_welcome->trayArrived(); });
   m_delegate = std::make_unique<AppDelegate>(*m_bridge, *m_welcome, snapshotFolder, findItem);
 }
 

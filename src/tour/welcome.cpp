@@ -100,6 +100,10 @@ void Welcome::show() {
   QTimer::singleShot(kPointerDelayMs, window, [this] { point(); });
 }
 
+void Welcome::trayArrived() {
+  if (m_window) QTimer::singleShot(kPointerDelayMs, m_window, [this] { point(); });
+}
+
 QWidget* Welcome::window() const {
   return m_window.data();
 }

@@ -170,6 +170,21 @@ TEST_F(Tour, TheFirstPageSaysWhereTavlinLivesOnceTheTrayTells) {
   }
 }
 
+// A tray that comes up while the tour shows (a desktop panel that starts after tavlin): the words
+// stop saying that tavlin lives in a window, and the pointer finds the item.
+TEST_F(Tour, ATrayThatComesUpLaterChangesTheWordsAndBringsThePointer) {
+  button = std::nullopt;
+  welcome.show();
+  QTest::qWait(800);
+  EXPECT_NE(view()->liveParts().text->text().toStdString().find("in a window of its own"), std::string::npos);
+  EXPECT_EQ(welcome.pointer(), nullptr);
+  button = TrayItem{[] {}, [this] { return std::optional(item); }};
+  welcome.trayArrived();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return welcome.pointer() != nullptr; }, 3000));
+  const std::string text = view()->liveParts().text->text().toStdString();
+  EXPECT_NE(text.find("at the top of your screen"), std::string::npos) << text;
+}
+
 // The tour belongs to whoever made it: another one is apart from it, and the windows of one that
 // still shows go with it, without counting as seen.
 TEST_F(Tour, ATourIsItsOwnersAndGoesWithIt) {
