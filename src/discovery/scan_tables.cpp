@@ -93,8 +93,11 @@ std::optional<Reading> readTable(const Scanner::Services& services) {
   request.wantsOutputs = [marked](const platform::ProcessRow& row) { return marked(row) == false; };
   std::optional<platform::ProcessTable> table = services.processes(request);
   if (!table) return std::nullopt;
+  Tables tables = tablesFrom(*table);
+  // A process that ended after its environment was read has no row: nothing of it is listed.
+  std::erase_if(marks, [&tables](const Marks& mark) { return !tables.ages.contains(mark.pid); });
   std::sort(marks.begin(), marks.end(), [](const Marks& a, const Marks& b) { return a.pid < b.pid; });
-  return Reading{tablesFrom(*table), std::move(marks)};
+  return Reading{std::move(tables), std::move(marks)};
 }
 
 void readCommandLines(const Scanner::Services& services, Tables& tables, Attribution& attribution) {

@@ -218,6 +218,16 @@ TEST_F(AttributionTest, AProcessGoneBeforeItsCommandIsReadShowsNone) {
   EXPECT_EQ(procs[1].command, "?");
 }
 
+// A marked process that ends while the pass reads it (after its environment, before its row was
+// whole) is not listed: there is nothing left of it to show or to kill.
+TEST_F(AttributionTest, AProcessThatEndsDuringThePassIsNotListed) {
+  fake.processes = {FakeProcess(300, "node").runs("node server.js").env(marked("CLAUDE_CODE_SESSION_ID=" + kA)),
+                    FakeProcess(301, "node").runs("node worker.js").env(marked("CLAUDE_CODE_SESSION_ID=" + kA)).endsDuringScan()};
+  auto procs = Scanner::scan(fake.services());
+  ASSERT_EQ(procs.size(), 1u);
+  EXPECT_EQ(procs[0].pid, 300);
+}
+
 // Without the table nothing is listed, and the watcher keeps its records: a saved command group
 // must not look dead because the table could not be read.
 TEST_F(AttributionTest, AnUnreadableTableListsNothingAndLeavesTheWatcherAlone) {

@@ -19,7 +19,7 @@ std::string FakeProcesses::arguments(const FakeProcess& p) {
 
 const FakeProcess* FakeProcesses::find(std::int32_t pid) const {
   for (const FakeProcess& process : processes)
-    if (process.pid == pid) return &process;
+    if (process.pid == pid) return process.ends ? nullptr : &process;
   return nullptr;
 }
 
@@ -49,6 +49,7 @@ std::optional<platform::ProcessRow> FakeProcesses::row(const FakeProcess& p, con
     const bool shown = p.environment && !p.defunct && !environmentsHidden;
     request.environment(row, shown ? entries(*p.environment) : std::string());
   }
+  if (p.ends) return std::nullopt;
   if (request.wantsCommandLine && request.wantsCommandLine(row)) row.commandLine = arguments(p);
   if (request.wantsOutputs && request.wantsOutputs(row)) row.outputs = {p.output, p.errors};
   return row;

@@ -26,6 +26,7 @@ struct FakeProcess {
   std::optional<std::uint64_t> ticks;      // its start in clock ticks; absent: from its age
   bool defunct = false;  // ended, not reaped by its parent
   bool late = false;     // started after the pass over the table passed it: only the kernel knows it now
+  bool ends = false;     // ended while the pass read it: after its environment, before its row was whole
   std::string listedName;  // its task name when the pass read it, before an exec; empty: the name
 
   FakeProcess(std::int32_t id, std::string taskName) : pid(id), name(std::move(taskName)) {}
@@ -47,6 +48,7 @@ struct FakeProcess {
   FakeProcess& listen(std::uint16_t port) { listens.push_back(port); return *this; }
   FakeProcess& zombie() { defunct = true; return *this; }
   FakeProcess& startsDuringScan() { late = true; return *this; }
+  FakeProcess& endsDuringScan() { ends = true; return *this; }
   // Read by the pass between its fork and its exec, under its parent's name.
   FakeProcess& execsDuringScan(std::string before) { listedName = std::move(before); return *this; }
   FakeProcess& started(std::uint64_t clockTicks) { ticks = clockTicks; return *this; }
