@@ -43,6 +43,9 @@ struct ListingCase {
   std::string expected;
 };
 
+// The case's name stands for it in test names, which would otherwise hold its bytes.
+void PrintTo(const ListingCase& listing, std::ostream* out) { *out << listing.name; }
+
 class Listing : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(Listing, PrintsExactly) {
