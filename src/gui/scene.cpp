@@ -31,7 +31,8 @@ Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeC
       m_withoutTray(withoutTray),
       m_holdWindow(std::move(holdWindow)),
       m_trayArrived(std::move(trayArrived)),
-      m_host(new TrayHost(QDBusConnection::sessionBus(), this)) {
+      m_host(new TrayHost(
+          QDBusConnection::sessionBus(), [this] { if (!m_tray) lookForTray(); }, this)) {
   m_waiting.setInterval(kLookEvery);
   connect(&m_waiting, &QTimer::timeout, this, &Scene::lookForTray);
   lookForTray();

@@ -17,7 +17,8 @@ constexpr int kAnswerMs = 2000;
 
 }  // namespace
 
-TrayHost::TrayHost(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
+TrayHost::TrayHost(const QDBusConnection& bus, std::function<void()> hostCameUp, QObject* parent)
+    : QObject(parent), m_bus(bus), m_hostCameUp(std::move(hostCameUp)) {}
 
 bool TrayHost::available() {
   // On X11 Qt looks for an XEmbed tray anew at every call (after the host it keeps).
@@ -40,6 +41,8 @@ void TrayHost::ask() {
     watcher->deleteLater();
     m_asking = false;
     const QDBusPendingReply<QDBusVariant> reply = *watcher;
+    const bool wasUp = m_hostUp;
     m_hostUp = !reply.isError() && reply.value().variant().toBool();
+    if (m_hostUp && !wasUp && m_hostCameUp) m_hostCameUp();
   });
 }

@@ -6,10 +6,13 @@
 // finds out without waiting on the host's process.
 #include <QDBusConnection>
 #include <QObject>
+#include <functional>
 
 class TrayHost : public QObject {
  public:
-  explicit TrayHost(const QDBusConnection& bus, QObject* parent = nullptr);
+  // hostCameUp runs when an answer finds a host that the one before did not, so that the tray is
+  // taken at once rather than at the next look.
+  explicit TrayHost(const QDBusConnection& bus, std::function<void()> hostCameUp = {}, QObject* parent = nullptr);
 
   // Whether the tray icon can show now. Where a host is needed, the bus is asked again for the
   // next call, so one that has just come up is seen a call later.
@@ -21,6 +24,7 @@ class TrayHost : public QObject {
   void ask();
 
   QDBusConnection m_bus;
+  std::function<void()> m_hostCameUp;
   bool m_hostUp = false;
   bool m_asking = false;
 };

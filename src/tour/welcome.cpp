@@ -101,7 +101,10 @@ void Welcome::show() {
 }
 
 void Welcome::trayArrived() {
-  if (m_window) QTimer::singleShot(kPointerDelayMs, m_window, [this] { point(); });
+  if (!m_window) return;
+  // The words change at once; where the item sits is known only a little later.
+  m_window->view().setTrayPlace(trayPlace());
+  QTimer::singleShot(kPointerDelayMs, m_window, [this] { point(); });
 }
 
 QWidget* Welcome::window() const {

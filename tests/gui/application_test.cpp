@@ -133,9 +133,12 @@ TEST(Scene, WithoutATrayThePanelOpensInAWindowUnlessNothingIsToShow) {
   EXPECT_EQ(nothing.tray(), nullptr);
   // The window does not open on top of the first-run tour, but once it has ended.
   pump(std::chrono::milliseconds(500));
+  EXPECT_FALSE(held.present()) << "a second start shows the tour instead";
   EXPECT_EQ(held.window(), nullptr);
   tourOpen = false;
   EXPECT_TRUE(waitUntil([&] { return held.window() != nullptr; }));
+  EXPECT_TRUE(held.present());
+  EXPECT_TRUE(held.window()->isVisible());
 }
 
 // Where the compositor places windows: a window of a fixed size, closed as a popup would be.

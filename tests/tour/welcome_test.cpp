@@ -177,9 +177,13 @@ TEST_F(Tour, ATrayThatComesUpLaterChangesTheWordsAndBringsThePointer) {
   welcome.show();
   QTest::qWait(800);
   EXPECT_NE(view()->liveParts().text->text().toStdString().find("in a window of its own"), std::string::npos);
+  EXPECT_EQ(view()->liveParts().title->text(), QStringLiteral("tavlin lives in a window"));
   EXPECT_EQ(welcome.pointer(), nullptr);
   button = TrayItem{[] {}, [this] { return std::optional(item); }};
   welcome.trayArrived();
+  // The words change at once, before the pointer comes.
+  EXPECT_EQ(view()->liveParts().title->text(), QStringLiteral("tavlin lives in your system tray"));
+  EXPECT_EQ(view()->liveParts().text->text().toStdString().find("in a window of its own"), std::string::npos);
   ASSERT_TRUE(QTest::qWaitFor([this] { return welcome.pointer() != nullptr; }, 3000));
   const std::string text = view()->liveParts().text->text().toStdString();
   EXPECT_NE(text.find("at the top of your screen"), std::string::npos) << text;
