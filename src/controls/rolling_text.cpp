@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <algorithm>
 
 #include "controls/animation.h"
@@ -19,38 +18,23 @@ TextChange textChange(const QString& from, const QString& to) {
 }
 
 RollingText::RollingText(QFont font, Ink ink, QWidget* parent)
-    : TextView(QString(), std::move(font), std::move(ink), Fit::tail, parent) {}
+    : TextView(QString(), std::move(font), std::move(ink), Fit::tail, parent),
+      m_roll(this, 1, [this](double progress) {
+        m_progress = progress;
+        update();
+      }) {}
 
 void RollingText::rollTo(const QString& text, bool animated, double seconds) {
   if (text == this->text()) return;
-  const QString from = this->text();
-  stop();
+  m_from = this->text();
   setText(text);
-  if (!animated || !animation::enabled() || from.isEmpty()) return;
-  m_from = from;
-  m_progress = 0;
-  m_run = new QVariantAnimation(this);
-  m_run->setStartValue(0.0);
-  m_run->setEndValue(1.0);
-  m_run->setDuration(static_cast<int>(seconds * 1000));
-  m_run->setEasingCurve(animation::qtCurve(kEaseInOut));
-  connect(m_run, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    m_progress = value.toDouble();
-    update();
-  });
-  connect(m_run, &QVariantAnimation::finished, this, &RollingText::stop);
-  m_run->start();
-}
-
-void RollingText::stop() {
-  if (m_run) m_run->deleteLater();
-  m_run = nullptr;
-  m_progress = 1;
-  update();
+  if (!animated || m_from.isEmpty()) return m_roll.set(1);
+  m_roll.set(0);
+  m_roll.easeTo(1, seconds, kEaseInOut);
 }
 
 void RollingText::paintEvent(QPaintEvent* event) {
-  if (!m_run) return TextView::paintEvent(event);
+  if (!m_roll.running()) return TextView::paintEvent(event);
   const QString to = text();
   const TextChange change = textChange(m_from, to);
   const QString prefix = to.left(change.prefix);

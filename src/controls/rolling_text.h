@@ -2,9 +2,8 @@
 // A one-line text whose figures roll as they change, counting up: the characters that differ
 // slide up and out while the new ones come up from below, and what follows them moves to its new
 // place. The unchanged start stays where it is.
+#include "controls/animation.h"
 #include "controls/text_view.h"
-
-class QVariantAnimation;
 
 class RollingText : public TextView {
  public:
@@ -12,18 +11,16 @@ class RollingText : public TextView {
 
   // Shows `text`; when animated, rolls to it from the text shown until now over `seconds`.
   void rollTo(const QString& text, bool animated, double seconds);
-  bool rolling() const { return m_run != nullptr; }
+  bool rolling() const { return m_roll.running(); }
   double progress() const { return m_progress; }  // 0 at the start of a roll, 1 at rest
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void stop();
-
   QString m_from;
   double m_progress = 1;
-  QVariantAnimation* m_run = nullptr;
+  ValueAnimator m_roll;
 };
 
 // Where the two texts differ: the length of their common start and of their common end.

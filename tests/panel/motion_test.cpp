@@ -23,6 +23,7 @@
 #include "panel/transitions.h"
 #include "panel_world.h"
 #include "support/gui/animation_clock.h"
+#include "support/gui/gui_app.h"
 
 namespace {
 
@@ -237,6 +238,23 @@ TEST(PanelMotion, OnlyTheFiguresThatChangeRoll) {
                         Case{"At least 2 GB can be freed", "2 GB can be freed", {0, 17}},
                         Case{"9 MB", "9 MB", {4, 0}}})
     EXPECT_EQ(textChange(c.from, c.to), c.change) << c.from << " to " << c.to;
+}
+
+// A roll that starts while another runs takes its place: the end of the first ends nothing.
+TEST(PanelMotion, ARollStartedDuringAnotherRunsToItsOwnEnd) {
+  ensureGuiApp();
+  AnimationOn on;
+  RollingText title(QFont(), Ink(Hue::Primary));
+  title.rollTo(QStringLiteral("650 MB"), false, 0);
+  title.rollTo(QStringLiteral("450 MB"), true, 0.2);
+  title.rollTo(QStringLiteral("250 MB"), true, 1.0);
+  holdAnimationsAt(title, 300);
+  EXPECT_TRUE(title.rolling());
+  EXPECT_GT(title.progress(), 0);
+  EXPECT_LT(title.progress(), 0.5);
+  holdAnimationsAt(title, 1000);
+  EXPECT_FALSE(title.rolling());
+  EXPECT_EQ(title.progress(), 1);
 }
 
 }  // namespace
