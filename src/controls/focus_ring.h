@@ -25,7 +25,6 @@ class FocusRing : public QWidget {
   // Shows or hides the ring and follows the control's place; the control calls it when its
   // focus or its shape changes.
   void showRing(bool shown);
-  bool showsRing() const { return m_shown; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #pragma once
 // A git linked worktree, read from git's on-disk metadata only (git is never run here).
+#include <compare>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@ struct Worktree {
   std::optional<std::string> repository;  // main repository's folder
   bool missing = false;                   // the folder has vanished
 
-  bool operator==(const Worktree&) const = default;
+  auto operator<=>(const Worktree&) const = default;
 
   // name, or "name on branch" when the branch says more than the name.
   std::string label() const;

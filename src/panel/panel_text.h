@@ -1,7 +1,7 @@
 #pragma once
 // Small text pieces the panel's tabs share: the separator of one-line summaries and where a text
 // is cut.
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -50,9 +50,9 @@ std::vector<DetailLook> procDetails(const Proc& proc, const std::string& home) {
   if (!proc.helpers.empty()) {
     std::vector<std::string> pids;
     for (const Proc::Helper& helper : proc.helpers) pids.push_back(decimal(helper.pid));
-    const auto n = static_cast<std::int64_t>(proc.helpers.size());
     lines.push_back({"Helpers",
-                     decimal(n) + " helper process" + (n == 1 ? "" : "es") + ", counted in the memory and killed with it",
+                     counted(proc.helpers.size(), "helper process", "helper processes") +
+                         ", counted in the memory and killed with it",
                      joined(pids, " ")});
   }
   if (!proc.ports.empty()) lines.push_back({"Ports", joined(proc.ports, ", "), joined(proc.ports, " ")});

@@ -36,9 +36,7 @@ ProcRows::ProcRows(StoreBridge& bridge, const std::vector<Proc>& procs, QWidget*
 }
 
 ProcRows::Key ProcRows::keyOf(const ProcEntry& entry) {
-  if (!entry.header) return entry.pid;
-  const Worktree& worktree = *entry.header;
-  return Section{worktree.root, worktree.name, worktree.branch, worktree.repository, worktree.missing};
+  return entry.header ? Key(*entry.header) : Key(entry.pid);
 }
 
 void ProcRows::setProcs(const std::vector<Proc>& procs, bool animated) {

@@ -2,10 +2,7 @@
 // The rows of a list of processes: those outside any worktree first, then one titled section per
 // worktree. Rows are found again by pid and section headers by their worktree on every refresh.
 #include <QWidget>
-#include <compare>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <variant>
 #include <vector>
 
@@ -29,16 +26,9 @@ class ProcRows : public QWidget {
   std::vector<QWidget*> entries() const { return m_entries; }
 
  private:
-  // A section header is found again by its worktree, every field counting: two worktrees that
-  // differ in any of them get sections of their own.
-  struct Section {
-    std::string root, name;
-    std::optional<std::string> branch, repository;
-    bool missing = false;
-    auto operator<=>(const Section&) const = default;
-  };
-  // A row by its process's pid, or a section header.
-  using Key = std::variant<std::int32_t, Section>;
+  // A row by its process's pid, or a section header by its worktree, every field counting: two
+  // worktrees that differ in any of them get sections of their own.
+  using Key = std::variant<std::int32_t, Worktree>;
   static Key keyOf(const ProcEntry& entry);
 
   StoreBridge& m_bridge;

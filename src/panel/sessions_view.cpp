@@ -184,13 +184,12 @@ void SessionsView::sync(bool animated) {
 
 void SessionsView::showEmptyState(bool empty, bool animated) {
   if (m_showsEmpty && empty == *m_showsEmpty) return;
-  const bool first = !m_showsEmpty;
   m_showsEmpty = empty;
   QWidget* coming = empty ? m_empty : m_listBox;
   QWidget* going = empty ? m_listBox : m_empty;
   coming->show();
-  fadeIn(coming, animated && !first, empty ? kPageScale : kRowScale);
-  fadeOutAndHide(going, animated && !first, empty ? kRowScale : kPageScale);
+  fadeIn(coming, animated, empty ? kPageScale : kRowScale);
+  fadeOutAndHide(going, animated, empty ? kRowScale : kPageScale);
 }
 
 void SessionsView::syncIdleCard() {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <functional>
 #include <map>
 
 #include "app/store.h"
@@ -166,32 +167,12 @@ void SettingsView::sync(bool) {
 
 void SettingsView::syncPatterns() {
   // Rows are kept by pattern and occurrence, so a change keeps the rows it does not touch.
-  std::vector<std::pair<QString, QPointer<QWidget>>> rows;
+  std::vector<std::pair<std::string, int>> entries;
   std::map<std::string, int> seen;
-  for (const std::string& pattern : m_bridge.store().protectedPatterns()) {
-    const QString key = toQString(pattern) + u'\n' + QString::number(seen[pattern]++);
-    const auto old = std::find_if(m_patternRows.begin(), m_patternRows.end(),
-                                  [&key](const auto& row) { return row.first == key && row.second; });
-    QPointer<QWidget> row;
-    if (old != m_patternRows.end()) {
-      row = old->second;
-      old->second.clear();
-    } else {
-      row = patternRow(toQString(pattern), this, [this, pattern] { removePattern(pattern); });
-    }
-    rows.emplace_back(key, row);
-  }
-  for (const auto& [key, gone] : m_patternRows) delete gone.data();
-  for (const auto& [key, row] : rows) {
-    m_rows->removeWidget(row);
-    m_rows->addWidget(row);
-  }
-  m_patternRows = std::move(rows);
+  for (const std::string& pattern : m_bridge.store().protectedPatterns()) entries.emplace_back(pattern, seen[pattern]++);
+  const auto make = [this](const std::pair<std::string, int>& entry) {
+    return patternRow(toQString(entry.first), this, [this, pattern = entry.first] { removePattern(pattern); });
+  };
+  m_patternRows = m_keyedRows.reconcile(*m_rows, 0, entries, std::identity(), make, false);
   m_rowsBox->setVisible(!m_patternRows.empty());
-}
-
-std::vector<QWidget*> SettingsView::patternRows() const {
-  std::vector<QWidget*> rows;
-  for (const auto& [key, row] : m_patternRows) rows.push_back(row.data());
-  return rows;
 }

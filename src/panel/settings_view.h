@@ -2,13 +2,13 @@
 // The Settings tab: how often the process table is read, whether tavlin starts at login, and the
 // protected patterns that the bulk kills skip. It keeps only what the user is typing and the last
 // login error; everything else is the store's, and is written only when the user changes it.
-#include <QPointer>
-#include <QString>
 #include <QWidget>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "panel/reconcile.h"
 
 class CardFrame;
 class PillButton;
@@ -32,7 +32,7 @@ class SettingsView : public QWidget {
   QLineEdit* patternField() const { return m_field; }
   PillButton* addButton() const { return m_add; }
   // The pattern rows in the order shown.
-  std::vector<QWidget*> patternRows() const;
+  std::vector<QWidget*> patternRows() const { return m_patternRows; }
 
  private:
   QWidget* refreshSection();
@@ -50,7 +50,9 @@ class SettingsView : public QWidget {
   TextView* m_loginError = nullptr;
   QWidget* m_rowsBox = nullptr;
   QVBoxLayout* m_rows = nullptr;
-  std::vector<std::pair<QString, QPointer<QWidget>>> m_patternRows;  // by pattern and occurrence
+  // A row by its pattern and which of its equal patterns it is.
+  KeyedWidgets<std::pair<std::string, int>, QWidget> m_keyedRows;
+  std::vector<QWidget*> m_patternRows;
   QLineEdit* m_field = nullptr;
   PillButton* m_add = nullptr;
 };

@@ -31,11 +31,8 @@ bool insideTransition(const QWidget* widget) {
 }
 
 void finishTransitionsWithin(QWidget* widget) {
-  for (QWidget* inner : widget->findChildren<QWidget*>()) {
-    for (QVariantAnimation* run :
-         inner->findChildren<QVariantAnimation*>(toQString(kTransition), Qt::FindDirectChildrenOnly))
-      run->setCurrentTime(run->duration());
-  }
+  for (QVariantAnimation* run : widget->findChildren<QVariantAnimation*>(toQString(kTransition)))
+    if (run->parent() != widget) run->setCurrentTime(run->duration());
 }
 
 bool animates(QWidget* widget, bool animated) {

@@ -50,8 +50,8 @@ PageWords welcomePageWords(int page, std::int64_t intervalSeconds, TrayPlace pla
 std::string rightNowLine(bool scanned, std::int64_t leftovers, std::uint64_t memory) {
   if (!scanned) return "Looking at this computer\u2026";
   if (leftovers < 1) return "On this computer right now: nothing left running.";
-  return "On this computer right now: " + decimal(leftovers) + " leftover process" +
-         (leftovers == 1 ? "" : "es") + " holding " + formatBytes(memory) + ".";
+  return "On this computer right now: " + counted(leftovers, "leftover process", "leftover processes") + " holding " +
+         formatBytes(memory) + ".";
 }
 
 std::string idleSwitchLabel(std::int64_t limitMinutes) {
