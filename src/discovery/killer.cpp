@@ -103,10 +103,9 @@ bool stillRuns(std::int32_t pid, std::optional<std::uint64_t> startTicks, const 
 }
 
 bool stillThere(const Proc& proc) {
-  // Read first, so that a process that took the pid before the read shows another start time.
-  const std::optional<std::uint64_t> ticks = platform::startTicks(proc.pid);
+  // Alive first: a start time read afterwards that still matches proves it was this process.
   if (!platform::alive(proc.pid)) return false;
-  return !proc.startTicks || ticks == proc.startTicks;
+  return !proc.startTicks || platform::startTicks(proc.pid) == proc.startTicks;
 }
 
 std::vector<std::int32_t> terminate(const std::vector<Proc>& procs, double grace) {

@@ -103,7 +103,6 @@ std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& 
 
 // The open sessions: one per top-level claude process of the user, in pid order; from a table of
 // their own, or from the claude processes of the scan that gave procs.
-std::vector<RunningSession> sessions(const std::vector<Proc>& procs);
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services);
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Claudes& claudes,
                                      const Services& services);

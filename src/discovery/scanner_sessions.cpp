@@ -129,10 +129,6 @@ RunningSession session(const ClaudeRow& row, const json::Value* record, const st
 
 }  // namespace
 
-std::vector<RunningSession> sessions(const std::vector<Proc>& procs) {
-  return sessions(procs, realServices());
-}
-
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services) {
   const std::optional<Claudes> claudes = ownClaudes(services);
   return claudes ? sessions(procs, *claudes, services) : std::vector<RunningSession>{};

@@ -96,10 +96,6 @@ RemovalServices RemovalServices::real() {
   return {Deletion::real(), ScratchServices::real(), platform::userTrash(home()), Git::path()};
 }
 
-std::optional<std::string> remove(const DiskItem& item, const Context& context) {
-  return removeItem(item, context).reason;
-}
-
 std::optional<std::string> remove(const DiskItem& item, const Context& context, const RemovalServices& services) {
   return removeItem(item, context, services).reason;
 }

@@ -25,7 +25,6 @@ struct RemovalServices {
 
 // Absent when the item was removed (an uncommitted worktree: moved to the Trash) or nothing was
 // left to do; else the reason, shown to the user as it stands. Blocking; may run git.
-std::optional<std::string> remove(const DiskItem& item, const Context& context);
 std::optional<std::string> remove(const DiskItem& item, const Context& context, const RemovalServices& services);
 
 // The same removal with what it found: a worktree decided again and found changed reports how it

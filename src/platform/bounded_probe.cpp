@@ -38,11 +38,19 @@ Stuck& stuck() {
   return *shared;
 }
 
+// The path that key names: its text from the first "/" to the end of that line; empty when none.
+std::string_view probedPath(std::string_view key) {
+  const std::size_t slash = key.find('/');
+  if (slash == std::string_view::npos) return {};
+  key.remove_prefix(slash);
+  return key.substr(0, key.find('\n'));
+}
+
 // The mount point that holds the key's path, by text; "/" when the table cannot be read. The
 // table is the calling thread's: the one whose probes reach that path.
 std::string mountOf(const std::string& key) {
   const std::optional<std::string> table = readSmallFile("/proc/thread-self/mountinfo", kMountTableCap);
-  return mountPointIn(table.value_or(""), std::string(detail::probedPath(key)));
+  return mountPointIn(table.value_or(""), std::string(probedPath(key)));
 }
 
 bool refused(const std::string& key) {
@@ -117,13 +125,6 @@ bool runBounded(const std::string& key, std::function<void()> work, std::chrono:
   probe->mount = mountOf(key);
   count(key, probe->mount);
   return false;
-}
-
-std::string_view probedPath(std::string_view key) {
-  const std::size_t slash = key.find('/');
-  if (slash == std::string_view::npos) return {};
-  key.remove_prefix(slash);
-  return key.substr(0, key.find('\n'));
 }
 
 }  // namespace detail

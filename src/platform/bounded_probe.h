@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -24,8 +23,6 @@ namespace detail {
 // True when work ended within deadline. Refused (false, work never run) while an abandoned probe
 // of the same key is still stuck, or while kStuckProbeLimit of them are on the key's mount.
 bool runBounded(const std::string& key, std::function<void()> work, std::chrono::milliseconds deadline);
-// The path that key names: its text from the first "/" to the end of that line; empty when none.
-std::string_view probedPath(std::string_view key);
 }  // namespace detail
 
 // work's answer, or absent when it did not come in time or the probe was refused. key names what

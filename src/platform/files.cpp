@@ -44,9 +44,13 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t ca
 }
 
 std::string readLink(const std::string& path) {
+  return readLinkAt(AT_FDCWD, path.c_str());
+}
+
+std::string readLinkAt(int folder, const char* name) {
   std::string target(4096, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    const ssize_t length = ::readlinkat(folder, name, target.data(), target.size());
     if (length < 0) return {};
     if (static_cast<std::size_t>(length) < target.size()) {
       // Exactly as long as the target: a scan keeps one for each listed process.

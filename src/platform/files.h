@@ -19,6 +19,8 @@ bool isFolder(const std::string& path);
 bool isRealFolder(const std::string& path);
 // The text of the symbolic link at path, as stored; empty when path is no link or unreadable.
 std::string readLink(const std::string& path);
+// The same for the link name below an open folder (AT_FDCWD: the working folder).
+std::string readLinkAt(int folder, const char* name);
 // When the file or folder at path last changed (symbolic links followed); absent when unreadable.
 std::optional<std::chrono::system_clock::time_point> modificationTime(const std::string& path);
 

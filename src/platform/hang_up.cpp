@@ -1,8 +1,9 @@
 #include "platform/hang_up.h"
 
-#include <charconv>
+#include "common/text.h"
+
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <initializer_list>
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,11 +28,10 @@ void shutDownSockets() {
   if (!open) return;
   const int own = ::dirfd(open);
   while (const dirent* entry = ::readdir(open)) {
-    int fd = -1;
-    const char* end = entry->d_name + std::strlen(entry->d_name);
-    if (std::from_chars(entry->d_name, end, fd).ptr != end || fd == own) continue;
+    const std::optional<int> fd = readNumber<int>(entry->d_name);
+    if (!fd || *fd == own) continue;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) ::shutdown(fd, SHUT_RDWR);
+    if (::fstat(*fd, &info) == 0 && S_ISSOCK(info.st_mode)) ::shutdown(*fd, SHUT_RDWR);
   }
   ::closedir(open);
 }

@@ -1,6 +1,7 @@
 #include "platform/process_table.h"
 
 #include "common/text.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,7 +56,7 @@ class Buffer {
     for (;;) {
       if (m_length == m_bytes.size()) {
         if (m_length >= cap) break;
-        m_bytes.resize(std::min(cap, std::max<std::size_t>(4096, 2 * m_bytes.size())));
+        grow(std::min(cap, std::max<std::size_t>(4096, 2 * m_bytes.size())));
       }
       const ssize_t count = ::read(file.get(), m_bytes.data() + m_length, m_bytes.size() - m_length);
       if (count < 0 && errno == EINTR) continue;
@@ -74,6 +75,14 @@ class Buffer {
   }
 
  private:
+  // More room; the block let go is wiped first, as it may hold an environment.
+  void grow(std::size_t size) {
+    std::vector<char> larger(size);
+    std::copy_n(m_bytes.data(), m_length, larger.data());
+    if (!m_bytes.empty()) ::explicit_bzero(m_bytes.data(), m_bytes.size());
+    m_bytes.swap(larger);
+  }
+
   std::vector<char> m_bytes;
   std::size_t m_length = 0;
 };
@@ -110,19 +119,6 @@ std::optional<ProcessRow> parseStat(std::string_view stat, std::int32_t pid) {
   row.group = *group;
   row.startTicks = *start;
   return row;
-}
-
-// The target of the link name below folder; empty when unreadable. The text takes only the room
-// it needs: a table holds thousands of them.
-std::string linkAt(int folder, const char* name) {
-  std::vector<char> target(4096);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const ssize_t length = ::readlinkat(folder, name, target.data(), target.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < target.size()) return std::string(target.data(), static_cast<std::size_t>(length));
-    target.resize(target.size() * 16);  // possibly cut short: once more with room to spare
-  }
-  return {};
 }
 
 class Pass {
@@ -192,7 +188,7 @@ class Pass {
       row.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
     }
     if (m_request.wantsOutputs && m_request.wantsOutputs(row))
-      row.outputs = std::array<std::string, 2>{linkAt(folder, "fd/1"), linkAt(folder, "fd/2")};
+      row.outputs = std::array<std::string, 2>{readLinkAt(folder, "fd/1"), readLinkAt(folder, "fd/2")};
     return true;
   }
 

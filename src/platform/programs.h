@@ -9,7 +9,6 @@ namespace platform {
 // The first candidate that is a regular executable file.
 std::optional<std::string> firstExecutable(const std::vector<std::string>& candidates);
 
-inline constexpr const char* kDuPath = "/usr/bin/du";
 // git candidates in order of preference.
 const std::vector<std::string>& gitCandidates();
 

@@ -1,8 +1,8 @@
 #include "platform/user.h"
 
-#include <charconv>
+#include "common/text.h"
+
 #include <cstdlib>
-#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -48,12 +48,7 @@ std::uint32_t userId() { return ::getuid(); }
 
 std::optional<std::uint32_t> sudoUserId() {
   const char* text = std::getenv("SUDO_UID");
-  if (text == nullptr) return std::nullopt;
-  const char* end = text + std::strlen(text);
-  std::uint32_t uid = 0;
-  const auto [at, error] = std::from_chars(text, end, uid);
-  if (error != std::errc() || at != end || at == text) return std::nullopt;
-  return uid;
+  return text ? readNumber<std::uint32_t>(text) : std::nullopt;
 }
 
 std::int32_t ownPid() { return ::getpid(); }
