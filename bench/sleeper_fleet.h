@@ -15,10 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/throwaway_user.h"
 
 struct FleetUser {
   uid_t uid = 0;
@@ -78,14 +78,6 @@ class Fleet {
     pid_t pid;
     std::string ticks;
   };
-
-  static std::string startTicks(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::size_t at = stat.rfind(')');
-    for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
-    return at == std::string::npos ? std::string() : stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
-  }
 
   std::vector<std::string> environment(bool leftover) const {
     std::vector<std::string> entries = {

@@ -13,10 +13,12 @@ run=(
   git coreutils
 )
 test=(
-  libgtest-dev libgmock-dev libbenchmark-dev hyperfine
+  libgtest-dev libgmock-dev libbenchmark-dev
   # The differential test compares the process table with what ps and lsof print.
   procps lsof util-linux passwd desktop-file-utils
-  fonts-dejavu-core xvfb xauth trayer xdotool dbus-daemon
+  fonts-dejavu-core xvfb trayer xdotool dbus-daemon
+  # The tour's pointer is tried with a window manager too.
+  openbox
 )
 case ${1:-} in
   run) wanted=("${run[@]}") ;;
@@ -26,7 +28,6 @@ esac
 
 missing=()
 for p in "${wanted[@]}"; do
-  [[ " ${missing[*]} " == *" $p "* ]] && continue
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done

@@ -95,8 +95,7 @@ namespace {
 
 // The status this start ends with when the running copy answers it (or never does); absent when
 // this start runs.
-std::optional<int> handOver(SingleCopy& copy, const Launch& launch) {
-  const std::optional<CopyRequest> request = handOverRequest(launch);
+std::optional<int> handOver(SingleCopy& copy, const std::optional<CopyRequest>& request) {
   if (!request) return std::nullopt;
   switch (copy.claim(*request)) {
     case SingleCopy::Outcome::handedOver: return 0;
@@ -117,10 +116,11 @@ int runUntilQuit(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(TAVLIN_VERSION));
   QApplication::setDesktopFileName(toQString(kAppId));
   // Before anything scans or shows: a copy that already runs answers this start instead.
-  SingleCopy copy(handOverRequest(launch) ? standardCopyPlace() : std::nullopt);
-  if (const std::optional<int> status = handOver(copy, launch)) return *status;
+  const std::optional<CopyRequest> request = handOverRequest(launch);
+  SingleCopy copy(request ? standardCopyPlace() : std::nullopt);
+  if (const std::optional<int> status = handOver(copy, request)) return *status;
   auto app = std::make_unique<TavlinApp>(launch);
-  copy.onRequest([&app = *app](CopyRequest request) { app.answer(request); });
+  copy.onRequest([&app = *app](CopyRequest asked) { app.answer(asked); });
   QTimer::singleShot(0, &application, [&app = *app, welcome = launch.welcome] { app.launched(welcome); });
   const int status = application.exec();
   if (!app->stop(kStopLimit)) {

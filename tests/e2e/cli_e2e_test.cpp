@@ -1,6 +1,7 @@
 // The real binary's process words as a throwaway user, on a fake session whose children carry its
 // marks, one of them deaf to SIGTERM. Only processes the test started are ever named to the binary.
 #include "cli_fixture.h"
+#include "platform/proc_fs.h"
 #include "support/file_checks.h"
 
 #include <csignal>
@@ -91,14 +92,13 @@ TEST_F(CliE2E, RunInASessionsShellItListsNoneOfItsOwnProcesses) {
 // Ending the program ends the work it is doing, though that runs in a process of its own.
 TEST_F(CliE2E, EndingTheProgramEndsItsWork) {
   UserProcess& waiting = start({binary, "--list-after", "30"});
-  const std::string children = "/proc/" + std::to_string(waiting.pid()) + "/task/" + std::to_string(waiting.pid()) + "/children";
-  std::string worker;
-  ASSERT_TRUE(waitFor([&] { return !(worker = readText(children)).empty(); })) << "no worker";
-  worker = worker.substr(0, worker.find(' '));
+  std::vector<std::int32_t> children;
+  ASSERT_TRUE(waitFor([&] { return !(children = platform::childPids(waiting.pid())).empty(); })) << "no worker";
+  const std::int32_t worker = children.front();
   waiting.end();
   const auto ended = [&] {
-    const std::string stat = readText("/proc/" + worker + "/stat");  // empty once reaped
-    return stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z";
+    const auto state = platform::processState(worker);  // absent once reaped
+    return !state || state->zombie();
   };
   EXPECT_TRUE(waitFor(ended)) << "the worker still runs";
 }

@@ -155,8 +155,7 @@ class ProcessTableE2E : public ::testing::Test {
     if (!platform::firstExecutable({"/usr/sbin/lsof", "/usr/bin/lsof"})) GTEST_SKIP() << "lsof is not installed";
     user = std::make_unique<ThrowawayUser>();
     ASSERT_EQ(user->failure(), "");
-    program = user->folder() + "/process_table_e2e";
-    fs::copy_file("/proc/self/exe", program);
+    program = user->install("/proc/self/exe", "process_table_e2e");
   }
   void TearDown() override { fleet.clear(); }
 

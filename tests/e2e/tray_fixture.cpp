@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QScreen>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,11 @@ void TrayE2E::TearDown() {
   screen.reset();  // before its display goes
   CliE2E::TearDown();
   tray.reset();
+  // Asked to end, the server removes its lock and socket from /tmp; killed, it would leave them.
+  if (display) {
+    display->signal(SIGTERM);
+    display->waitForEnd(5s);
+  }
   display.reset();
   if (previousDisplay) setenv("DISPLAY", previousDisplay->c_str(), 1);
 }

@@ -6,9 +6,9 @@
 #ifdef TAVLIN_MODULE
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
+#include "platform/proc_fs.h"
 #include "support/stuck_mount.h"
 #include "tray_fixture.h"
 
@@ -25,13 +25,6 @@ std::vector<std::string> heldFiles(pid_t pid) {
     for (const auto& fd : fs::directory_iterator(task.path() / "fd", error))
       held.push_back(fs::read_symlink(fd.path(), error).string());
   return held;
-}
-
-char stateOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? 'X' : text[close + 2];
 }
 
 class StuckTrayE2E : public TrayE2E {
@@ -97,7 +90,8 @@ TEST_F(StuckTrayE2E, AfterQuitNothingWaitsOnTheProgram) {
     if (HasFatalFailure()) return;
 
     // Ended as far as the kernel lets it: only threads stuck on the mounts are left.
-    EXPECT_TRUE(waitFor([&] { return !app.running() || stateOf(app.pid()) == 'Z'; }, 20s));
+    EXPECT_TRUE(waitFor([&] { const auto state = platform::processState(app.pid());
+      return !app.running() || !state || state->zombie(); }, 20s));
     EXPECT_TRUE(windows("tavlin", true).empty()) << "the icon is still up";
     // The display server has let go of the program: none of its windows, even hidden ones, is left.
     EXPECT_TRUE(waitFor([&] { return lines(xdotool({"search", "--name", "tavlin"})).empty(); }, 10s))

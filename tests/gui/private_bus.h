@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/child_process.h"
@@ -15,7 +16,7 @@ class PrivateBus {
   std::optional<std::string> start();
   // The folder of service files the bus starts programs for.
   std::string services() const { return m_folder / "services"; }
-  // A connection of its own under `name`; closed with disconnect(name).
+  // A connection of its own under `name`; closed with QDBusConnection::disconnectFromBus(name).
   QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(m_address, name); }
 
  private:

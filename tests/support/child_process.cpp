@@ -86,7 +86,7 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, bool reapOnReleas
 }
 
 ChildProcess::~ChildProcess() {
-  if (running()) ::kill(m_pid, SIGKILL);
+  signal(SIGKILL);
   release();
   m_reaper.join();
   ::close(m_input);
@@ -101,6 +101,12 @@ void ChildProcess::release() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_released = true;
   m_ended.notify_all();
+}
+
+void ChildProcess::signal(int number) {
+  // The reaper reaps only with this lock held: until then the pid cannot pass to another process.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_status) ::kill(m_pid, number);
 }
 
 bool ChildProcess::running() {

@@ -29,6 +29,8 @@ class ChildProcess {
   bool waitForEnd(std::chrono::milliseconds timeout);
   // Lets the reaper reap it (at once, or when it ends).
   void release();
+  // Sends it the signal while it is not yet reaped, so the pid is still its own.
+  void signal(int number);
   bool running();
   // The signal that ended it; absent while it runs or when it exited by itself.
   std::optional<int> endSignal();

@@ -43,7 +43,7 @@ TEST(Pictures, Pointer) {
     const QRectF badge = pointer.badge();
     EXPECT_GE(badge.left(), 0);
     EXPECT_LE(badge.right(), PointerView::kWidth);
-    EXPECT_GE(badge.top() - (row.above ? 8 : 0), 0);  // room to bob
+    EXPECT_GE(badge.top() - (row.above ? 8 : 0), 0);  // whole in its window, with a margin
     EXPECT_LE(badge.bottom() + (row.above ? 0 : 8), PointerView::kHeight);
     writePicture(pointer, row.name);
   }

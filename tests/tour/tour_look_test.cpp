@@ -144,8 +144,8 @@ TEST_F(TourLook, MenuBarItemOpensWithTheDollsSpring) {
 
 TEST_F(TourLook, MenuBarStripShowsTheCountOnlyWhenOpen) {
   const QSizeF strip(430, 34);
-  const MenuBarStripLayout closed = menuBarStripLayout(false, strip);
-  const MenuBarStripLayout open = menuBarStripLayout(true, strip);
+  const MenuBarStripLayout closed = menuBarStripLayout(0, strip);
+  const MenuBarStripLayout open = menuBarStripLayout(1, strip);
   EXPECT_TRUE(closed.count.isEmpty());
   EXPECT_FALSE(open.count.isEmpty());
   EXPECT_EQ(closed.shown, 0);
