@@ -22,14 +22,17 @@ QRect screenAround(QPoint point) {
 
 }  // namespace
 
-QPoint popupPosition(std::optional<QRect> item, QPoint cursor, QSize size, QRect screen) {
+QRect popupGeometry(std::optional<QRect> item, QPoint cursor, QSize size, QRect screen) {
   const QRect anchor = item && item->isValid() ? *item : QRect(cursor, QSize(1, 1));
-  int x = anchor.center().x() - size.width() / 2;
   const bool upper = anchor.center().y() < screen.center().y();
-  int y = upper ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - size.height();
+  // The room between the item and the screen's far edge, less the gap.
+  const int room = upper ? screen.bottom() - anchor.bottom() - kGap : anchor.top() - kGap - screen.top();
+  const int height = std::min(size.height(), std::max(room, std::min(kPopupMinimumHeight, size.height())));
+  int x = anchor.center().x() - size.width() / 2;
+  int y = upper ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - height;
   x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
-  y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
-  return {x, y};
+  y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - height));
+  return {QPoint(x, y), QSize(size.width(), height)};
 }
 
 PanelPopup::PanelPopup(ContentMaker makeContent, Placement placement)
@@ -62,7 +65,13 @@ void PanelPopup::open(std::optional<QRect> item) {
   }
   const QPoint cursor = QCursor::pos();
   const QPoint near = item && item->isValid() ? item->center() : cursor;
-  move(popupPosition(item, cursor, size(), screenAround(near)));
+  const QRect geometry = popupGeometry(item, cursor, size(), screenAround(near));
+  // The content's fixed height gives way; its page takes what is lost and scrolls.
+  if (geometry.height() != height()) {
+    m_content->setFixedHeight(geometry.height());
+    adjustSize();
+  }
+  move(geometry.topLeft());
   show();
 }
 

@@ -13,18 +13,22 @@
 #include "controls/qt_text.h"
 #include "controls/shapes.h"
 #include "controls/symbols.h"
+#include "controls/vizavedoza.h"
 #include "panel/frame_texts.h"
 
 namespace {
 
-const QColor kDoll(242, 242, 242);
-const QColor kRim(0, 0, 0, 150);
+// The doll's own red stands apart from light and dark trays alike, where white or black would
+// vanish into one of them; the dark rim sharpens its edge on light ones.
+const QColor kDoll = QColor::fromRgb(Vizavedoza::red);
+const QColor kRim(40, 16, 12, 200);
 const QColor kBadge(255, 59, 48);
+const QColor kBadgeRing(255, 255, 255);  // parts the badge from the red doll under it
 constexpr double kRimWidth = 1.0 / 32;     // of the side
 constexpr double kBadgeHeight = 0.5;       // of the side
 constexpr double kBadgeText = 0.36;        // of the side
 
-// The template image in the doll's light colour over a dark rim one step wide all round.
+// The template image in the doll's red over a dark rim one step wide all round.
 void paintDoll(QPainter& painter, const QImage& mask, int pixels) {
   const QImage rim = tinted(mask, kRim);
   const double step = std::max(1.0, pixels * kRimWidth);
@@ -56,7 +60,9 @@ void paintBadge(QPainter& painter, const QString& text, int pixels) {
   const double height = pixels * kBadgeHeight;
   const double width = std::max(height, QFontMetricsF(font).horizontalAdvance(text) + height * 0.45);
   const QRectF badge(pixels - std::min<double>(width, pixels), pixels - height, std::min<double>(width, pixels), height);
-  painter.fillPath(capsule(badge.adjusted(-1, -1, 1, 1)), kRim);
+  const double ring = std::max(1.0, pixels * kRimWidth);
+  painter.fillPath(capsule(badge.adjusted(-ring - 1, -ring - 1, ring + 1, ring + 1)), kRim);
+  painter.fillPath(capsule(badge.adjusted(-ring, -ring, ring, ring)), kBadgeRing);
   painter.fillPath(capsule(badge), kBadge);
   painter.setFont(font);
   painter.setPen(Qt::white);

@@ -1,8 +1,8 @@
 #pragma once
 // The picture and the tooltip of the tray item. A tray shows no text beside its icon, so the
 // leftover count goes into the image, on a badge over the open doll; the closed doll stands alone
-// while there are none. The doll is the status item's template image, drawn light with a dark
-// rim so that it reads on dark and light panels alike.
+// while there are none. The doll is the status item's template image, drawn in the doll's red with
+// a dark rim so that it reads on dark and light panels alike.
 #include <QImage>
 #include <QString>
 #include <cstdint>

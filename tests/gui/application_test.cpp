@@ -2,6 +2,9 @@
 // the click that must not reopen it, and the tray's picture.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -61,30 +64,40 @@ TEST(LaunchHook, TheTourOpensOnAFirstRunAndAgainWhenAskedFor) {
   }
 }
 
-TEST(PopupPosition, BesideTheItemOrAtTheCursorAndAlwaysOnTheScreen) {
+TEST(PopupGeometry, BesideTheItemOrAtTheCursorOnTheScreenAndNeverOverTheItem) {
   const QSize panel(480, 600);
   const QRect screen(0, 0, 1920, 1080);
   struct Case {
     std::optional<QRect> item;
     QPoint cursor;
     QRect screen;
-    QPoint expected;
+    QRect expected;
   };
   for (const Case& c : {
            // A tray at the top: under the item, centred on it.
-           Case{QRect(1000, 0, 24, 24), {}, screen, QPoint(771, 28)},
+           Case{QRect(1000, 0, 24, 24), {}, screen, QRect(771, 28, 480, 600)},
            // Near the right edge: pushed back onto the screen.
-           Case{QRect(1890, 2, 24, 24), {}, screen, QPoint(1440, 30)},
+           Case{QRect(1890, 2, 24, 24), {}, screen, QRect(1440, 30, 480, 600)},
            // A tray at the bottom: above the item.
-           Case{QRect(100, 1056, 24, 24), {}, screen, QPoint(0, 452)},
+           Case{QRect(100, 1056, 24, 24), {}, screen, QRect(0, 452, 480, 600)},
            // No place known: the cursor stands for the item.
-           Case{std::nullopt, QPoint(960, 1079), screen, QPoint(720, 475)},
-           Case{QRect(), QPoint(960, 3), screen, QPoint(720, 8)},
-           // A second screen to the right, and a screen smaller than the panel.
-           Case{QRect(3000, 0, 22, 22), {}, QRect(1920, 0, 1280, 1024), QPoint(2720, 26)},
-           Case{QRect(300, 0, 22, 22), {}, QRect(0, 0, 400, 500), QPoint(0, 0)},
+           Case{std::nullopt, QPoint(960, 1079), screen, QRect(720, 475, 480, 600)},
+           Case{QRect(), QPoint(960, 3), screen, QRect(720, 8, 480, 600)},
+           // A second screen to the right.
+           Case{QRect(3000, 0, 22, 22), {}, QRect(1920, 0, 1280, 1024), QRect(2720, 26, 480, 600)},
+           // A netbook's 1024 x 600 with the tray at the bottom, outside the space windows get
+           // (a reserved strip) or inside it: only as tall as the room above the item.
+           Case{QRect(1000, 576, 24, 24), {}, QRect(0, 0, 1024, 576), QRect(544, 0, 480, 572)},
+           Case{QRect(1000, 576, 24, 24), {}, QRect(0, 0, 1024, 600), QRect(544, 0, 480, 572)},
+           // The same at the top, and a screen exactly tall enough.
+           Case{QRect(1000, 0, 24, 24), {}, QRect(0, 24, 1024, 576), QRect(544, 28, 480, 572)},
+           Case{QRect(1000, 0, 24, 24), {}, QRect(0, 0, 1024, 628), QRect(544, 28, 480, 600)},
+           // Too short even for the header, tabs and footer: the panel keeps its smallest
+           // height and stays on the screen.
+           Case{QRect(300, 0, 22, 22), {}, QRect(0, 0, 400, 300), QRect(0, 0, 480, 320)},
+           Case{QRect(300, 0, 22, 22), {}, QRect(0, 0, 400, 500), QRect(0, 26, 480, 474)},
        })
-    EXPECT_EQ(popupPosition(c.item, c.cursor, panel, c.screen), c.expected);
+    EXPECT_EQ(popupGeometry(c.item, c.cursor, panel, c.screen), c.expected) << c.screen.height();
 }
 
 TEST(PanelPopup, ItsContentIsFreshAtEveryOpeningAndAClosingClickDoesNotReopenIt) {
@@ -98,7 +111,9 @@ TEST(PanelPopup, ItsContentIsFreshAtEveryOpeningAndAClosingClickDoesNotReopenIt)
   });
   popup.toggle(QRect(100, 0, 24, 24));
   ASSERT_TRUE(popup.isVisible());
-  EXPECT_EQ(popup.size(), QSize(480, 600));
+  // The offscreen screen is 800 x 600: the panel gives up what would cover the item.
+  EXPECT_EQ(popup.geometry(), QRect(0, 28, 480, 572));
+  EXPECT_EQ(popup.content()->height(), 572);
   QPointer<QWidget> first = popup.content();
 
   popup.hide();  // a click outside
@@ -199,7 +214,7 @@ double share(const QImage& image, QRect square, QColor colour) {
 
 TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
   ensureGuiApp();
-  const QColor red(255, 59, 48), light(242, 242, 242);
+  const QColor red(255, 59, 48), light(239, 74, 60);
   const QImage clean = trayImage(0, 64), three = trayImage(3, 64), many = trayImage(120, 64);
   const QRect badge(44, 50, 20, 14), body(16, 8, 32, 30);
   EXPECT_EQ(clean.size(), QSize(64, 64));
@@ -224,6 +239,72 @@ TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
     painter.end();
     EXPECT_TRUE(strip.save(folder + "/tray-icons.png"));
   }
+}
+
+// CIE L*a*b* of an opaque sRGB colour (D65).
+std::array<double, 3> lab(QColor colour) {
+  const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const double r = linear(colour.redF()), g = linear(colour.greenF()), b = linear(colour.blueF());
+  const double xyz[3] = {(0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047, 0.2126 * r + 0.7152 * g + 0.0722 * b,
+                         (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883};
+  double f[3];
+  for (int i = 0; i < 3; ++i) f[i] = xyz[i] > 0.008856 ? std::cbrt(xyz[i]) : 7.787 * xyz[i] + 16.0 / 116;
+  return {116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])};
+}
+
+// How far apart two colours look (CIE 1976): about 2 is just noticeable, 40 plainly different.
+double difference(QColor a, QColor b) {
+  const auto x = lab(a), y = lab(b);
+  return std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]);
+}
+
+// The icon laid on a tray of one colour.
+QImage onTray(const QImage& icon, QColor tray) {
+  QImage laid(icon.size(), QImage::Format_RGB32);
+  laid.fill(tray);
+  QPainter(&laid).drawImage(0, 0, icon);
+  return laid;
+}
+
+// A doll that is only an outline on one kind of tray cannot be made out there: most of what it
+// covers must look plainly different from the tray, on light trays and dark ones alike.
+TEST(TrayIcon, TheDollStandsOutOnLightAndDarkTrays) {
+  ensureGuiApp();
+  const QColor trays[] = {QColor(255, 255, 255), QColor(237, 236, 235), QColor(214, 214, 214),
+                          QColor(128, 128, 128), QColor(48, 48, 48),    QColor(0, 0, 0)};
+  for (const std::int64_t leftovers : {0, 3}) {
+    const QImage icon = trayImage(leftovers, 64);
+    for (const QColor& tray : trays) {
+      const QImage laid = onTray(icon, tray);
+      int covered = 0, apart = 0;
+      for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+          if (icon.pixelColor(x, y).alpha() < 200) continue;
+          ++covered;
+          apart += difference(laid.pixelColor(x, y), tray) >= 40;
+        }
+      ASSERT_GT(covered, 64 * 64 / 5);
+      EXPECT_GT(static_cast<double>(apart) / covered, 0.8)
+          << leftovers << " leftovers on " << tray.name().toStdString();
+    }
+  }
+
+  // At scale 2 of a 22-point tray, on each tray colour, to be looked at.
+  const QString folder = qEnvironmentVariable("TAVLIN_PICTURES");
+  if (folder.isEmpty()) return;
+  constexpr int kSide = 44, kCell = 56;
+  const std::int64_t counts[] = {0, 1, 12, 150};
+  QImage strip(4 * kCell, static_cast<int>(std::size(trays)) * kCell, QImage::Format_RGB32);
+  QPainter painter(&strip);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (std::size_t row = 0; row < std::size(trays); ++row) {
+    painter.fillRect(QRect(0, static_cast<int>(row) * kCell, strip.width(), kCell), trays[row]);
+    for (int i = 0; i < 4; ++i)
+      painter.drawImage(QRect(i * kCell + 6, static_cast<int>(row) * kCell + 6, kSide, kSide),
+                        trayImage(counts[i], 64));
+  }
+  painter.end();
+  EXPECT_TRUE(strip.save(folder + "/tray-contrast.png"));
 }
 
 }  // namespace
