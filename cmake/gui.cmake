@@ -27,10 +27,33 @@ tavlin_layer(tavlin_bridge bridge tavlin_app Qt6::Core)
 set_target_properties(tavlin_bridge PROPERTIES AUTOMOC ON)
 target_link_libraries(tavlin_bridge PRIVATE tavlin_qt_text)
 tavlin_widget_layer(tavlin_panel panel tavlin_controls tavlin_bridge)
+# Where tavlin lives on the web, for the About tab's links: the packager's to set. A link whose
+# address is empty is left out; one that is set must be a plain http or https address.
+set(TAVLIN_AUTHOR_URL "" CACHE STRING "The author's profile on a code-hosting service (About tab)")
+set(TAVLIN_MAKERS_URL "" CACHE STRING "The makers' organisation on that service (About tab)")
+set(TAVLIN_SOURCE_URL "" CACHE STRING "The source repository (About tab)")
+set(TAVLIN_HOMEPAGE_URL "" CACHE STRING "The web site (About tab)")
+foreach(link TAVLIN_AUTHOR_URL TAVLIN_MAKERS_URL TAVLIN_SOURCE_URL TAVLIN_HOMEPAGE_URL)
+  set(address "${${link}}")
+  string(FIND "${address}" "\"" quote)
+  string(FIND "${address}" "\\" backslash)
+  if(NOT address STREQUAL "" AND (NOT address MATCHES "^https?://[^/?#]" OR address MATCHES "[ \t]"
+                                  OR NOT quote EQUAL -1 OR NOT backslash EQUAL -1))
+    message(FATAL_ERROR "${link} must be an http or https address without blanks or quotes, not '${address}'")
+  endif()
+  # Only the file that reads them is built again when they change.
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/panel/about_links.cpp APPEND PROPERTY
+    COMPILE_DEFINITIONS "${link}=\"${address}\"")
+endforeach()
+# It needs no Qt: Qt's headers, parsed ahead with other definitions, stay out of it.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/panel/about_links.cpp PROPERTY SKIP_PRECOMPILE_HEADERS ON)
 tavlin_widget_layer(tavlin_tour tour tavlin_controls tavlin_bridge)
 tavlin_widget_layer(tavlin_gui_code gui tavlin_panel tavlin_tour Qt6::DBus EXCLUDE module_entry.cpp)
 # A later start of the tray application reaches the running copy through a local socket.
 target_link_libraries(tavlin_gui_code PRIVATE Qt6::Network)
+# Whether an X11 tray is up is asked of the X server (libxcb, which Qt's own X11 support brings).
+find_library(TAVLIN_XCB xcb REQUIRED)
+target_link_libraries(tavlin_gui_code PRIVATE ${TAVLIN_XCB})
 # The application says its version.
 target_compile_definitions(tavlin_gui_code PRIVATE TAVLIN_VERSION="${PROJECT_VERSION}")
 

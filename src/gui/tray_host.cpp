@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 
 #include "controls/qt_text.h"
+#include "gui/xembed_tray.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ TrayHost::TrayHost(const QDBusConnection& bus, std::function<void()> hostCameUp,
     : QObject(parent), m_bus(bus), m_hostCameUp(std::move(hostCameUp)) {}
 
 bool TrayHost::available() {
-  // On X11 Qt looks for an XEmbed tray anew at every call (after the host it keeps).
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) return QSystemTrayIcon::isSystemTrayAvailable();
   ask();
-  return m_hostUp && QSystemTrayIcon::isSystemTrayAvailable();
+  if (m_hostUp) return QSystemTrayIcon::isSystemTrayAvailable();
+  // Qt is not asked before a host is up, on X11 too: an XEmbed tray is looked for directly.
+  return QGuiApplication::platformName() == QLatin1String("xcb") && xembedTrayPresent();
 }
 
 void TrayHost::ask() {

@@ -1,9 +1,9 @@
 #pragma once
-// Whether a desktop tray is there to take the item: an XEmbed tray on X11, or a StatusNotifierItem
-// host on the session bus (waybar, plasmashell, GNOME's AppIndicator extension). Qt asks the bus
-// for a host once and keeps the answer for the life of the process, so a host that starts after
-// the program would never be used: Qt is asked only once a host is known to be up, which this
-// finds out without waiting on the host's process.
+// Whether a desktop tray is there to take the item: a StatusNotifierItem host on the session bus
+// (waybar, plasmashell, GNOME's AppIndicator extension), or an XEmbed tray on X11. Qt asks the bus
+// for a host once and keeps the answer for the life of the process, on X11 as elsewhere, so a host
+// that starts after the program would never be used: Qt is asked only once a host is known to be
+// up, which this finds out without waiting on the host's process.
 #include <QDBusConnection>
 #include <QObject>
 #include <functional>

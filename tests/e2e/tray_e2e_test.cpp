@@ -4,8 +4,10 @@
 // without Xvfb, trayer and xdotool.
 #ifdef TAVLIN_MODULE
 
+#include <filesystem>
 #include <thread>
 
+#include "support/file_checks.h"
 #include "tray_fixture.h"
 
 namespace {
@@ -113,6 +115,30 @@ TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLonger
 
   click(icon->center());
   EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the icon opens no panel";
+}
+
+// The same with a tray that speaks only StatusNotifierItem, on X11: Qt is not asked about a host
+// before one is up, so the one that comes up later still gets the item.
+TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  tourSeen();
+  UserProcess::Options options;
+  options.environment = desktopEnvironment();
+  UserProcess& app = start({binary}, options);
+  std::optional<std::string> window;
+  ASSERT_TRUE(waitFor([&] { return (window = shownPanelWindow()).has_value() || !app.running(); }, 30s));
+  ASSERT_TRUE(window) << "no window without a tray";
+
+  const std::string items = user->home() + "/items";
+  start({user->install(TAVLIN_SNI_HOST, "sni_host"), items}, options);
+  ASSERT_TRUE(waitFor([&] { return readText(items).find("\nend\n") != std::string::npos; }, 30s))
+      << "the tray got no item";
+  EXPECT_NE(readText(items).find("item org.kde.StatusNotifierItem-"), std::string::npos) << readText(items);
+
+  close(*window);
+  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s)) << "the window did not close";
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(app.running()) << "closing the window ended tavlin although the tray holds it";
 }
 
 }  // namespace
