@@ -52,10 +52,12 @@ QDBusMessage serviceCall(const char* method) {
 NotificationService::NotificationService(const QDBusConnection& connection, QObject* parent)
     : QDBusAbstractInterface(toQString(kName), toQString(kPath), kName, connection, parent) {}
 
-DBusNotificationPort::DBusNotificationPort(const QDBusConnection& connection, const QString& appId, QObject* parent)
+DBusNotificationPort::DBusNotificationPort(const QDBusConnection& connection, const QString& appId,
+                                           const QString& appIcon, QObject* parent)
     : QObject(parent),
       m_connection(connection),
       m_appId(appId),
+      m_appIcon(appIcon),
       m_owned(nameHasOwner(connection)),
       m_activatable(nameIsActivatable(connection)),
       m_service(new NotificationService(connection, this)),
@@ -122,7 +124,7 @@ void DBusNotificationPort::postHere(const std::string& identifier, const std::st
   shown = {replaces, category, false};
 
   QDBusMessage notify = serviceCall("Notify");
-  notify << QStringLiteral("tavlin") << replaces << QString() << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
+  notify << QStringLiteral("tavlin") << replaces << m_appIcon << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
          << actions << hints << -1;
   auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(notify), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, identifier] {

@@ -33,8 +33,10 @@ class NotificationService : public QDBusAbstractInterface {
 class DBusNotificationPort : public QObject, public NotificationPort {
  public:
   // appId names the application to the service (its desktop entry); empty turns notifications
-  // off, as does a bus on which no service owns the name or can be started for it.
-  DBusNotificationPort(const QDBusConnection& connection, const QString& appId, QObject* parent = nullptr);
+  // off, as does a bus on which no service owns the name or can be started for it. appIcon is the
+  // icon's name in the desktop's theme or a file:// address (notification_icon.h).
+  DBusNotificationPort(const QDBusConnection& connection, const QString& appId, const QString& appIcon = {},
+                       QObject* parent = nullptr);
 
   bool available() const override;
   void registerCategory(const std::string& category, const std::string& action, const std::string& actionTitle,
@@ -65,6 +67,7 @@ class DBusNotificationPort : public QObject, public NotificationPort {
 
   QDBusConnection m_connection;
   QString m_appId;
+  QString m_appIcon;
   bool m_owned = false;
   bool m_bodyMarkup = true;    // the daemon reads markup in a body
   bool m_activatable = false;  // the bus starts a daemon for the name on demand

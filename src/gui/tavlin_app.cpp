@@ -12,6 +12,7 @@
 #include "controls/qt_text.h"
 #include "gui/app_delegate.h"
 #include "gui/dbus_notifications.h"
+#include "gui/notification_icon.h"
 #include "gui/scene.h"
 #include "gui/tray.h"
 #include "panel/content_view.h"
@@ -30,7 +31,8 @@ constexpr std::chrono::milliseconds kStopLimit{3000};
 }  // namespace
 
 TavlinApp::TavlinApp(const Launch& launch)
-    : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), toQString(kAppId))) {
+    : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), toQString(kAppId),
+                                                             notificationIcon(desktopIconPlaces()))) {
   m_store = std::make_unique<Store>(systemStoreServices(m_executor.executor(), m_scheduler.scheduler()));
   // Updates on Linux come from the package manager, never from inside the program: no update
   // framework, so nothing offers a check. The banner and the notification still work when a

@@ -25,6 +25,7 @@ class FakeNotificationService : public QObject {
   struct Notified {
     QString app;
     uint replaces = 0;
+    QString icon;
     QString summary, body;
     QStringList actions;
     QVariantMap hints;
@@ -43,9 +44,9 @@ class FakeNotificationService : public QObject {
   }
 
  public slots:
-  uint Notify(const QString& app, uint replaces, const QString&, const QString& summary, const QString& body,
+  uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
               const QStringList& actions, const QVariantMap& hints, int) {
-    notified.push_back({app, replaces, summary, body, actions, hints});
+    notified.push_back({app, replaces, icon, summary, body, actions, hints});
     return replaces != 0 ? replaces : m_next++;
   }
   void CloseNotification(uint id) { closed.push_back(id); }
@@ -124,7 +125,7 @@ TEST_F(DBusNotifications, ADaemonStartedOnDemandIsAvailableAndTheFirstPostReache
 
 TEST_F(DBusNotifications, PostsReplacesAndWithdraws) {
   startService();
-  port = std::make_unique<DBusNotificationPort>(*client, "tavlin");
+  port = std::make_unique<DBusNotificationPort>(*client, "tavlin", "file:///opt/tavlin/tavlin.png");
   ASSERT_TRUE(port->available());
   port->registerCategory("update", "restart", "Restart now", [this](const std::string& a) { responses.push_back(a); });
   bool granted = false;
@@ -135,6 +136,7 @@ TEST_F(DBusNotifications, PostsReplacesAndWithdraws) {
   ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 1; }));
   const auto& first = service->notified[0];
   EXPECT_EQ(first.app, "tavlin");
+  EXPECT_EQ(first.icon, "file:///opt/tavlin/tavlin.png");
   EXPECT_EQ(first.replaces, 0u);
   EXPECT_EQ(first.summary, "tavlin 2.0 is ready");
   EXPECT_EQ(first.body, "Restart tavlin to start using it.");
