@@ -24,19 +24,7 @@ constexpr int kSectionSpacing = 14;
 constexpr int kDollSide = 92;
 constexpr double kDollSeconds = 0.6;  // the store's list changes ease over this long
 
-struct Credit {
-  const char* title;
-  const char* address;
-};
-
-// Our own placeholders until the project has a home of its own.
 const char* const kCreditLine = "Made by the tavlin author and the tavlin makers";
-constexpr Credit kCredits[] = {
-    {"The author on code.example.org", "https://code.example.org/tavlin-author"},
-    {"The tavlin makers on code.example.org", "https://code.example.org/tavlin-makers"},
-    {"Source code of tavlin", "https://code.example.org/tavlin-makers/tavlin"},
-    {"tavlin's web site", "https://tavlin.example.org"},
-};
 const char* const kHowItWorks =
     "tavlin finds everything Claude Code started by looking for CLAUDECODE=1 in each process's "
     "environment. Where Linux hides the environment, it goes by the file the process still writes its "
@@ -82,8 +70,8 @@ QString aboutVersion(const QString& applicationVersion) {
   return applicationVersion.isEmpty() ? QStringLiteral("dev") : applicationVersion;
 }
 
-AboutView::AboutView(StoreBridge& bridge, std::function<void()> showTour, QWidget* parent)
-    : QWidget(parent), m_bridge(bridge), m_showTour(std::move(showTour)) {
+AboutView::AboutView(StoreBridge& bridge, std::function<void()> showTour, AboutAddresses addresses, QWidget* parent)
+    : QWidget(parent), m_bridge(bridge), m_showTour(std::move(showTour)), m_addresses(std::move(addresses)) {
   ScrollColumn* content = scrollingPage(*this, kInset, kInset, kSectionSpacing);
   content->append(hero(), Qt::AlignHCenter);
   content->append(updatesCard());
@@ -142,8 +130,8 @@ QWidget* AboutView::creditsCard() {
   QVBoxLayout* layout = rows(9);
   layout->addWidget(heading(toQString(kCreditLine)));
   QVBoxLayout* links = rows(7);
-  for (const Credit& credit : kCredits)
-    links->addWidget(new LinkRow(toQString(credit.title), QUrl(toQString(credit.address))), 0, Qt::AlignLeft);
+  for (const AboutLink& link : aboutLinks(m_addresses))
+    links->addWidget(new LinkRow(toQString(link.title), QUrl(toQString(link.address))), 0, Qt::AlignLeft);
   layout->addLayout(links);
   return card(layout);
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "panel/about_links.h"
+
 class DollView;
 class PillButton;
 class StoreBridge;
@@ -17,8 +19,9 @@ QString aboutVersion(const QString& applicationVersion);
 
 class AboutView : public QWidget {
  public:
-  // showTour opens the welcome tour, or brings it forward.
-  AboutView(StoreBridge& bridge, std::function<void()> showTour, QWidget* parent = nullptr);
+  // showTour opens the welcome tour, or brings it forward; addresses are the links' (the build's).
+  AboutView(StoreBridge& bridge, std::function<void()> showTour, AboutAddresses addresses = builtAboutAddresses(),
+            QWidget* parent = nullptr);
 
   DollView* doll() const { return m_doll; }
   QWidget* readyRow() const { return m_ready; }
@@ -37,6 +40,7 @@ class AboutView : public QWidget {
 
   StoreBridge& m_bridge;
   std::function<void()> m_showTour;
+  AboutAddresses m_addresses;
   DollView* m_doll = nullptr;
   QWidget* m_ready = nullptr;
   TextView* m_readyTitle = nullptr;

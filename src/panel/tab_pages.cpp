@@ -27,7 +27,7 @@ QWidget* makeSettingsTab(StoreBridge& bridge, QWidget* parent) {
 
 std::array<PageMaker, kPanelTabCount> panelPages(const std::function<void()>& showTour) {
   const auto makeAboutTab = [showTour](StoreBridge& bridge, QWidget* parent) -> QWidget* {
-    return new AboutView(bridge, showTour, parent);
+    return new AboutView(bridge, showTour, builtAboutAddresses(), parent);
   };
   return {makeLeftoverTab, makeSessionsTab, makeDiskTab, makeSettingsTab, makeAboutTab};
 }

@@ -1,5 +1,7 @@
 #include "panel/about_view.h"
 
+#include "panel/about_links.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,33 @@
 #include "support/gui/widget_world.h"
 
 namespace {
+
+TEST(AboutLinks, OnlyTheAddressesThatAreSetAndAreWebAddressesInTheirOrder) {
+  const AboutAddresses all{"https://git.example.net/author", "https://git.example.net/makers",
+                           "https://git.example.net/makers/tavlin", "http://tavlin.example.net"};
+  EXPECT_EQ(aboutLinks(all), (std::vector<AboutLink>{
+                                 {"The author on git.example.net", "https://git.example.net/author"},
+                                 {"The makers on git.example.net", "https://git.example.net/makers"},
+                                 {"Source code of tavlin", "https://git.example.net/makers/tavlin"},
+                                 {"tavlin's web site", "http://tavlin.example.net"},
+                             }));
+  struct Case {
+    const char* what;
+    AboutAddresses addresses;
+    std::size_t links;
+  };
+  for (const Case& c : {
+           Case{"none set", {}, 0},
+           Case{"only the site", {"", "", "", "https://tavlin.example.net/"}, 1},
+           Case{"no web address", {"ftp://example.net/a", "javascript:alert(1)", "example.net", "file:///etc"}, 0},
+           Case{"no host", {"https://", "https:///path", "", ""}, 0},
+           Case{"a blank or a quote", {"https://a.net/x y", "https://a.net/\"", "https://a.net/\n", ""}, 0},
+       })
+    EXPECT_EQ(aboutLinks(c.addresses).size(), c.links) << c.what;
+  // A build given no addresses shows no link rather than a made-up one.
+  for (const AboutLink& link : aboutLinks(builtAboutAddresses()))
+    EXPECT_EQ(link.address.find("example"), std::string::npos) << link.address;
+}
 
 TEST(AboutVersion, TheApplicationsOwnOrDev) {
   EXPECT_EQ(aboutVersion(""), "dev");
@@ -87,7 +116,8 @@ TEST(AboutTabWithoutFramework, OffersNothingToActOn) {
 TEST_F(AboutTab, TextsLinksAndTheWayBackIntoTheTour) {
   QCoreApplication::setApplicationVersion("");
   int tours = 0;
-  AboutView about(*tab.bridge, [&tours] { ++tours; });
+  const AboutAddresses addresses{"https://git.example.net/author", "", "https://git.example.net/makers/tavlin", ""};
+  AboutView about(*tab.bridge, [&tours] { ++tours; }, addresses);
   std::vector<QString> texts;
   for (TextView* text : descendants<TextView>(about)) texts.push_back(text->text());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Version dev"), texts.end());
@@ -95,9 +125,13 @@ TEST_F(AboutTab, TextsLinksAndTheWayBackIntoTheTour) {
     EXPECT_FALSE(text.contains("Mac")) << text.toStdString();
     EXPECT_FALSE(text.contains("macOS")) << text.toStdString();
   }
+  // Only the links whose address the build was given.
   const std::vector<LinkRow*> links = descendants<LinkRow>(about);
-  ASSERT_EQ(links.size(), 4u);
-  for (const LinkRow* link : links) EXPECT_EQ(link->address().scheme(), "https");
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0]->address(), QUrl("https://git.example.net/author"));
+  EXPECT_EQ(links[1]->address(), QUrl("https://git.example.net/makers/tavlin"));
+  AboutView unset(*tab.bridge, [] {}, AboutAddresses{});
+  EXPECT_TRUE(descendants<LinkRow>(unset).empty());
 
   for (PillButton* button : descendants<PillButton>(about))
     if (button->text() == "Show the tour") button->click();
