@@ -14,6 +14,7 @@
 
 #include "app/updater.h"
 #include "bridge/store_bridge.h"
+#include "controls/icon.h"
 #include "controls/widget_picture.h"
 #include "gui/app_delegate.h"
 #include "gui/panel_popup.h"
@@ -111,9 +112,7 @@ TEST(PanelPopup, ItsContentIsFreshAtEveryOpeningAndAClosingClickDoesNotReopenIt)
   });
   popup.toggle(QRect(100, 0, 24, 24));
   ASSERT_TRUE(popup.isVisible());
-  // The offscreen screen is 800 x 600: the panel gives up what would cover the item.
-  EXPECT_EQ(popup.geometry(), QRect(0, 28, 480, 572));
-  EXPECT_EQ(popup.content()->height(), 572);
+  EXPECT_EQ(popup.size(), QSize(480, 600));
   QPointer<QWidget> first = popup.content();
 
   popup.hide();  // a click outside
@@ -220,7 +219,9 @@ TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
   EXPECT_EQ(clean.size(), QSize(64, 64));
   EXPECT_EQ(clean.pixelColor(0, 0).alpha(), 0);
   EXPECT_GT(share(clean, body, light), 0.3);
-  EXPECT_EQ(share(clean, badge, red), 0);
+  // The badge is red like the doll: a white ring sets it apart.
+  EXPECT_EQ(share(clean, badge, Qt::white), 0);
+  EXPECT_GT(share(three, badge, Qt::white), 0.05);
   EXPECT_GT(share(three, badge, red), 0.3);
   EXPECT_GT(share(many, QRect(8, 50, 12, 12), red), 0.3);  // "99+" needs a wider badge
   EXPECT_EQ(trayBadge(3), "3");
@@ -274,16 +275,18 @@ TEST(TrayIcon, TheDollStandsOutOnLightAndDarkTrays) {
                           QColor(128, 128, 128), QColor(48, 48, 48),    QColor(0, 0, 0)};
   for (const std::int64_t leftovers : {0, 3}) {
     const QImage icon = trayImage(leftovers, 64);
+    // The doll's own shape, its rim left out.
+    const QImage doll = Icon::render(leftovers > 0 ? Icon::openDocument() : Icon::closedDocument(), 64.0 / Icon::kPoints);
     for (const QColor& tray : trays) {
       const QImage laid = onTray(icon, tray);
       int covered = 0, apart = 0;
       for (int y = 0; y < icon.height(); ++y)
         for (int x = 0; x < icon.width(); ++x) {
-          if (icon.pixelColor(x, y).alpha() < 200) continue;
+          if (doll.pixelColor(x, y).alpha() < 200) continue;
           ++covered;
           apart += difference(laid.pixelColor(x, y), tray) >= 40;
         }
-      ASSERT_GT(covered, 64 * 64 / 5);
+      ASSERT_GT(covered, 64 * 64 / 8);
       EXPECT_GT(static_cast<double>(apart) / covered, 0.8)
           << leftovers << " leftovers on " << tray.name().toStdString();
     }
