@@ -18,4 +18,4 @@ fi
 "$here/scripts/deps.sh" test
 "$here/scripts/build.sh" "$folder" "${options[@]}"
 cd "$folder"
-ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+ctest --output-on-failure --no-tests=error -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -96,15 +96,28 @@ void Welcome::show() {
   }
   m_window = window;
   bringForward(*window);
-  // Tied to this window: closed before it fires, it never fires.
-  QTimer::singleShot(kPointerDelayMs, window, [this] { point(); });
+  pointLater();
 }
 
 void Welcome::trayArrived() {
   if (!m_window) return;
   // The words change at once; where the item sits is known only a little later.
   m_window->view().setTrayPlace(trayPlace());
-  QTimer::singleShot(kPointerDelayMs, m_window, [this] { point(); });
+  pointLater();
+}
+
+bool Welcome::pointerDue() const {
+  return m_pointerTimer && m_pointerTimer->isActive();
+}
+
+// Tied to the window: closed before it fires, it never fires.
+void Welcome::pointLater() {
+  if (!m_pointerTimer || m_pointerTimer->parent() != m_window.data()) {
+    m_pointerTimer = new QTimer(m_window);
+    m_pointerTimer->setSingleShot(true);
+    QObject::connect(m_pointerTimer, &QTimer::timeout, m_window, [this] { point(); });
+  }
+  m_pointerTimer->start(kPointerDelayMs);
 }
 
 QWidget* Welcome::window() const {
@@ -121,6 +134,7 @@ std::optional<TrayItem> Welcome::menuBarButton() const {
 
 void Welcome::finish(bool opening) {
   m_bridge.store().markTourSeen();
+  if (m_pointerTimer) m_pointerTimer->stop();
   dismiss(m_pointer);
   dismiss(m_window);
   if (!opening) return;

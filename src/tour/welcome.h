@@ -10,6 +10,7 @@
 #include "tour/welcome_texts.h"
 
 class PointerView;
+class QTimer;
 class QWidget;
 class StoreBridge;
 
@@ -30,6 +31,8 @@ class Welcome {
   // The tour's window and the pointer while they show; null otherwise.
   QWidget* window() const;
   QWidget* pointer() const;
+  // True while the pointer's moment has yet to come.
+  bool pointerDue() const;
 
  private:
   class TourWindow;
@@ -37,6 +40,7 @@ class Welcome {
   std::optional<TrayItem> menuBarButton() const;
   void finish(bool opening);
   void point();
+  void pointLater();
   void showPointerWithWindow();
   TrayPlace trayPlace() const;
 
@@ -44,4 +48,5 @@ class Welcome {
   TrayItemFinder m_trayItem;
   QPointer<TourWindow> m_window;
   QPointer<PointerView> m_pointer;
+  QPointer<QTimer> m_pointerTimer;
 };

@@ -1,6 +1,7 @@
 #include "disk/folder_size.h"
 
 #include "support/temp_folder.h"
+#include "support/throwaway_user.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -138,12 +141,21 @@ TEST_F(FolderSizeTest, LargeTreeMatchesASequentialWalk) {
   EXPECT_EQ(measure({"tree", "elsewhere"}), reference({temp / "tree", temp / "elsewhere"}));
 }
 
+// Root reads every folder, so as root the walk runs as a throwaway user.
 TEST_F(FolderSizeTest, UnreadableSubfolderIsSkipped) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  writeFile(temp / "a/readable", data(5000));
-  writeFile(temp / "a/closed/inside", data(9000));
-  fs::permissions(temp / "a/closed", fs::perms::none);
-  std::uint64_t size = measure({"a"});
-  fs::permissions(temp / "a/closed", fs::perms::owner_all);
-  EXPECT_EQ(size, allocated(temp / "a/readable"));
+  std::unique_ptr<ThrowawayUser> user;
+  std::string root = temp.path();
+  if (::geteuid() == 0) {
+    user = std::make_unique<ThrowawayUser>();
+    ASSERT_EQ(user->failure(), "");
+    root = user->home();
+  }
+  writeFile(root + "/a/readable", data(5000));
+  writeFile(root + "/a/closed/inside", data(9000));
+  if (user) user->own(root + "/a");
+  fs::permissions(root + "/a/closed", fs::perms::none);
+  const auto walk = [&] { return std::to_string(FolderSize::measure({root + "/a"})); };
+  const std::optional<std::string> size = user ? user->call(walk) : walk();
+  fs::permissions(root + "/a/closed", fs::perms::owner_all);
+  EXPECT_EQ(size, std::to_string(allocated(root + "/a/readable")));
 }

@@ -96,7 +96,11 @@ TEST_F(SessionsE2E, AClaudeThatEndedButWasNeverReapedIsNoOpenSession) {
 TEST_F(SessionsE2E, ASessionThatStartsWhileTheListIsMadeIsNoLeftover) {
   const std::string session = claudeRunning(marked("/bin/sleep 1") + " & /bin/sleep 3");
   UserProcess& sessions = start({"/bin/sh", "-c", "while :; do " + session + " & /bin/sleep 0.05; done"});
-  std::this_thread::sleep_for(1s);  // the first children are running
+  // The first children are running.
+  ASSERT_TRUE(waitFor([&] {
+    const std::vector<std::string> all = lines(tavlin({"--list"}).output);
+    return all.size() > 1 && all[1].starts_with("live: ") && all[1] != "live: 0";
+  }));
   int sawLive = 0;
   for (int run = 0; run < 10; ++run) {
     ThrowawayUser::Finished listed = tavlin({"--list"});

@@ -95,12 +95,7 @@ void TrayE2E::tourSeen() {
 }
 
 std::vector<std::string> TrayE2E::desktopEnvironment() {
-  // The private folder a desktop session gives each user, here inside the user's home.
-  const std::string runtime = user->home() + "/runtime";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  user->own(runtime);
-  std::vector<std::string> environment{"DISPLAY=" + name, "XDG_RUNTIME_DIR=" + runtime};
+  std::vector<std::string> environment{"DISPLAY=" + name};
   if (fs::exists(kBus)) {
     const std::string bus = user->home() + "/bus";
     start({kBus, "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus});

@@ -29,8 +29,8 @@ class TrayE2E : public CliE2E {
 
   // The user has seen the tour already, so only the tray shows.
   void tourSeen();
-  // DISPLAY and a runtime folder for the application, and a session bus of the user's own when
-  // dbus-daemon is there.
+  // DISPLAY, and a session bus of the user's own when dbus-daemon is there (the runtime folder
+  // comes with the user).
   std::vector<std::string> desktopEnvironment();
 
   std::string xdotool(std::vector<std::string> arguments);

@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <filesystem>
 
+#include "install_tree.h"
 #include "platform/spawn.h"
 #include "support/file_checks.h"
 #include "support/temp_folder.h"
@@ -63,8 +64,7 @@ class Installation : public ::testing::Test {
   void SetUp() override {
     // Characters that the entry's quoting must carry: a space, a dollar sign, a percent sign.
     prefix = folder / "my $apps 100%";
-    const platform::SpawnResult installed =
-        run(TAVLIN_CMAKE, {"--install", TAVLIN_BUILD_DIR, "--prefix", prefix, "--strip"});
+    const platform::SpawnResult installed = installTree(prefix);
     ASSERT_EQ(installed.exitStatus, 0) << installed.output;
   }
 

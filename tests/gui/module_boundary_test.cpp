@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/gui_module.h"
+#include "install_tree.h"
 #include "platform/spawn.h"
 #include "support/temp_folder.h"
 
@@ -92,8 +93,7 @@ bool stripped(const std::string& file) {
 
 TEST(ModuleBoundary, AnInstalledProgramIsStrippedAndFindsItsModule) {
   TempFolder prefix;
-  const platform::SpawnResult installed = run(
-      TAVLIN_CMAKE, {"--install", TAVLIN_BUILD_DIR, "--prefix", prefix.path(), "--strip"}, platform::PipedStream::error);
+  const platform::SpawnResult installed = installTree(prefix.path());
   ASSERT_EQ(installed.exitStatus, 0) << installed.output;
   const platform::SpawnResult logo = run(prefix / "bin/tavlin", {"--render-logo", prefix / "logo.png"});
   EXPECT_EQ(logo.exitStatus, 0);

@@ -11,6 +11,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <sys/stat.h>
@@ -28,6 +31,31 @@ namespace {
 SpawnRequest shell(const std::string& script, PipedStream piped = PipedStream::output,
                    std::chrono::milliseconds limit = platform::kSpawnTimeLimit) {
   return {"/bin/sh", {"-c", script}, {}, piped, limit};
+}
+
+// The pipes that each running `sleep` child of ours holds.
+std::vector<int> pipesOfSleepingChildren() {
+  std::vector<int> pipes;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream children(task.path() / "children");
+    for (std::string child; children >> child;) {
+      std::ifstream comm("/proc/" + child + "/comm");
+      std::string name;
+      if (!std::getline(comm, name) || name != "sleep") continue;
+      int count = 0;
+      for (const auto& fd : std::filesystem::directory_iterator("/proc/" + child + "/fd", error))
+        count += std::filesystem::read_symlink(fd.path(), error).string().starts_with("pipe:");
+      pipes.push_back(count);
+    }
+  }
+  return pipes;
+}
+
+// Polls until done holds, for at most 30 seconds.
+bool waitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(10ms);
+  return done();
 }
 
 double secondsOf(const std::function<void()>& work) {
@@ -94,27 +122,27 @@ TEST(Spawn, TimeLimitKillsAndKeepsWhatWasPrinted) {
 }
 
 TEST(Spawn, ParallelCallsDoNotShareTheirPipes) {
-  // Quick calls run back to back on several threads while slow children start. Were a quick
-  // call's pipe inherited by a slow child, that call would read until the slow child is killed at
-  // its time limit (2.5 s).
+  // Quick calls run back to back on several threads while slow children start. A quick call's
+  // pipe inherited by a slow child shows as one more pipe in that child than a lone one holds.
+  const auto slowChild = [] { return spawn({"/bin/sleep", {"10"}, {}, PipedStream::output, 2500ms}); };
+  auto lone = std::async(std::launch::async, slowChild);
+  ASSERT_TRUE(waitUntil([] { return pipesOfSleepingChildren().size() == 1; }));
+  const int alone = pipesOfSleepingChildren().front();
+
   std::atomic<bool> stop{false};
-  std::vector<std::future<double>> quick;
+  std::vector<std::future<void>> quick;
   for (int thread = 0; thread < 8; ++thread)
     quick.push_back(std::async(std::launch::async, [&stop] {
-      double longest = 0;
-      while (!stop) longest = std::max(longest, secondsOf([] { spawn({"/bin/true", {}}); }));
-      return longest;
+      while (!stop) spawn({"/bin/true", {}});
     }));
-  std::this_thread::sleep_for(50ms);
   std::vector<std::future<SpawnResult>> slow;
-  for (int thread = 0; thread < 4; ++thread)
-    slow.push_back(std::async(std::launch::async, [] {
-      return spawn({"/bin/sleep", {"10"}, {}, PipedStream::output, 2500ms});
-    }));
-  std::this_thread::sleep_for(200ms);
+  for (int thread = 0; thread < 4; ++thread) slow.push_back(std::async(std::launch::async, slowChild));
+  EXPECT_TRUE(waitUntil([] { return pipesOfSleepingChildren().size() == 5; }));
   stop = true;
-  for (auto& longest : quick) EXPECT_LT(longest.get(), 1.5);
+  for (const int pipes : pipesOfSleepingChildren()) EXPECT_EQ(pipes, alone);
+  for (auto& calls : quick) calls.get();
   for (auto& result : slow) EXPECT_TRUE(result.get().timedOut);
+  EXPECT_TRUE(lone.get().timedOut);
 }
 
 // The child starts in the very folder that was opened, even after its path was swapped for a link.

@@ -103,6 +103,13 @@ bool readAll(int out, int err, std::string& output, std::string& errors, std::ch
   return true;
 }
 
+// A user number that no user has and whose scratch root is not there, spread by our pid so that
+// parallel test programs rarely meet.
+uid_t freeUid(int attempt) {
+  for (uid_t uid = 40000 + static_cast<uid_t>(::getpid() % 500) * 40 + static_cast<uid_t>(attempt);; uid += 50)
+    if (!::getpwuid(uid) && !fs::exists(fs::symlink_status("/tmp/claude-" + std::to_string(uid)))) return uid;
+}
+
 std::optional<uid_t> realUid(const std::string& pid) {
   std::ifstream status("/proc/" + pid + "/status");
   for (std::string line; std::getline(status, line);)
@@ -118,9 +125,12 @@ ThrowawayUser::ThrowawayUser() {
   m_home = m_folder / "home";
   fs::permissions(m_folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::create_directories(m_home);
-  for (int attempt = 0; attempt < 50; ++attempt) {  // another test may hold the password file's lock
-    std::optional<std::string> failed =
-        Shell::failure("/usr/sbin/useradd", {"-M", "-U", "-d", m_home, "-s", "/usr/sbin/nologin", m_name});
+  // Another test may hold the password file's lock or take the same number; a number whose
+  // scratch root an earlier run left behind would show that run's folders to this user.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const uid_t candidate = freeUid(attempt);
+    std::optional<std::string> failed = Shell::failure(
+        "/usr/sbin/useradd", {"-M", "-U", "-u", std::to_string(candidate), "-d", m_home, "-s", "/usr/sbin/nologin", m_name});
     m_failure = failed.value_or("");
     if (!failed) break;
     std::this_thread::sleep_for(100ms);
@@ -135,6 +145,10 @@ ThrowawayUser::ThrowawayUser() {
   m_uid = entry->pw_uid;
   m_gid = entry->pw_gid;
   own(m_home);
+  // The private folder a desktop session gives each user, so that nothing makes one in /tmp.
+  fs::create_directories(runtimeFolder());
+  fs::permissions(runtimeFolder(), fs::perms::owner_all);
+  own(runtimeFolder());
 }
 
 ThrowawayUser::~ThrowawayUser() {
@@ -177,6 +191,36 @@ void ThrowawayUser::own(const std::string& path) const {
     ::lchown(entry.path().c_str(), m_uid, m_gid);
 }
 
+std::optional<std::string> ThrowawayUser::call(const std::function<std::string()>& work) const {
+  int result[2];
+  if (::pipe2(result, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(result[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(m_gid) != 0 || ::setuid(m_uid) != 0) ::_exit(127);
+    const std::string answer = work();
+    for (std::size_t sent = 0; sent < answer.size();) {
+      const ssize_t wrote = ::write(result[1], answer.data() + sent, answer.size() - sent);
+      if (wrote <= 0) ::_exit(1);
+      sent += static_cast<std::size_t>(wrote);
+    }
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(result[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(result[0]);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return answer;
+}
+
 std::optional<std::string> ThrowawayUser::makeScratchRoot() {
   if (::mkdir(scratchRoot().c_str(), 0700) != 0) return scratchRoot() + " could not be made: " + std::strerror(errno);
   m_madeScratchRoot = true;
@@ -189,6 +233,7 @@ std::vector<std::string> ThrowawayUser::environment(const std::vector<std::strin
   auto given = [&](const std::string& name) {
     return std::any_of(extra.begin(), extra.end(), [&](const std::string& entry) { return entry.starts_with(name + "="); });
   };
+  if (!given("XDG_RUNTIME_DIR")) entries.push_back("XDG_RUNTIME_DIR=" + runtimeFolder());
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* value = std::getenv(name); value && !given(name)) entries.push_back(std::string(name) + "=" + value);
   entries.insert(entries.end(), extra.begin(), extra.end());

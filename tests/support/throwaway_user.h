@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,13 +36,18 @@ class ThrowawayUser {
   std::string install(const std::string& program, const std::string& name) const;
   // Hands path and everything below it to the user; links themselves, never what they point to.
   void own(const std::string& path) const;
+  // Where XDG_RUNTIME_DIR points for what runs as the user: private to the user, gone with it.
+  std::string runtimeFolder() const { return m_folder / "runtime"; }
+  // What work returns, run in a child process that has become the user; absent when the child
+  // could not become the user or did not end cleanly.
+  std::optional<std::string> call(const std::function<std::string()>& work) const;
   // Makes the user's scratch root /tmp/claude-<uid> (mode 0700, the user's); removed at the end.
   // Absent on success, else why not (a folder of that name already exists).
   std::optional<std::string> makeScratchRoot();
   std::string scratchRoot() const { return "/tmp/claude-" + std::to_string(m_uid); }
 
-  // The whole environment of what runs as the user: HOME, PATH, the sanitizers' options (unless
-  // extra sets them), extra.
+  // The whole environment of what runs as the user: HOME, PATH, XDG_RUNTIME_DIR and the
+  // sanitizers' options (unless extra sets them), extra.
   std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const;
 
   struct Finished {

@@ -121,7 +121,7 @@ TEST_F(Tour, PointerComesUnderTheItemAndTakesNoClicks) {
   EXPECT_TRUE(pointer->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
   // Shown again, the tour adds no second pointer.
   welcome.show();
-  QTest::qWait(800);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !welcome.pointerDue(); }, 3000));
   EXPECT_EQ(welcome.pointer(), pointer);
 }
 
@@ -162,7 +162,7 @@ TEST_F(Tour, TheFirstPageSaysWhereTavlinLivesOnceTheTrayTells) {
     button = row.tray ? std::optional(TrayItem{[] {}, [&at] { return at; }}) : std::nullopt;
     welcome.show();
     at = row.later;
-    QTest::qWait(800);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !welcome.pointerDue(); }, 3000));
     const std::string text = view()->liveParts().text->text().toStdString();
     EXPECT_NE(text.find(row.says), std::string::npos) << text;
     welcome.window()->close();
@@ -175,7 +175,7 @@ TEST_F(Tour, TheFirstPageSaysWhereTavlinLivesOnceTheTrayTells) {
 TEST_F(Tour, ATrayThatComesUpLaterChangesTheWordsAndBringsThePointer) {
   button = std::nullopt;
   welcome.show();
-  QTest::qWait(800);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !welcome.pointerDue(); }, 3000));
   EXPECT_NE(view()->liveParts().text->text().toStdString().find("in a window of its own"), std::string::npos);
   EXPECT_EQ(view()->liveParts().title->text(), QStringLiteral("tavlin lives in a window"));
   EXPECT_EQ(welcome.pointer(), nullptr);
@@ -211,7 +211,7 @@ TEST_F(Tour, ClosingEarlyShowsNoPointerAndMarksTheTourSeen) {
   welcome.window()->close();
   EXPECT_EQ(welcome.window(), nullptr);
   EXPECT_TRUE(seen());
-  QTest::qWait(1000);
+  EXPECT_FALSE(welcome.pointerDue());
   EXPECT_EQ(welcome.pointer(), nullptr);
   EXPECT_EQ(clicks, 0);
 }
