@@ -247,7 +247,9 @@ class Comparison {
       ASSERT_NE(line, printed.end()) << "not listed by ps";
       EXPECT_EQ(line->second[1], std::to_string(row.parent));
       EXPECT_EQ(line->second[2], std::to_string(row.group));
-      EXPECT_EQ(line->second[3], scanning::shownName(row));
+      // A kernel worker's name says what it works on at the moment, which may change and change
+      // back between the two passes.
+      if (row.parent != 2) EXPECT_EQ(line->second[3], scanning::shownName(row));
       ++compared;
     }
   }
