@@ -3,20 +3,35 @@
 // display and starts quickly. The application runs wholly inside the module: the core objects it
 // shares (store, watcher, defaults) are the module's, never this executable's copies.
 #include "app/cli.h"
+#include "app/display_check.h"
 #include "app/gui_module.h"
 #include "app/launch.h"
+#include "platform/bounded_probe.h"
+#include "platform/display_probe.h"
 #include "platform/own_process.h"
 #include "platform/user.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-  const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const Launch launch = decideLaunch(arguments);
   if (const auto note = rootNote(launch.mode, platform::userId(), platform::sudoUserId()))
     std::fprintf(stderr, "%s\n", note->c_str());
   if (launch.mode == Launch::Mode::commandLine) return CLI::run(launch.words);
+  if (needsDisplay(launch.mode) &&
+      !displayReachable(arguments, platform::currentDisplaySetting(), systemDisplayProbes())) {
+    std::fprintf(stderr, "%s\n", noDisplayLine().c_str());
+    // A name server that never answered still holds a thread: end without waiting for it.
+    if (platform::stuckProbes() > 0) {
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    return 1;
+  }
   const LoadedGuiModule gui = loadGuiModule(platform::ownExecutable(), TAVLIN_MODULE_FOLDER);
   // "--render-logo" with exactly one path: the picture, then status 0 whatever happened.
   if (launch.mode == Launch::Mode::renderLogo) {

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,11 +15,12 @@
 
 #include "app/launch.h"
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 namespace platform {
 class InstanceLock;
-}
+class LocalListener;
+}  // namespace platform
 
 // What a later start asks of the running copy.
 enum class CopyRequest { openPanel, showTour };
@@ -26,9 +29,22 @@ enum class CopyRequest { openPanel, showTour };
 // command line, the logo strip and the snapshot mode run whatever else runs. Absent for those.
 std::optional<CopyRequest> handOverRequest(const Launch& launch);
 
+// A request and the display the start that sends it was asked to show on: the running copy can
+// show only on its own.
+struct CopyAsk {
+  CopyRequest request = CopyRequest::openPanel;
+  std::string display;
+  bool operator==(const CopyAsk&) const = default;
+};
+
 // The line that carries a request, and the request a line carries (absent for anything else).
-QByteArray requestLine(CopyRequest request);
-std::optional<CopyRequest> requestOf(const QByteArray& line);
+QByteArray requestLine(const CopyAsk& ask);
+std::optional<CopyAsk> requestOf(const QByteArray& line);
+
+// Where a copy shows, as the copies compare it: the X server ("x11 :0", "x11 host:10"), the
+// Wayland socket ("wayland /run/user/1000/wayland-0"), else the platform's name ("offscreen").
+// Printable text, never empty.
+std::string displayName(const std::string& platformName, const std::string& xDisplay, const std::string& waylandSocket);
 
 struct CopyPlace {
   std::string lock;
@@ -41,33 +57,55 @@ std::optional<CopyPlace> copyPlace(const std::string& runtimeFolder, const std::
 // This user's place for the settings folder of the standard user defaults.
 std::optional<CopyPlace> standardCopyPlace();
 
+// How the first copy guards its socket against programs that connect and never finish: a few
+// requests at a time, each given a short while to arrive.
+struct CopyGuard {
+  std::size_t openRequests = 8;
+  std::chrono::milliseconds requestTime{2000};
+};
+
 class SingleCopy : public QObject {
  public:
   enum class Outcome {
     first,        // this start runs; later ones hand over to it
     handedOver,   // the running copy took the request: this start ends
+    elsewhere,    // the running copy shows on another display: this start ends, nothing shows here
     unreachable,  // another copy holds the place but never answered
     alone,        // no place to meet: this start runs as if it were the only one
   };
   // How long a later start waits for a copy that is still starting or ending.
   static constexpr std::chrono::milliseconds kPatience{10000};
 
-  explicit SingleCopy(std::optional<CopyPlace> place, QObject* parent = nullptr);
+  // display: where this start shows (displayName).
+  SingleCopy(std::optional<CopyPlace> place, std::string display, CopyGuard guard = {}, QObject* parent = nullptr);
   ~SingleCopy() override;
 
   // Takes the place, or hands request over to the copy that holds it. Blocks until one of them
   // happens, at most for patience.
   Outcome claim(CopyRequest request, std::chrono::milliseconds patience = kPatience);
-  // What the first copy does when a later start asks; runs on the main thread.
+  // After Outcome::elsewhere: the display the running copy shows on.
+  const std::string& runningDisplay() const { return m_runningDisplay; }
+  // What the first copy does when a later start on its display asks; runs on the main thread.
   void onRequest(std::function<void(CopyRequest)> answer) { m_answer = std::move(answer); }
 
  private:
   void listen();
-  void accept();
+  void acceptWaiting();
+  void take(int fd);
   void read(QLocalSocket& socket);
+  void answer(QLocalSocket& socket, const CopyAsk& ask);
+  // Closes a connection, counted or not; false when none was counted.
+  bool drop(QLocalSocket* socket);
+  bool dropOldest();
 
   std::optional<CopyPlace> m_place;
+  std::string m_display;
+  CopyGuard m_guard;
+  std::string m_runningDisplay;
   std::unique_ptr<platform::InstanceLock> m_lock;
-  QLocalServer* m_server = nullptr;
+  // Declared after the lock, so the socket goes before the lock lets a new copy in.
+  std::unique_ptr<platform::LocalListener> m_listener;
+  std::unique_ptr<QSocketNotifier> m_notifier;
+  std::deque<QLocalSocket*> m_waiting;  // connections whose request has not come yet, oldest first
   std::function<void(CopyRequest)> m_answer;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/display_check.h"
 #include "app/store.h"
 #include "app/updater.h"
 #include "bridge/store_bridge.h"
@@ -18,6 +19,7 @@
 #include "panel/content_view.h"
 #include "panel/tab_pages.h"
 #include "platform/bounded_probe.h"
+#include "platform/display_probe.h"
 #include "platform/hang_up.h"
 #include "tour/welcome.h"
 
@@ -104,22 +106,36 @@ std::optional<int> handOver(SingleCopy& copy, const std::optional<CopyRequest>& 
     case SingleCopy::Outcome::unreachable:
       std::fputs("tavlin: another copy of tavlin runs but does not answer\n", stderr);
       return 1;
+    case SingleCopy::Outcome::elsewhere:
+      std::fprintf(stderr, "tavlin: tavlin already runs on another display (%s); quit it there to start it here\n",
+                   copy.runningDisplay().c_str());
+      return 1;
     case SingleCopy::Outcome::first:
     case SingleCopy::Outcome::alone: return std::nullopt;
   }
   return std::nullopt;
 }
 
+// Where this start shows, as the copies compare it; from the arguments before Qt took its own.
+std::string displayHere(const std::vector<std::string>& arguments) {
+  const platform::DisplaySetting setting = platform::currentDisplaySetting();
+  const std::string wayland = setting.waylandDisplay.empty() ? "wayland-0" : setting.waylandDisplay;
+  return displayName(QGuiApplication::platformName().toStdString(),
+                     toolkitOption(arguments, "display").value_or(setting.display),
+                     platform::waylandSocket(wayland, setting.runtimeFolder));
+}
+
 int runUntilQuit(int argc, char** argv) {
   // Decided on a copy, before Qt takes its own options out of the arguments.
-  const Launch launch = decideLaunch(std::vector<std::string>(argv, argv + argc));
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const Launch launch = decideLaunch(arguments);
   QApplication application(argc, argv);
   QApplication::setApplicationName(toQString(kAppId));
   QApplication::setApplicationVersion(QStringLiteral(TAVLIN_VERSION));
   QApplication::setDesktopFileName(toQString(kAppId));
   // Before anything scans or shows: a copy that already runs answers this start instead.
   const std::optional<CopyRequest> request = handOverRequest(launch);
-  SingleCopy copy(request ? standardCopyPlace() : std::nullopt);
+  SingleCopy copy(request ? standardCopyPlace() : std::nullopt, displayHere(arguments));
   if (const std::optional<int> status = handOver(copy, request)) return *status;
   auto app = std::make_unique<TavlinApp>(launch);
   copy.onRequest([&app = *app](CopyRequest asked) { app.answer(asked); });

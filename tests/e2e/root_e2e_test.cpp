@@ -16,11 +16,15 @@ constexpr const char* kNote =
     "tavlin: running as root, so it shows root's Claude Code sessions, not yours; start it as your own user\n";
 
 // Standard error of the binary run with arguments, a home of its own and SUDO_UID as given.
+// The platform needs no display, so the application gets as far as its module.
 platform::SpawnResult run(const std::string& binary, const TempFolder& home, std::vector<std::string> arguments,
                           const std::string& sudoUid) {
   return platform::spawn({binary,
                           std::move(arguments),
-                          {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / ".config"}, {"SUDO_UID", sudoUid}},
+                          {{"HOME", home.path()},
+                           {"XDG_CONFIG_HOME", home / ".config"},
+                           {"SUDO_UID", sudoUid},
+                           {"QT_QPA_PLATFORM", "offscreen"}},
                           platform::PipedStream::error,
                           std::chrono::seconds(60)});
 }

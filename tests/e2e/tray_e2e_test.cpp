@@ -4,8 +4,10 @@
 // without Xvfb, trayer and xdotool.
 #ifdef TAVLIN_MODULE
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 #include "support/file_checks.h"
 #include "tray_fixture.h"
@@ -78,6 +80,54 @@ TEST_F(TrayE2E, ASecondStartHandsOverToTheRunningCopy) {
       << "the running copy showed no tour";
   // The command line goes on as ever beside it.
   EXPECT_EQ(user->run({binary, "--list"}, environment).status, 0);
+  EXPECT_TRUE(app.running());
+}
+
+// A second virtual display of the same user, without a tray; ended politely when the value goes,
+// so the server leaves no lock behind.
+struct SecondDisplay {
+  std::unique_ptr<ChildProcess> server;
+  std::string name;
+
+  SecondDisplay() {
+    for (int number = 500 + ::getpid() % 400; !server && number < 1000; number += 11) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      name = ":" + std::to_string(number);
+      server = std::make_unique<ChildProcess>(
+          std::vector<std::string>{"/usr/bin/Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-ac"});
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      if (!waitFor([&] { return std::filesystem::exists(socket) || !server->running(); }, 10s) || !server->running())
+        server.reset();
+    }
+  }
+  ~SecondDisplay() {
+    if (!server) return;
+    server->signal(SIGTERM);
+    server->waitForEnd(5s);
+  }
+};
+
+// Started again on another display while it runs on the first: the new start says where tavlin
+// runs and fails, rather than ending quietly while the tour opens where the user is not.
+TEST_F(TrayE2E, AStartOnAnotherDisplaySaysWhereTavlinRuns) {
+  tourSeen();
+  const std::vector<std::string> environment = desktopEnvironment();
+  UserProcess::Options options;
+  options.environment = environment;
+  UserProcess& app = start({binary}, options);
+  ASSERT_TRUE(waitFor([&] { return shownWindow(isIconSized).has_value() || !app.running(); }, 30s));
+  ASSERT_TRUE(app.running());
+
+  const SecondDisplay other;
+  ASSERT_TRUE(other.server) << "no second display number was free";
+  std::vector<std::string> there = environment;
+  for (std::string& entry : there)
+    if (entry.starts_with("DISPLAY=")) entry = "DISPLAY=" + other.name;
+  const ThrowawayUser::Finished welcome = user->run({binary, "--welcome"}, there, 30s);
+  EXPECT_EQ(welcome.status, 1);
+  EXPECT_NE(welcome.errors.find("tavlin: tavlin already runs on another display (x11 " + name + ")"), std::string::npos)
+      << welcome.errors;
+  EXPECT_FALSE(shownWindow([](QSize size) { return size == QSize(640, 500); })) << "the tour opened on the first display";
   EXPECT_TRUE(app.running());
 }
 

@@ -7,9 +7,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "support/gui/gui_app.h"
 #include "platform/instance_lock.h"
@@ -35,11 +42,37 @@ TEST(SingleCopy, OnlyTheTrayApplicationHandsOverAndWelcomeAsksForTheTour) {
   for (const Row& row : rows) EXPECT_EQ(handOverRequest(decideLaunch(row.arguments)), row.request) << row.arguments.back();
 }
 
-TEST(SingleCopy, RequestsTravelAsOneLineAndNothingElseIsTaken) {
+TEST(SingleCopy, RequestsTravelAsOneLineWithTheirDisplayAndNothingElseIsTaken) {
   for (const CopyRequest request : {CopyRequest::openPanel, CopyRequest::showTour})
-    EXPECT_EQ(requestOf(requestLine(request)), request);
-  for (const char* line : {"", "open", "OPEN\n", "open\nopen\n", "welcome \n", "quit\n"})
+    for (const char* display : {"x11 :0", "wayland /run/user/1000/wayland-0", "offscreen"})
+      EXPECT_EQ(requestOf(requestLine({request, display})), (CopyAsk{request, display})) << display;
+  EXPECT_EQ(requestLine({CopyRequest::showTour, "x11 :1"}), "welcome x11 :1\n");
+  for (const char* line : {"", "open", "open\n", "open \n", "OPEN x11 :0\n", "open x11 :0", "open x11\t:0\n",
+                           "open x11 :0\nopen x11 :0\n", "quit x11 :0\n"})
     EXPECT_EQ(requestOf(line), std::nullopt) << line;
+}
+
+TEST(SingleCopy, CopiesCompareTheServerTheyShowOn) {
+  struct Row {
+    const char* platform;
+    const char* x;
+    const char* wayland;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"xcb", ":0", "", "x11 :0"},
+      {"xcb", ":0.1", "", "x11 :0"},
+      {"xcb", "unix:0", "", "x11 :0"},
+      {"xcb", "localhost:10.0", "", "x11 localhost:10"},
+      {"xcb", ":1", "/run/user/1/wayland-0", "x11 :1"},
+      {"xcb", "", "", "xcb"},
+      {"wayland", ":0", "/run/user/1/wayland-0", "wayland /run/user/1/wayland-0"},
+      {"wayland-egl", "", "/run/user/1/wayland-1", "wayland /run/user/1/wayland-1"},
+      {"offscreen", ":0", "/run/user/1/wayland-0", "offscreen"},
+      {"wayland", "", "/run/user/1/way\nland", "?"},
+      {"", "", "", "?"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(displayName(row.platform, row.x, row.wayland), row.name) << row.x;
 }
 
 TEST(SingleCopy, CopiesOfOneSettingsFolderMeetAtOnePlace) {
@@ -65,13 +98,15 @@ class Meeting : public testing::Test {
     place = *copyPlace(runtime.path(), "/home/ann/.config/tavlin");
   }
 
-  // A later start, on a thread of its own while this one answers; how it came out.
-  SingleCopy::Outcome laterStart(CopyRequest request, std::chrono::milliseconds patience = SingleCopy::kPatience) {
+  // A later start on display, on a thread of its own while this one answers; how it came out.
+  SingleCopy::Outcome laterStart(CopyRequest request, std::chrono::milliseconds patience = SingleCopy::kPatience,
+                                 const std::string& display = kHere) {
     std::atomic<bool> done = false;
     SingleCopy::Outcome outcome{};
     std::thread later([&] {
-      SingleCopy copy(place);
+      SingleCopy copy(place, display);
       outcome = copy.claim(request, patience);
+      if (outcome == SingleCopy::Outcome::elsewhere) runningDisplay = copy.runningDisplay();
       done = true;
     });
     QElapsedTimer waited;
@@ -81,12 +116,14 @@ class Meeting : public testing::Test {
     return outcome;
   }
 
+  static inline const std::string kHere = "x11 :0";
   TempFolder runtime;
   CopyPlace place;
+  std::string runningDisplay;  // what the last later start was told
 };
 
 TEST_F(Meeting, TheFirstStartRunsAndAnswersEveryLaterOne) {
-  SingleCopy first(place);
+  SingleCopy first(place, kHere);
   std::vector<CopyRequest> asked;
   first.onRequest([&asked](CopyRequest request) { asked.push_back(request); });
   ASSERT_EQ(first.claim(CopyRequest::openPanel), SingleCopy::Outcome::first);
@@ -97,12 +134,109 @@ TEST_F(Meeting, TheFirstStartRunsAndAnswersEveryLaterOne) {
 
 TEST_F(Meeting, ACrashedCopysSocketIsTakenOver) {
   writeFile(place.socket, "");  // left behind; its lock went with the process
-  SingleCopy first(place);
+  SingleCopy first(place, kHere);
   int asked = 0;
   first.onRequest([&asked](CopyRequest) { ++asked; });
   ASSERT_EQ(first.claim(CopyRequest::openPanel), SingleCopy::Outcome::first);
   EXPECT_EQ(laterStart(CopyRequest::openPanel), SingleCopy::Outcome::handedOver);
   EXPECT_EQ(asked, 1);
+}
+
+TEST_F(Meeting, AStartOnAnotherDisplayIsToldWhereTheCopyShowsAndNothingOpens) {
+  SingleCopy first(place, kHere);
+  int asked = 0;
+  first.onRequest([&asked](CopyRequest) { ++asked; });
+  ASSERT_EQ(first.claim(CopyRequest::openPanel), SingleCopy::Outcome::first);
+  for (const char* other : {"x11 :1", "x11 localhost:10", "wayland /run/user/1000/wayland-0"}) {
+    EXPECT_EQ(laterStart(CopyRequest::showTour, SingleCopy::kPatience, other), SingleCopy::Outcome::elsewhere) << other;
+    EXPECT_EQ(runningDisplay, kHere);
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(laterStart(CopyRequest::showTour), SingleCopy::Outcome::handedOver);
+  EXPECT_EQ(asked, 1);
+}
+
+// Runs the event loop until done() holds; false when it did not within a generous bound.
+template <typename Done>
+bool eventsUntil(Done done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 20000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A connection to socket, as a program of the same user makes it; -1 when it was not made.
+int connectTo(const std::string& socket) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+TEST_F(Meeting, ARequestThatIsNotSentInTimeIsDropped) {
+  SingleCopy first(place, kHere, {8, 50ms});
+  ASSERT_EQ(first.claim(CopyRequest::openPanel), SingleCopy::Outcome::first);
+  const int dawdler = connectTo(place.socket);
+  ASSERT_GE(dawdler, 0);
+  ASSERT_EQ(::write(dawdler, "open x11", 8), 8);
+  char byte = 0;
+  EXPECT_TRUE(eventsUntil([&] { return ::recv(dawdler, &byte, 1, MSG_DONTWAIT) == 0; }));  // closed by the copy
+  ::close(dawdler);
+  EXPECT_EQ(laterStart(CopyRequest::openPanel), SingleCopy::Outcome::handedOver);
+}
+
+// A program of the same user (with descriptors to spare) opens count connections, sends each half
+// a request and keeps them all open until finish is written to; done is written to once all are.
+pid_t flood(const std::string& socket, int count, const rlimit& limit, int done, int finish) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  for (int i = 0; i < count; ++i)
+    if (const int fd = connectTo(socket); fd >= 0) (void)!::write(fd, "open x11", 8);
+  char byte = 0;
+  (void)!::write(done, &byte, 1);
+  (void)!::read(finish, &byte, 1);
+  ::_exit(0);
+}
+
+long openDescriptors() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
+
+TEST_F(Meeting, AFloodOfHalfSentRequestsNeitherEndsTheListeningNorHoldsUpTheNextStart) {
+  // No request is ever dropped for being slow here: the next start gets through only because the
+  // flood cannot keep more than a few connections open.
+  SingleCopy first(place, kHere, {8, std::chrono::hours(1)});
+  int asked = 0;
+  first.onRequest([&asked](CopyRequest) { ++asked; });
+  ASSERT_EQ(first.claim(CopyRequest::openPanel), SingleCopy::Outcome::first);
+  // Descriptors as few as a copy that has used most of its share has: far fewer than the flood.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit few = saved;
+  few.rlim_cur = static_cast<rlim_t>(openDescriptors() + 64);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  int done[2], finish[2];
+  ASSERT_EQ(::pipe2(done, O_CLOEXEC | O_NONBLOCK), 0);
+  ASSERT_EQ(::pipe2(finish, O_CLOEXEC), 0);
+  const pid_t child = flood(place.socket, 1050, saved, done[1], finish[0]);
+  ASSERT_GT(child, 0);
+  char byte = 0;
+  // The copy accepts while the flood comes in, as it would.
+  EXPECT_TRUE(eventsUntil([&] { return ::read(done[0], &byte, 1) == 1; }));
+  EXPECT_EQ(laterStart(CopyRequest::openPanel, 3s), SingleCopy::Outcome::handedOver);
+  EXPECT_EQ(asked, 1);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  (void)!::write(finish[1], &byte, 1);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  for (const int fd : {done[0], done[1], finish[0], finish[1]}) ::close(fd);
 }
 
 TEST_F(Meeting, ACopyThatHoldsThePlaceButNeverAnswersIsReportedAfterAWhile) {
@@ -115,9 +249,9 @@ TEST_F(Meeting, ACopyThatHoldsThePlaceButNeverAnswersIsReportedAfterAWhile) {
 }
 
 TEST_F(Meeting, WithoutAPlaceToMeetEveryStartRuns) {
-  SingleCopy nowhere(std::nullopt);
+  SingleCopy nowhere(std::nullopt, kHere);
   EXPECT_EQ(nowhere.claim(CopyRequest::openPanel), SingleCopy::Outcome::alone);
-  SingleCopy missing(copyPlace(runtime / "gone", "/home/ann/.config/tavlin"));
+  SingleCopy missing(copyPlace(runtime / "gone", "/home/ann/.config/tavlin"), kHere);
   EXPECT_EQ(missing.claim(CopyRequest::openPanel), SingleCopy::Outcome::alone);
 }
 
