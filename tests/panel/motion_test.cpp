@@ -342,6 +342,7 @@ TEST(PanelMotionOnScreen, TheLastLeftoverKilledFadesTheListOutWhileTheEmptyPageS
     holdAnimationsAt(*page, ms);
     shown.emplace_back(ms, onScreen(*page));
   }
+  frames(*page, "motion-leftover-killed", {kListMs / 3, kListMs * 2 / 3});
   const QImage settled = settledFrame(*page);
   const QRect settledPage = drawnBounds(settled, dimmed, pageArea);
   ASSERT_GT(settledPage.width(), 200);
@@ -353,7 +354,6 @@ TEST(PanelMotionOnScreen, TheLastLeftoverKilledFadesTheListOutWhileTheEmptyPageS
     EXPECT_NEAR(presence(frame, dimmed, settled, pageArea), t * scale * scale, 0.08) << ms;
     expectScaledWidth(drawnBounds(frame, dimmed, pageArea), settledPage, scale, ms);
   }
-  frames(*page, "motion-leftover-killed", {kListMs / 3, kListMs * 2 / 3});
 }
 
 TEST(PanelMotionOnScreen, LeftoversThatArriveScaleTheEmptyPageAwayAndTheCardsIn) {
@@ -372,6 +372,7 @@ TEST(PanelMotionOnScreen, LeftoversThatArriveScaleTheEmptyPageAwayAndTheCardsIn)
     holdAnimationsAt(*page, ms);
     shown.emplace_back(ms, onScreen(*page));
   }
+  frames(*page, "motion-leftover-arrive", {kListMs / 3, kListMs * 2 / 3});
   const QImage settled = settledFrame(*page);
   const QRect cardsArea = areaIn(*page, *list.cards()[0]) | areaIn(*page, *list.cards()[1]);
   const QRect pageArea(0, cardsArea.bottom() + 1, page->width(), page->height() - cardsArea.bottom() - 1);
@@ -387,7 +388,6 @@ TEST(PanelMotionOnScreen, LeftoversThatArriveScaleTheEmptyPageAwayAndTheCardsIn)
     EXPECT_NEAR(presence(frame, empty, settled, cardsArea), t * cardScale * cardScale, 0.06) << ms;
     if (ms > 0) expectScaledWidth(drawnBounds(frame, empty, areaIn(*page, *list.cards()[0])), firstCard, cardScale, ms);
   }
-  frames(*page, "motion-leftover-arrive", {kListMs / 3, kListMs * 2 / 3});
 }
 
 TEST(PanelMotionOnScreen, TheLastSessionCardEndedScalesAndFadesWhole) {
@@ -412,6 +412,7 @@ TEST(PanelMotionOnScreen, TheLastSessionCardEndedScalesAndFadesWhole) {
     holdAnimationsAt(*page, ms);
     shown.emplace_back(ms, onScreen(*page));
   }
+  frames(*page, "motion-sessions-last-card", {kListMs / 3, kListMs * 2 / 3});
   const QImage settled = settledFrame(*page);
   const QRect whole = drawnBounds(ending, settled, cardArea);
   for (const auto& [ms, frame] : shown) {
@@ -422,7 +423,6 @@ TEST(PanelMotionOnScreen, TheLastSessionCardEndedScalesAndFadesWhole) {
     EXPECT_NEAR(drawn.center().y(), whole.center().y(), 2) << ms;
     EXPECT_NEAR(presence(frame, settled, ending, cardArea), (1 - t) * scale * scale, 0.06) << ms;
   }
-  frames(*page, "motion-sessions-last-card", {kListMs / 3, kListMs * 2 / 3});
 }
 
 // An opaque widget is painted past the fade of any widget around it (Qt's repaint skips the fade
