@@ -13,12 +13,14 @@ ScrollColumn::ScrollColumn(int insetX, int insetBottom, int spacing, QWidget* pa
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
-  content->setAutoFillBackground(false);
   m_column = new QVBoxLayout(content);
   m_column->setContentsMargins(insetX, 0, insetX, insetBottom);
   m_column->setSpacing(spacing);
   m_column->addStretch(1);
   setWidget(content);
+  // setWidget() makes the content paint its own opaque background; an opaque widget is drawn past
+  // any fade of the widgets around it, so a list that comes or goes would not fade on screen.
+  content->setAutoFillBackground(false);
   styleBar();
 }
 

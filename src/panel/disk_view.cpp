@@ -86,10 +86,11 @@ void DiskView::showEvent(QShowEvent* event) {
 
 void DiskView::sync(bool animated) {
   const Store& store = m_bridge.store();
-  // From one amount that can be freed to the next, the figures roll.
+  // From one amount that can be freed to the next, the figures roll, whatever else changed with
+  // them: a scan that starts or ends changes the title without a list change.
   const bool counts = !store.disk().empty() && store.diskRemovable() > 0;
   m_title->rollTo(toQString(diskSummaryTitle(store.disk().empty(), store.diskRemovable(), store.diskScanning())),
-                  animated && counts && m_titleCounts, Store::kListAnimationSeconds);
+                  counts && m_titleCounts, Store::kListAnimationSeconds);
   m_titleCounts = counts;
   m_detail->setText(toQString(diskSummaryDetail(store.diskFreed())));
   m_detail->setInk(store.diskFreed() > 0 ? Hue::Green : Hue::Secondary);

@@ -55,10 +55,11 @@ void SessionList::showCards(const std::vector<SessionGroup>& groups, bool animat
     m_clean = nullptr;
   }
   if (!m_scroll) {
+    // A new list comes in through its cards, each fading in as it grows from 0.96: a fade of the
+    // whole list would hold theirs (Qt cannot draw a fade inside a fade).
     m_scroll = new ScrollColumn(12, 12, 10, this);
     m_stack->addWidget(m_scroll, 0, 0);
     m_scroll->show();
-    fadeIn(m_scroll, animated);
   }
   m_order = m_cards.reconcile(
       *m_scroll->column(), 0, groups, [](const SessionGroup& group) { return group.id; },

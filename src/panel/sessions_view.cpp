@@ -66,16 +66,9 @@ QWidget* SessionsView::makeList() {
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(0);
   list->addWidget(makeSummaryRow());
+  // The session cards and the live cards after them share the scroll column itself: a card that
+  // leaves is drawn whole while its room closes, and a box of its own would cut it at its edge.
   m_scroll = new ScrollColumn(12, 12, 10);
-  m_runningBox = new QWidget;
-  m_liveBox = new QWidget;
-  for (QWidget* box : {m_runningBox, m_liveBox}) {
-    auto* cards = new QVBoxLayout(box);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(10);
-  }
-  m_scroll->column()->insertWidget(0, m_runningBox);
-  m_scroll->column()->insertWidget(1, m_liveBox);
   list->addWidget(m_scroll, 1);
   return m_listBox;
 }
@@ -224,21 +217,23 @@ void SessionsView::syncSummary() {
 
 void SessionsView::syncLists(bool animated) {
   const Store& store = m_bridge.store();
+  QVBoxLayout& column = *m_scroll->column();
   const std::vector<RunningSession>& sessions = store.sessions();
   const auto running = m_running.reconcile(
-      *static_cast<QVBoxLayout*>(m_runningBox->layout()), 0, sessions,
-      [](const RunningSession& session) { return session.process.pid; },
-      [this](const RunningSession& session) { return new RunningSessionCard(m_bridge, session, m_runningBox); },
+      column, 0, sessions, [](const RunningSession& session) { return session.process.pid; },
+      [this](const RunningSession& session) { return new RunningSessionCard(m_bridge, session, m_scroll->content()); },
       animated, kCardScale);
   for (std::size_t i = 0; i < running.size(); ++i) running[i]->setSession(sessions[i], animated);
-  m_runningBox->setVisible(!sessions.empty());
 
+  // The live cards follow every session card, leaving ones included.
+  int afterRunning = 0;
+  while (afterRunning < column.count() && dynamic_cast<RunningSessionCard*>(column.itemAt(afterRunning)->widget()))
+    ++afterRunning;
   const std::vector<SessionGroup>& groups = store.live();
   const auto live = m_live.reconcile(
-      *static_cast<QVBoxLayout*>(m_liveBox->layout()), 0, groups, [](const SessionGroup& group) { return group.id; },
-      [this](const SessionGroup& group) { return new SessionCard(m_bridge, group, m_liveBox); }, false);
+      column, afterRunning, groups, [](const SessionGroup& group) { return group.id; },
+      [this](const SessionGroup& group) { return new SessionCard(m_bridge, group, m_scroll->content()); }, false);
   for (std::size_t i = 0; i < live.size(); ++i) live[i]->setGroup(groups[i], animated);
-  m_liveBox->setVisible(!groups.empty());
 }
 
 void SessionsView::choosePreset(std::int64_t minutes) {

@@ -84,8 +84,6 @@ class SessionsView : public QWidget {
   std::optional<bool> m_showsEmpty;  // unset until the first sync
   QWidget* m_listBox = nullptr;  // the summary row over the cards
   ScrollColumn* m_scroll = nullptr;
-  QWidget* m_runningBox = nullptr;
-  QWidget* m_liveBox = nullptr;
   KeyedWidgets<std::int32_t, RunningSessionCard> m_running;
   KeyedWidgets<std::string, SessionCard> m_live;
 };

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "controls/easing.h"
 #include "controls/pill_button.h"
 #include "controls/rolling_text.h"
 #include "controls/scale_fade.h"
@@ -22,6 +23,7 @@
 #include "panel/tab_pages.h"
 #include "panel/transitions.h"
 #include "panel_world.h"
+#include "screen_frames.h"
 #include "support/gui/animation_clock.h"
 #include "support/gui/gui_app.h"
 
@@ -160,6 +162,43 @@ TEST(PanelMotion, WhatCanBeFreedRollsItsFiguresUp) {
   EXPECT_FALSE(title.rolling());
 }
 
+// A scan that starts adds "At least" with no list change, and ends taking it away: those roll too.
+TEST(PanelMotion, EveryChangeOfWhatCanBeFreedRollsTheFirstToo) {
+  constexpr std::uint64_t MiB = 1024 * 1024;
+  PanelWorld world;
+  world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree)};
+  world.harness.sizes = {{"/made-up/wt-a", 1228 * MiB}};
+  world.start();
+  std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
+  auto& view = static_cast<DiskView&>(*page);
+  layOut(*page);
+  world.settle();
+  RollingText& title = *view.summaryTitle();
+  ASSERT_EQ(title.text().toStdString(), "1.2 GB can be freed");
+  AnimationOn on;
+  struct Step {
+    const char* shown;
+    bool settle;  // the scan runs to its end, else only the store's change is delivered
+  };
+  for (const Step step : {Step{"At least 1.2 GB can be freed", false}, Step{"1.2 GB can be freed", true}}) {
+    if (step.settle) {
+      world.settle();
+    } else {
+      world.store().refreshDisk();
+      QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(title.text().toStdString(), step.shown);
+    ASSERT_TRUE(title.rolling()) << step.shown;
+    for (const auto& [ms, progress] : {std::pair{0, 0.0}, std::pair{kListMs / 2, 0.5}}) {
+      holdAnimationsAt(title, ms);
+      EXPECT_NEAR(title.progress(), progress, 1e-3) << step.shown << " " << ms;
+    }
+    if (!step.settle) frames(*page, "motion-disk-at-least", {kListMs / 4, kListMs / 2});
+    holdAnimationsAt(title, kListMs);
+    EXPECT_FALSE(title.rolling());
+  }
+}
+
 TEST(PanelMotion, ADiskSectionFadesInWithItsFirstItemAndOutWithItsLast) {
   constexpr std::uint64_t MiB = 1024 * 1024;
   PanelWorld world;
@@ -255,6 +294,156 @@ TEST(PanelMotion, ARollStartedDuringAnotherRunsToItsOwnEnd) {
   holdAnimationsAt(title, 1000);
   EXPECT_FALSE(title.rolling());
   EXPECT_EQ(title.progress(), 1);
+}
+
+// What the screen shows while cards and pages come and go: the fades and scales the widgets are
+// told must reach the window, read back from its backing store.
+
+// How far an ease-in-out run of the list animation is at `ms`, from 0 to 1.
+double eased(int ms) {
+  return ease(kEaseInOut, static_cast<double>(ms) / kListMs);
+}
+
+QRect areaIn(const QWidget& page, const QWidget& widget) {
+  return QRect(widget.mapTo(&page, QPoint(0, 0)), widget.size());
+}
+
+// The window with `page` as it settles at the end of the list animation.
+QImage settledFrame(QWidget& page) {
+  holdAnimationsAt(page, kListMs);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return onScreen(page);
+}
+
+// A page scaled by s about its centre: its drawing's width is s times the settled width.
+void expectScaledWidth(const QRect& drawn, const QRect& settled, double scale, int ms) {
+  EXPECT_NEAR(drawn.width(), settled.width() * scale, 3) << ms;
+  EXPECT_NEAR(drawn.center().x(), settled.center().x(), 2) << ms;
+}
+
+TEST(PanelMotionOnScreen, TheLastLeftoverKilledFadesTheListOutWhileTheEmptyPageScalesIn) {
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600, 300 << 20, "node server.js")};
+  world.start();
+  std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
+  auto& list = static_cast<SessionList&>(*page);
+  showOnScreen(*page);
+  const QRect cardArea = areaIn(*page, *list.cards()[0]);
+  AnimationOn on;
+  list.cards()[0]->killButton()->click();
+  QCoreApplication::sendPostedEvents();
+  const QImage dimmed = onScreen(*page);  // the card while its process is being killed
+  world.settle();
+  ASSERT_NE(list.cleanView(), nullptr);
+  const QRect pageArea(0, cardArea.bottom() + 1, page->width(), page->height() - cardArea.bottom() - 1);
+
+  std::vector<std::pair<int, QImage>> shown;
+  for (const int ms : {0, kListMs / 4, kListMs / 2, kListMs * 3 / 4}) {
+    holdAnimationsAt(*page, ms);
+    shown.emplace_back(ms, onScreen(*page));
+  }
+  frames(*page, "motion-leftover-killed", {kListMs / 3, kListMs * 2 / 3});
+  const QImage settled = settledFrame(*page);
+  const QRect settledPage = drawnBounds(settled, dimmed, pageArea);
+  ASSERT_GT(settledPage.width(), 200);
+  for (const auto& [ms, frame] : shown) {
+    const double t = eased(ms), scale = kPageScale + (1 - kPageScale) * t;
+    // The list only fades: what shows of the card is its opacity.
+    EXPECT_NEAR(presence(frame, settled, dimmed, cardArea), 1 - t, 0.06) << ms;
+    if (ms == 0) continue;  // nothing of the page shows yet
+    EXPECT_NEAR(presence(frame, dimmed, settled, pageArea), t * scale * scale, 0.08) << ms;
+    expectScaledWidth(drawnBounds(frame, dimmed, pageArea), settledPage, scale, ms);
+  }
+}
+
+TEST(PanelMotionOnScreen, LeftoversThatArriveScaleTheEmptyPageAwayAndTheCardsIn) {
+  PanelWorld world;
+  world.start();
+  std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
+  auto& list = static_cast<SessionList&>(*page);
+  const QImage empty = showOnScreen(*page);
+  AnimationOn on;
+  world.harness.procs = {makeProc(11, "one", false, 600, 1 << 20, "node server.js"),
+                         makeProc(21, "two", false, 300, 1 << 20, "tail -f log")};
+  world.rescan();
+  ASSERT_EQ(list.cards().size(), 2u);
+  std::vector<std::pair<int, QImage>> shown;
+  for (const int ms : {0, kListMs / 4, kListMs / 2, kListMs * 3 / 4}) {
+    holdAnimationsAt(*page, ms);
+    shown.emplace_back(ms, onScreen(*page));
+  }
+  frames(*page, "motion-leftover-arrive", {kListMs / 3, kListMs * 2 / 3});
+  const QImage settled = settledFrame(*page);
+  const QRect cardsArea = areaIn(*page, *list.cards()[0]) | areaIn(*page, *list.cards()[1]);
+  const QRect pageArea(0, cardsArea.bottom() + 1, page->width(), page->height() - cardsArea.bottom() - 1);
+  const QRect emptyPage = drawnBounds(empty, settled, pageArea);
+  const QRect firstCard = drawnBounds(settled, empty, areaIn(*page, *list.cards()[0]));
+  ASSERT_GT(emptyPage.width(), 200);
+  for (const auto& [ms, frame] : shown) {
+    const double t = eased(ms);
+    const double pageScale = 1 - (1 - kPageScale) * t, cardScale = kCardScale + (1 - kCardScale) * t;
+    EXPECT_NEAR(presence(frame, settled, empty, pageArea), (1 - t) * pageScale * pageScale, 0.08) << ms;
+    if (ms > 0) expectScaledWidth(drawnBounds(frame, settled, pageArea), emptyPage, pageScale, ms);
+    // Each card fades in as it grows from 0.96 about its centre, as one added to a shown list does.
+    EXPECT_NEAR(presence(frame, empty, settled, cardsArea), t * cardScale * cardScale, 0.06) << ms;
+    if (ms > 0) expectScaledWidth(drawnBounds(frame, empty, areaIn(*page, *list.cards()[0])), firstCard, cardScale, ms);
+  }
+}
+
+TEST(PanelMotionOnScreen, TheLastSessionCardEndedScalesAndFadesWhole) {
+  PanelWorld world;
+  const TimeStamp now = world.harness.time.now();
+  world.harness.running = {makeSession(5001, "s1", std::nullopt, now), makeSession(5002, "s2", std::nullopt, now)};
+  world.start();
+  std::unique_ptr<QWidget> page(makeSessionsTab(world.bridge(), nullptr));
+  auto& view = static_cast<SessionsView&>(*page);
+  showOnScreen(*page);
+  RunningSessionCard& last = *view.runningCard(5002);
+  const QRect cardArea = areaIn(*page, last);
+  AnimationOn on;
+  click(*last.killButton());
+  click(*last.endButton());
+  QCoreApplication::sendPostedEvents();
+  const QImage ending = onScreen(*page);
+  world.settle();
+  ASSERT_EQ(view.runningCard(5002), nullptr);
+  std::vector<std::pair<int, QImage>> shown;
+  for (const int ms : {0, kListMs / 4, kListMs / 2, kListMs * 3 / 4}) {
+    holdAnimationsAt(*page, ms);
+    shown.emplace_back(ms, onScreen(*page));
+  }
+  frames(*page, "motion-sessions-last-card", {kListMs / 3, kListMs * 2 / 3});
+  const QImage settled = settledFrame(*page);
+  const QRect whole = drawnBounds(ending, settled, cardArea);
+  for (const auto& [ms, frame] : shown) {
+    const double t = eased(ms), scale = 1 - (1 - kCardScale) * t;
+    const QRect drawn = drawnBounds(frame, settled, cardArea);
+    // Drawn whole about its centre: no edge cuts it while its room closes.
+    EXPECT_NEAR(drawn.height(), whole.height() * scale, 3) << ms;
+    EXPECT_NEAR(drawn.center().y(), whole.center().y(), 2) << ms;
+    EXPECT_NEAR(presence(frame, settled, ending, cardArea), (1 - t) * scale * scale, 0.06) << ms;
+  }
+}
+
+// An opaque widget is painted past the fade of any widget around it (Qt's repaint skips the fade
+// there), so no page holds one.
+TEST(PanelMotionOnScreen, NoPagePaintsAnOpaqueWidgetAFadeWouldMiss) {
+  PanelWorld world;
+  world.harness.procs = {makeProc(11, "one", false, 600)};
+  world.harness.running = {makeSession(5001, "s1", 600, world.harness.time.now())};
+  world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree)};
+  world.start();
+  world.store().refreshDisk();
+  world.settle();
+  for (const PageMaker& make : panelPages([] {})) {
+    std::unique_ptr<QWidget> page(make(world.bridge(), nullptr));
+    layOut(*page);
+    for (const QWidget* widget : page->findChildren<QWidget*>()) {
+      if (widget->window() != page.get()) continue;  // a popup (a menu's list) is a window of its own
+      EXPECT_FALSE(widget->autoFillBackground()) << widget->metaObject()->className();
+      EXPECT_FALSE(widget->testAttribute(Qt::WA_OpaquePaintEvent)) << widget->metaObject()->className();
+    }
+  }
 }
 
 }  // namespace
