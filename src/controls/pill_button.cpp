@@ -3,7 +3,9 @@
 #include <QPainter>
 
 #include "controls/capsule_label.h"
+#include "controls/focus_ring.h"
 #include "controls/fonts.h"
+#include "controls/shapes.h"
 
 namespace {
 
@@ -40,7 +42,10 @@ PillLook pillLook(const PillButtonStyle& style, bool enabled, bool pressed, cons
 PillButton::PillButton(const QString& label, PillButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), m_style(style) {
   setText(label);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, [this] {
+    return capsule(QRectF(rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));
+  });
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

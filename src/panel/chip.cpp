@@ -3,7 +3,9 @@
 #include <QPainter>
 
 #include "controls/capsule_label.h"
+#include "controls/focus_ring.h"
 #include "controls/fonts.h"
+#include "controls/shapes.h"
 #include "controls/theme.h"
 
 namespace {
@@ -23,7 +25,10 @@ QFont chipFont() {
 
 Chip::Chip(const QString& title, bool selected, QWidget* parent) : QAbstractButton(parent), m_selected(selected) {
   setText(title);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, [this] {
+    return capsule(QRectF(rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));
+  });
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
