@@ -10,12 +10,17 @@ bool isTabStop(const QWidget& widget, const QWidget& root) {
   return (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget.isEnabled() && widget.isVisibleTo(&root);
 }
 
-// The child widgets of `parent` as read: in lines from the top, a widget joining a line when its
-// middle lies within the line's first widget, left to right within a line.
+// The shown child widgets of `parent` as read: in lines from the top, a widget joining a line when
+// its middle lies within the line's first widget, left to right within a line. A hidden one has no
+// place, unless it holds the focus, which is being handed on from where it stood.
 std::vector<QWidget*> childrenAsRead(const QWidget& parent) {
+  const QWidget* focus = QApplication::focusWidget();
   std::vector<QWidget*> children;
-  for (QObject* child : parent.children())
-    if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) children.push_back(widget);
+  for (QObject* child : parent.children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isWindow()) continue;
+    if (widget->isVisibleTo(&parent) || widget == focus || widget->isAncestorOf(focus)) children.push_back(widget);
+  }
   std::stable_sort(children.begin(), children.end(),
                    [](const QWidget* a, const QWidget* b) { return a->geometry().top() < b->geometry().top(); });
   std::vector<QWidget*> read;

@@ -45,18 +45,22 @@ class Window : public QWidget {
 
 class Keyboard : public testing::Test {
  protected:
-  void SetUp() override { ensureGuiApp(); }
+  void SetUp() override {
+    ensureGuiApp();
+    owned = std::make_unique<Window>();
+  }
 
   // Shows the window with the controls in a row and makes it the active one.
   void open(std::initializer_list<QWidget*> controls) {
-    auto* row = new QHBoxLayout(&window);
+    auto* row = new QHBoxLayout(&window());
     for (QWidget* control : controls) row->addWidget(control);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(window.isActiveWindow());
+    window().show();
+    QApplication::setActiveWindow(&window());
+    ASSERT_TRUE(window().isActiveWindow());
   }
 
-  Window window;
+  std::unique_ptr<Window> owned;
+  Window& window() { return *owned; }
 };
 
 TEST_F(Keyboard, EveryControlTakesTabShowsItsRingAndActsOnItsKeys) {
@@ -122,9 +126,9 @@ TEST_F(Keyboard, ReturnGoesToTheWindowsShortcutUnlessTheRingShows) {
   auto* other = new PillButton("Other", {});
   open({other, pill});
   int shortcut = 0, clicked = 0;
-  auto* onward = new QShortcut(QKeySequence(Qt::Key_Return), &window);
-  QObject::connect(onward, &QShortcut::activated, &window, [&shortcut] { ++shortcut; });
-  QObject::connect(pill, &QAbstractButton::clicked, &window, [&clicked] { ++clicked; });
+  auto* onward = new QShortcut(QKeySequence(Qt::Key_Return), &window());
+  QObject::connect(onward, &QShortcut::activated, &window(), [&shortcut] { ++shortcut; });
+  QObject::connect(pill, &QAbstractButton::clicked, &window(), [&clicked] { ++clicked; });
 
   // Handed the focus by the window, no key pressed: Return is still the window's.
   pill->setFocus(Qt::ActiveWindowFocusReason);
@@ -148,7 +152,7 @@ TEST_F(Keyboard, TabFollowsReadingOrderNotTheOrderTheControlsWereMade) {
   auto* top = new PillButton("Top", {});
   auto* hidden = new PillButton("Hidden", {});
   auto* disabled = new PillButton("Disabled", {});
-  auto* column = new QVBoxLayout(&window);
+  auto* column = new QVBoxLayout(&window());
   column->addWidget(top);
   auto* line = new QHBoxLayout;
   line->addWidget(left);
@@ -159,10 +163,10 @@ TEST_F(Keyboard, TabFollowsReadingOrderNotTheOrderTheControlsWereMade) {
   column->addWidget(bottom);
   hidden->hide();
   disabled->setEnabled(false);
-  window.show();
-  QApplication::setActiveWindow(&window);
+  window().show();
+  QApplication::setActiveWindow(&window());
 
-  EXPECT_EQ(readingOrder(window), (std::vector<QWidget*>{top, left, right, bottom}));
+  EXPECT_EQ(readingOrder(window()), (std::vector<QWidget*>{top, left, right, bottom}));
   std::vector<QWidget*> walked;
   bottom->setFocus(Qt::OtherFocusReason);
   for (int i = 0; i < 4; ++i) {
