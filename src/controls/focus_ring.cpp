@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "controls/qt_text.h"
+#include "controls/shapes.h"
 #include "controls/theme.h"
 
 namespace {
@@ -194,4 +195,10 @@ FocusRing* focusRingOf(const QWidget& control) {
       if (auto* ring = dynamic_cast<FocusRing*>(child); ring && ring->control() == &control) return ring;
   }
   return nullptr;
+}
+
+std::function<QPainterPath()> capsuleRing(const QWidget& control) {
+  return [&control] {
+    return capsule(QRectF(control.rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));
+  };
 }

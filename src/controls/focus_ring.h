@@ -50,6 +50,9 @@ class FocusRing : public QWidget {
   QObject* m_presses;       // hides the ring at a press of a mouse button
 };
 
+// The ring around a control drawn as a capsule over its whole rectangle.
+std::function<QPainterPath()> capsuleRing(const QWidget& control);
+
 // The ring of `control`, if it has one.
 FocusRing* focusRingOf(const QWidget& control);
 

@@ -5,7 +5,6 @@
 #include "controls/capsule_label.h"
 #include "controls/focus_ring.h"
 #include "controls/fonts.h"
-#include "controls/shapes.h"
 
 namespace {
 
@@ -43,9 +42,7 @@ PillButton::PillButton(const QString& label, PillButtonStyle style, QWidget* par
     : QAbstractButton(parent), m_style(style) {
   setText(label);
   setFocusPolicy(Qt::TabFocus);
-  new FocusRing(*this, [this] {
-    return capsule(QRectF(rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));
-  });
+  new FocusRing(*this, capsuleRing(*this));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

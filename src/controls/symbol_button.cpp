@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "controls/focus_ring.h"
-#include "controls/shapes.h"
 #include "controls/symbol_view.h"
 
 namespace {
@@ -15,9 +14,7 @@ constexpr double kPressed = 0.6;
 SymbolButton::SymbolButton(SymbolSpec symbol, Ink ink, double width, QWidget* parent)
     : QAbstractButton(parent), m_symbol(std::move(symbol)), m_ink(std::move(ink)), m_width(width) {
   setFocusPolicy(Qt::TabFocus);
-  new FocusRing(*this, [this] {
-    return capsule(QRectF(rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));
-  });
+  new FocusRing(*this, capsuleRing(*this));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(sizeHint());
 }

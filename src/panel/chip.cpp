@@ -5,7 +5,6 @@
 #include "controls/capsule_label.h"
 #include "controls/focus_ring.h"
 #include "controls/fonts.h"
-#include "controls/shapes.h"
 #include "controls/theme.h"
 
 namespace {
@@ -26,9 +25,7 @@ QFont chipFont() {
 Chip::Chip(const QString& title, bool selected, QWidget* parent) : QAbstractButton(parent), m_selected(selected) {
   setText(title);
   setFocusPolicy(Qt::TabFocus);
-  new FocusRing(*this, [this] {
-    return capsule(QRectF(rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));
-  });
+  new FocusRing(*this, capsuleRing(*this));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

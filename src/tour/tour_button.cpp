@@ -5,7 +5,6 @@
 #include "controls/capsule_label.h"
 #include "controls/focus_ring.h"
 #include "controls/fonts.h"
-#include "controls/shapes.h"
 #include "controls/theme.h"
 #include "tour/palette.h"
 
@@ -35,9 +34,7 @@ TourButton::TourButton(const QString& label, TourButtonStyle style, QWidget* par
     : QAbstractButton(parent), m_style(style) {
   setText(label);
   setFocusPolicy(Qt::TabFocus);
-  new FocusRing(*this, [this] {
-    return capsule(QRectF(rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));
-  });
+  new FocusRing(*this, capsuleRing(*this));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
 }
