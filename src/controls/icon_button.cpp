@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/focus_ring.h"
+
 namespace {
 
 constexpr int kSide = 26;
@@ -16,7 +18,12 @@ IconButtonLook iconButtonLook(bool pressed, const Theme& theme) {
 }
 
 IconButton::IconButton(SymbolSpec symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(std::move(symbol)) {
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, [this] {
+    QPainterPath ring;
+    ring.addEllipse(circle().adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));
+    return ring;
+  });
   setFixedSize(kSide, kSide);
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "controls/capsule_label.h"
+#include "controls/focus_ring.h"
 #include "controls/fonts.h"
 
 namespace {
@@ -40,7 +41,8 @@ PillLook pillLook(const PillButtonStyle& style, bool enabled, bool pressed, cons
 PillButton::PillButton(const QString& label, PillButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), m_style(style) {
   setText(label);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, capsuleRing(*this));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -8,6 +8,8 @@
 
 ScrollColumn::ScrollColumn(int insetX, int insetBottom, int spacing, QWidget* parent) : QScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
+  // Tab passes to the controls in the column and scrolls to them; the area itself is no stop.
+  setFocusPolicy(Qt::NoFocus);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

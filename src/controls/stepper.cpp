@@ -1,9 +1,11 @@
 #include "controls/stepper.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/focus_ring.h"
 #include "controls/shapes.h"
 #include "controls/theme.h"
 
@@ -27,6 +29,11 @@ QPainterPath chevron(QPointF centre, int direction) {
 Stepper::Stepper(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(kWidth, kHeight);
+  setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, [this] {
+    return continuousRoundedRect(QRectF(rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap),
+                                 4 + kFocusRingGap);
+  });
 }
 
 QSize Stepper::sizeHint() const {
@@ -54,6 +61,13 @@ void Stepper::mouseReleaseEvent(QMouseEvent* event) {
   m_pressed = 0;
   update();
   if (half == 0 || halfAt(event->position()) != half) return;
+  if ((half > 0 && m_canUp) || (half < 0 && m_canDown)) emit stepped(half);
+}
+
+// The arrow keys step as a click on each half does.
+void Stepper::keyPressEvent(QKeyEvent* event) {
+  const int half = event->key() == Qt::Key_Up ? 1 : event->key() == Qt::Key_Down ? -1 : 0;
+  if (half == 0 || event->modifiers() != Qt::NoModifier) return QWidget::keyPressEvent(event);
   if ((half > 0 && m_canUp) || (half < 0 && m_canDown)) emit stepped(half);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small stepper without a label: an up and a down half (13 × 22 points). It holds no value of
 // its own: each click asks for one step up or down, and the owner decides what that means and
-// tells it whether each direction is still possible.
+// tells it whether each direction is still possible. From the keyboard, Up and Down step.
 #include <QWidget>
 
 class Stepper : public QWidget {
@@ -20,6 +20,7 @@ class Stepper : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int halfAt(QPointF point) const;

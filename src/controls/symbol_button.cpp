@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "controls/focus_ring.h"
 #include "controls/symbol_view.h"
 
 namespace {
@@ -12,7 +13,8 @@ constexpr double kPressed = 0.6;
 
 SymbolButton::SymbolButton(SymbolSpec symbol, Ink ink, double width, QWidget* parent)
     : QAbstractButton(parent), m_symbol(std::move(symbol)), m_ink(std::move(ink)), m_width(width) {
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, capsuleRing(*this));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(sizeHint());
 }

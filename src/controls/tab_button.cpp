@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "controls/focus_ring.h"
 #include "controls/fonts.h"
 #include "controls/shapes.h"
 #include "controls/symbols.h"
@@ -55,7 +56,9 @@ TabButton::TabButton(QString title, std::string icon, std::optional<int> count, 
       m_selected(selected),
       m_action(std::move(action)) {
   setText(m_title);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  // Inside the button: the tabs sit too close together for a ring around each.
+  new FocusRing(*this, [this] { return continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius - 1); });
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (m_action) m_action();

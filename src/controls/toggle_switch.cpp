@@ -1,7 +1,5 @@
 #include "controls/toggle_switch.h"
 
-#include <QFocusEvent>
-
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -41,7 +39,6 @@ ToggleSwitch::ToggleSwitch(const QString& label, QFont font, QWidget* parent)
   setCheckable(true);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  keyboardFocus::watch();
   m_ring = new FocusRing(*this, [this] { return capsule(track().adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap)); });
 }
 
@@ -68,24 +65,7 @@ double ToggleSwitch::labelWidth() const {
   return text().isEmpty() ? 0 : std::ceil(QFontMetricsF(m_font).horizontalAdvance(text())) + kSpacing;
 }
 
-bool ToggleSwitch::showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
-
-// The ring is for someone moving through the controls by keyboard: a window that takes the focus
-// hands it to its first switch, and a removed control hands it on as if by Tab, with no key
-// pressed. A window that comes back keeps what the focus was.
-void ToggleSwitch::focusInEvent(QFocusEvent* event) {
-  const Qt::FocusReason reason = event->reason();
-  const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-  if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-    m_keyboardFocus = (tabbed && keyboardFocus::navigating()) || reason == Qt::ShortcutFocusReason;
-  QAbstractButton::focusInEvent(event);
-  m_ring->showRing(showsFocusRing());
-}
-
-void ToggleSwitch::focusOutEvent(QFocusEvent* event) {
-  QAbstractButton::focusOutEvent(event);
-  m_ring->showRing(false);
-}
+bool ToggleSwitch::showsFocusRing() const { return m_ring && m_ring->shown(); }
 
 QRectF ToggleSwitch::track() const {
   return {labelWidth(), (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight};

@@ -45,8 +45,6 @@ class ToggleSwitch : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
   void checkStateSet() override;
   void nextCheckState() override;
 
@@ -58,7 +56,6 @@ class ToggleSwitch : public QAbstractButton {
   std::optional<QColor> m_labelColor;
   double m_knob = 0;
   bool m_clicking = false;
-  bool m_keyboardFocus = false;  // the last focus came from the keyboard
   ValueAnimator m_animator;
   QPointer<FocusRing> m_ring;
 };

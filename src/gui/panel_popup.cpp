@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/reading_order.h"
+
 namespace {
 
 constexpr int kGap = 4;                 // between the item and the popup
@@ -80,6 +82,10 @@ void PanelPopup::hideEvent(QHideEvent* event) {
   m_closed.start();
   if (m_content) m_content->deleteLater();
   m_content = nullptr;
+}
+
+bool PanelPopup::focusNextPrevChild(bool next) {
+  return focusNextInReadingOrder(*this, next);
 }
 
 void PanelPopup::keyPressEvent(QKeyEvent* event) {

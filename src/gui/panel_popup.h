@@ -41,6 +41,8 @@ class PanelPopup : public QWidget {
  protected:
   void hideEvent(QHideEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab with the focus nowhere yet starts where the panel is read from.
+  bool focusNextPrevChild(bool next) override;
   void changeEvent(QEvent* event) override;
 
  private:

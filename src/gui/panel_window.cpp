@@ -4,12 +4,18 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include "controls/reading_order.h"
+
 PanelWindow::PanelWindow(QWidget* content) {
   setWindowTitle(QStringLiteral("tavlin"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool PanelWindow::focusNextPrevChild(bool next) {
+  return focusNextInReadingOrder(*this, next);
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,8 @@ class PanelWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Tab with the focus nowhere yet starts where the panel is read from.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   bool m_endsProgram = true;

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "controls/capsule_label.h"
+#include "controls/focus_ring.h"
 #include "controls/fonts.h"
 #include "controls/theme.h"
 
@@ -23,7 +24,8 @@ QFont chipFont() {
 
 Chip::Chip(const QString& title, bool selected, QWidget* parent) : QAbstractButton(parent), m_selected(selected) {
   setText(title);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, capsuleRing(*this));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

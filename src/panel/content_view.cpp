@@ -7,6 +7,7 @@
 #include "app/store.h"
 #include "bridge/store_bridge.h"
 #include "controls/divider.h"
+#include "controls/reading_order.h"
 #include "controls/theme.h"
 #include "panel/footer_view.h"
 #include "panel/panel_header.h"
@@ -70,6 +71,10 @@ void ContentView::refresh() {
 void ContentView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous()) m_bridge.store().refresh();
+}
+
+bool ContentView::focusNextPrevChild(bool next) {
+  return focusNextInReadingOrder(*this, next);
 }
 
 void ContentView::paintEvent(QPaintEvent*) {

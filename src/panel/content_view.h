@@ -40,6 +40,8 @@ class ContentView : public QWidget {
   // Each opening of the panel asks for a fresh process scan.
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // Tab walks the panel as it is read: header, tab bar, the page top to bottom, footer.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void refresh();

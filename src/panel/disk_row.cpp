@@ -10,6 +10,7 @@
 #include "controls/fonts.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
+#include "controls/reading_order.h"
 #include "controls/shown_text.h"
 #include "controls/spinner.h"
 #include "controls/symbol_view.h"
@@ -97,12 +98,12 @@ void DiskRow::showAction() {
   m_spinner->setVisible(m_action == DiskAction::spinner);
   m_lock->setVisible(m_action == DiskAction::lock);
   setPlainToolTip(*m_lock, toQString(m_item.state.reason));
-  m_cancel->setVisible(m_action == DiskAction::confirm);
-  m_confirm->setVisible(m_action == DiskAction::confirm);
   m_confirm->setText(toQString(labels.confirmLabel));
-  m_first->setVisible(m_action == DiskAction::button);
   m_first->setText(toQString(labels.shortLabel));
   m_first->setEnabled(m_item.bytes.has_value());
+  const bool asking = m_action == DiskAction::confirm;
+  showInPlace({{m_cancel, asking}, {m_confirm, asking}, {m_first, m_action == DiskAction::button}},
+              asking ? m_cancel : m_first);
 }
 
 void DiskRow::showUnderLine(const std::optional<std::string>& failure) {

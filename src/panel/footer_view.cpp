@@ -10,6 +10,7 @@
 #include "controls/fonts.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
+#include "controls/reading_order.h"
 #include "controls/shown_text.h"
 #include "controls/text_view.h"
 #include "panel/frame_texts.h"
@@ -82,12 +83,12 @@ void FooterView::sync(bool) {
   const std::int64_t protectedCount = m_bridge.store().orphanCount() - static_cast<std::int64_t>(killable.size());
   setPlainToolTip(*m_killAll, toQString(killAllHelp(protectedCount)));
 
+  const bool killAll = !m_confirming && m_showKillAll && !killable.empty();
   m_status->setVisible(!m_confirming);
-  m_killAll->setVisible(!m_confirming && m_showKillAll && !killable.empty());
-  m_quit->setVisible(!m_confirming);
   m_question->setVisible(m_confirming);
-  m_cancel->setVisible(m_confirming);
-  m_killThem->setVisible(m_confirming);
+  // The keyboard lands on Cancel when asked, and back on the button that asked when answered.
+  showInPlace({{m_cancel, m_confirming}, {m_killThem, m_confirming}, {m_killAll, killAll}, {m_quit, !m_confirming}},
+              m_confirming ? m_cancel : killAll ? m_killAll : m_quit);
   showStatus();
 }
 

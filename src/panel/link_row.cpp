@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <cmath>
 
+#include "controls/focus_ring.h"
 #include "controls/fonts.h"
+#include "controls/shapes.h"
 #include "controls/shown_text.h"
 #include "controls/symbols.h"
 #include "controls/theme.h"
@@ -29,6 +31,9 @@ LinkRow::LinkRow(const QString& title, QUrl address, QWidget* parent)
   setPlainToolTip(*this, m_address.toString());
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, [this] {
+    return continuousRoundedRect(QRectF(rect()).adjusted(-3, -kFocusRingGap, 3, kFocusRingGap), 4);
+  });
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(m_address); });
 }

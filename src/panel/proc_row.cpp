@@ -1,6 +1,8 @@
 #include "panel/proc_row.h"
 
+#include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -11,6 +13,7 @@
 #include "bridge/store_bridge.h"
 #include "controls/animation.h"
 #include "controls/card.h"
+#include "controls/focus_ring.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
 #include "controls/shapes.h"
@@ -40,12 +43,16 @@ void drawText(QPainter& painter, const QRectF& box, const QFont& font, const QCo
 
 }  // namespace
 
-// The line itself: painted from the row's values; a click anywhere but on the kill mark unfolds.
+// The line itself: painted from the row's values; a click anywhere but on the kill mark unfolds, and
+// so do Space and Return while it has the focus.
 class ProcRow::LineView : public QWidget {
  public:
   explicit LineView(ProcRow& row)
       : QWidget(&row), m_row(row), m_turn(this, 0, [this](double t) { m_turnValue = t; update(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    // Inside the line: the row spans its card, whose edge would cut a ring around it.
+    new FocusRing(*this, [this] { return continuousRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 6); });
   }
 
   void turn(bool expanded) { m_turn.easeTo(expanded ? 1 : 0, kTurnSeconds, kEaseOut); }
@@ -110,6 +117,13 @@ class ProcRow::LineView : public QWidget {
     return true;
   }
 
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    const bool acts = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!acts || (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+    if (!event->isAutoRepeat()) m_row.toggleExpanded();
+  }
+
   void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -136,6 +150,8 @@ ProcRow::ProcRow(StoreBridge& bridge, const Proc& proc, QWidget* parent)
   m_killMark = new SymbolButton({"xmark.circle.fill", kKillMarkPoints}, Hue::Red, 0, m_lineView);
   setPlainToolTip(*m_killMark, toQString(kKillProcessHelp));
   m_killMark->hide();
+  m_lineView->installEventFilter(this);
+  m_killMark->installEventFilter(this);
   connect(m_killMark, &QAbstractButton::clicked, this, [this] { m_bridge.store().kill(std::vector<Proc>{m_proc}); });
   m_spinner = new Spinner(m_lineView);
   m_spinner->hide();
@@ -170,7 +186,7 @@ void ProcRow::sync() {
 
 void ProcRow::showState() {
   // A hover-only button is hidden, not transparent: a transparent one would still take clicks.
-  m_killMark->setVisible(m_line.end == EndMark::killButton && m_hovering);
+  m_killMark->setVisible(m_line.end == EndMark::killButton && (m_hovering || m_focused));
   m_spinner->setVisible(m_line.end == EndMark::spinner);
   if (m_details) showDetails();
 }
@@ -204,6 +220,20 @@ void ProcRow::setHovering(bool hovering) {
   m_hovering = hovering;
   showState();
   update();
+}
+
+// The kill mark shows while the keyboard is on the line or on the mark itself, as it does under the
+// pointer, so Tab reaches it from the line.
+bool ProcRow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == m_lineView || focus == m_killMark);
+    if (focused != m_focused) {
+      m_focused = focused;
+      showState();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ProcRow::enterEvent(QEnterEvent*) {

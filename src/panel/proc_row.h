@@ -1,7 +1,8 @@
 #pragma once
 // One process on one line: age, listening ports, command, memory and a kill, lock or progress
-// mark. A click on the line unfolds its details. The row holds only view state (hover, unfolded);
-// the card that holds it hands it the process again on every refresh.
+// mark. A click on the line unfolds its details, as do Space and Return on the focused line. The
+// row holds only view state (hover, focus, unfolded); the card that holds it hands it the process
+// again on every refresh.
 #include <QWidget>
 
 #include "discovery/process.h"
@@ -38,6 +39,7 @@ class ProcRow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class LineView;
@@ -50,6 +52,7 @@ class ProcRow : public QWidget {
   bool m_protected = false;
   bool m_killing = false;
   bool m_hovering = false;
+  bool m_focused = false;  // the line or its kill mark has the focus
   bool m_expanded = false;
   LineView* m_lineView;
   SymbolButton* m_killMark;

@@ -11,6 +11,7 @@
 #include "controls/fonts.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
+#include "controls/reading_order.h"
 #include "controls/shown_text.h"
 #include "controls/spinner.h"
 #include "controls/text_view.h"
@@ -86,9 +87,8 @@ void RunningSessionCard::sync(bool) {
 
 void RunningSessionCard::showControls() {
   m_spinner->setVisible(m_killing);
-  m_cancel->setVisible(!m_killing && m_confirming);
-  m_end->setVisible(!m_killing && m_confirming);
-  m_kill->setVisible(!m_killing && !m_confirming);
+  const bool asking = !m_killing && m_confirming;
+  showInPlace({{m_cancel, asking}, {m_end, asking}, {m_kill, !m_killing && !m_confirming}}, asking ? m_cancel : m_kill);
   if (m_killing == (m_header->graphicsEffect() != nullptr)) return;
   if (m_killing) {
     auto* dim = new QGraphicsOpacityEffect(m_header);

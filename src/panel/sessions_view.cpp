@@ -15,6 +15,7 @@
 #include "controls/fonts.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
+#include "controls/reading_order.h"
 #include "controls/scroll_column.h"
 #include "controls/shown_text.h"
 #include "controls/stepper.h"
@@ -211,8 +212,9 @@ void SessionsView::syncSummary() {
   m_question->setText(toQString(killIdleQuestion(idle)));
   setPlainToolTip(*m_killIdle, toQString(killIdleHelp(store.idleLimitMinutes())));
   m_summary->setVisible(!m_confirming);
-  m_killIdle->setVisible(!m_confirming && idle > 0);
-  for (QWidget* asking : std::initializer_list<QWidget*>{m_question, m_cancel, m_confirm}) asking->setVisible(m_confirming);
+  m_question->setVisible(m_confirming);
+  showInPlace({{m_cancel, m_confirming}, {m_confirm, m_confirming}, {m_killIdle, !m_confirming && idle > 0}},
+              m_confirming ? m_cancel : m_killIdle);
 }
 
 void SessionsView::syncLists(bool animated) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "controls/capsule_label.h"
+#include "controls/focus_ring.h"
 #include "controls/fonts.h"
 #include "controls/theme.h"
 #include "tour/palette.h"
@@ -32,8 +33,8 @@ TourButtonLook tourButtonLook(const TourButtonStyle& style, bool pressed) {
 TourButton::TourButton(const QString& label, TourButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), m_style(style) {
   setText(label);
-  // The tour answers its keys through shortcuts; a focused button would only add a ring.
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
+  new FocusRing(*this, capsuleRing(*this));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
 }

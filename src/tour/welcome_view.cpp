@@ -13,6 +13,7 @@
 #include "app/store.h"
 #include "bridge/store_bridge.h"
 #include "controls/qt_text.h"
+#include "controls/reading_order.h"
 #include "controls/text_view.h"
 #include "controls/theme.h"
 #include "controls/toggle_switch.h"
@@ -165,6 +166,10 @@ void WelcomeView::paintEvent(QPaintEvent*) {
     gradient.setColorAt(1, clear);
     painter.fillRect(rect(), gradient);
   }
+}
+
+bool WelcomeView::focusNextPrevChild(bool next) {
+  return focusNextInReadingOrder(*this, next);
 }
 
 void WelcomeView::mousePressEvent(QMouseEvent* event) {

@@ -42,6 +42,8 @@ class WelcomeView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // Tab walks the page as it is read, then Back and Continue.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QWidget* controls();
