@@ -249,7 +249,9 @@ class Comparison {
       EXPECT_EQ(line->second[2], std::to_string(row.group));
       // A kernel worker's name says what it works on at the moment, which may change and change
       // back between the two passes.
-      if (row.parent != 2) EXPECT_EQ(line->second[3], scanning::shownName(row));
+      if (row.parent != 2) {
+        EXPECT_EQ(line->second[3], scanning::shownName(row));
+      }
       ++compared;
     }
   }
