@@ -93,7 +93,7 @@ std::optional<std::string> removeCache(const DiskItem& item, const RemovalServic
 }  // namespace
 
 RemovalServices RemovalServices::real() {
-  return {Deletion::real(), ScratchServices::real(), platform::userTrash(home()), Git::path()};
+  return {Deletion::real(), ScratchServices::real(), platform::userTrash(home()), Git::path(), {}};
 }
 
 std::optional<std::string> remove(const DiskItem& item, const Context& context, const RemovalServices& services) {

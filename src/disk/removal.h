@@ -6,6 +6,7 @@
 #include "disk/disk_context.h"
 #include "disk/disk_item.h"
 #include "disk/scratch.h"
+#include "platform/remove_tree.h"
 #include "platform/trash.h"
 
 #include <optional>
@@ -19,6 +20,9 @@ struct RemovalServices {
   ScratchServices scratch;          // asks whether a session is still closed
   platform::TrashPlaces trash;      // where uncommitted worktrees go
   std::optional<std::string> git;   // absent: git was not found
+  // Told of a worktree's path just before it is moved aside, then of each folder its deletion
+  // opens; tests change the tree there. Empty in use.
+  platform::OpeningFolder touching;
 
   static RemovalServices real();
 };

@@ -6,12 +6,15 @@
 #include "disk/folder_names.h"
 #include "disk/transcript_cwd.h"
 #include "platform/bounded_probe.h"
+#include "platform/dir_listing.h"
 #include "platform/file_start.h"
 #include "platform/files.h"
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 namespace Disk {
 
@@ -94,6 +97,43 @@ std::optional<std::string> repositoryOf(std::string folder) {
   return std::nullopt;
 }
 
+// A repository found, with what tells it apart from the same folder reached by another path.
+struct Found {
+  std::string path;
+  std::optional<platform::FileId> id;  // absent when it cannot be opened
+  bool real = false;  // the path leads there through no symbolic link
+};
+
+std::optional<Found> findRepository(const std::string& candidate) {
+  std::optional<std::string> repository = repositoryOf(candidate);
+  if (!repository) return std::nullopt;
+  std::optional<platform::Folder> folder = platform::Folder::openBelow(*repository, {});
+  std::error_code error;
+  const bool real = std::filesystem::canonical(*repository, error).native() == *repository && !error;
+  return Found{std::move(*repository), folder ? folder->identity() : std::nullopt, real};
+}
+
+bool preferred(const Found& one, const Found& other) {
+  return one.real != other.real ? one.real : one.path < other.path;
+}
+
+// One path per repository folder: the one without a link when there is one, else the first by
+// bytes; sorted by bytes.
+std::vector<std::string> onePathEach(const std::vector<Found>& repositories) {
+  std::set<std::string> paths;
+  std::unordered_map<platform::FileId, const Found*> chosen;
+  for (const Found& repository : repositories) {
+    if (!repository.id) {
+      paths.insert(repository.path);
+      continue;
+    }
+    const Found*& kept = chosen.try_emplace(*repository.id, &repository).first->second;
+    if (preferred(repository, *kept)) kept = &repository;
+  }
+  for (const auto& [id, repository] : chosen) paths.insert(repository->path);
+  return {paths.begin(), paths.end()};
+}
+
 }  // namespace
 
 ProjectFolders& folderOfProject() {
@@ -109,15 +149,15 @@ std::vector<std::string> repositories(const std::vector<std::string>& extra, con
                                       ProjectFolders& known) {
   std::vector<std::string> candidates = extra;
   addProjectFolders(home, known, candidates);
-  std::set<std::string> found;
+  std::vector<Found> repositories;
   for (const std::string& candidate : std::set<std::string>(candidates.begin(), candidates.end())) {
     if (!isPlainFolder(candidate)) continue;
     // Working folders may lie on a mount that stopped answering: such a folder gives no repository.
-    auto repository = platform::boundedProbe("repository " + candidate, [candidate] { return repositoryOf(candidate); })
+    auto repository = platform::boundedProbe("repository " + candidate, [candidate] { return findRepository(candidate); })
                           .value_or(std::nullopt);
-    if (repository) found.insert(*repository);
+    if (repository) repositories.push_back(std::move(*repository));
   }
-  return {found.begin(), found.end()};
+  return onePathEach(repositories);
 }
 
 }  // namespace Disk

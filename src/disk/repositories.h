@@ -18,7 +18,8 @@ struct ProjectFolders {
 ProjectFolders& folderOfProject();
 
 // The repositories holding the given folders or the working folders of the projects under
-// ~/.claude/projects; distinct and sorted by bytes.
+// ~/.claude/projects, sorted by bytes. A folder reached by several paths (through a symbolic link)
+// is given once, by the path without a link when there is one.
 std::vector<std::string> repositories(const std::vector<std::string>& extra);
 std::vector<std::string> repositories(const std::vector<std::string>& extra, const std::string& home,
                                       ProjectFolders& known);

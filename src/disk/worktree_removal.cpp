@@ -3,7 +3,6 @@
 #include "common/path_text.h"
 #include "common/plain_path.h"
 #include "common/utf8.h"
-#include "discovery/shell.h"
 #include "discovery/worktree.h"
 #include "disk/worktrees.h"
 #include "platform/bounded_probe.h"
@@ -11,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/mount_points.h"
 #include "platform/remove_tree.h"
+#include "platform/set_aside.h"
 #include "platform/trash.h"
 
 #include <filesystem>
@@ -42,7 +42,8 @@ std::optional<std::string> canonical(const std::string& path) {
 
 // What the removal acts through, found just before it acts: the folder that holds the worktree
 // and the worktree itself, both opened from the repository down without following a link, so that
-// git and the Trash reach these very folders whatever a name on the way is swapped for by then.
+// the deletion and the Trash reach these very folders whatever a name on the way is swapped for by
+// then.
 struct Checked {
   platform::Folder holder;  // <repository>/.claude/worktrees
   platform::Folder folder;  // the worktree
@@ -65,30 +66,78 @@ std::optional<Checked> check(const std::string& path, const std::string& reposit
   return checked;
 }
 
-// Clean: git removes it, after lifting a lock that no running agent holds. git starts inside the
-// opened worktree and is handed ".", so it can only match this very folder against its records.
-std::optional<std::string> removeWithGit(const Checked& checked, const std::optional<std::string>& git) {
-  if (!git) return "git was not found";
-  const std::string repository = "--git-dir=" + parentFolder(checked.own->worktrees);
-  const int inside = checked.folder.descriptor();
-  if (checked.records && platform::exists(*checked.records + "/locked"))
-    Shell::failure(*git, {repository, "worktree", "unlock", "."}, inside);
-  return Shell::failure(*git, {repository, "worktree", "remove", "."}, inside);
+// The checked worktree under a private name beside its own, or why it stays where it is.
+struct Aside {
+  std::string name;
+  std::optional<RemovalOutcome> refused;
+};
+
+// Everything after this acts on the worktree as set aside, through the folders opened for the
+// check: a link put at its name meanwhile leads nowhere.
+Aside setAside(const Checked& checked, const std::string& path, const RemovalServices& services,
+               const std::string& failed) {
+  if (services.touching) services.touching(path);
+  platform::Aside aside = platform::setAside(checked.holder, lastPathComponent(path), checked.folder);
+  if (aside.replaced) return {{}, RemovalOutcome{kChanged}};
+  if (aside.failure) return {{}, RemovalOutcome{failed + *aside.failure}};
+  return {std::move(aside.name), std::nullopt};
+}
+
+void putBack(const Checked& checked, const std::string& holding, const std::string& path) {
+  platform::putBack(checked.holder, holding, lastPathComponent(path), checked.folder);
+}
+
+// What git's own removal checks before it acts, asked again of the folder set aside: no lock an
+// agent holds, and nothing modified or untracked. Absent when it still holds.
+std::optional<RemovalOutcome> changedSinceChecked(const Checked& checked, const std::string& git) {
+  if (auto reason = lockOfRecord(checked.own->worktrees + "/" + checked.own->id))
+    return RemovalOutcome{kChanged, DiskItem::State::busy(*reason)};
+  const std::optional<bool> clean = isClean(git, checked.folder);
+  if (!clean) return RemovalOutcome{kChanged, DiskItem::State::busy(std::string(kUnreadInTime))};
+  if (!*clean) return RemovalOutcome{kChanged, DiskItem::State::uncommitted()};
+  return std::nullopt;
+}
+
+// git's record of the worktree, reached from its repository down without following a link. The
+// branch stays, as git's own removal leaves it; a record left behind is harmless (git prunes it).
+void dropRecord(const RecordFolder& own) {
+  std::optional<platform::Folder> worktrees = platform::Folder::openBelow(own.repository, {".git", "worktrees"});
+  if (worktrees) platform::removeTreeIn(*worktrees, own.id, own.worktrees + "/" + own.id);
+}
+
+// Clean: deleted for good, then its record goes, as git would do it; but git deletes by path,
+// and a link swapped in for the worktree while it works would lead it into another folder.
+RemovalOutcome deleteWorktree(const Checked& checked, const std::string& path, const RemovalServices& services) {
+  if (!services.git) return {"git was not found"};
+  Aside aside = setAside(checked, path, services, "Could not delete " + path + ": ");
+  if (aside.refused) return *aside.refused;
+  if (auto changed = changedSinceChecked(checked, *services.git)) {
+    putBack(checked, aside.name, path);
+    return *changed;
+  }
+  if (auto failure = platform::removeTreeIn(checked.holder, aside.name, path, services.touching)) {
+    putBack(checked, aside.name, path);  // what is left shows again where it was, with the reason
+    return {failure};
+  }
+  dropRecord(*checked.own);
+  return {};
 }
 
 // With changes: to the Trash whole, then only its own record goes. git's prune is not run: it
 // would drop the records of every other worktree of the repository whose folder is missing too.
-std::optional<std::string> moveWorktreeToTrash(const Checked& checked, const std::string& path,
-                                               const RemovalServices& services) {
-  if (auto failure = platform::moveToTrash(checked.holder, lastPathComponent(path), path, services.trash))
-    return failure;
-  if (services.git && checked.own)
-    platform::removeTree(checked.own->worktrees, checked.own->id);  // a leftover record is harmless
-  return std::nullopt;
+RemovalOutcome moveWorktreeToTrash(const Checked& checked, const std::string& path, const RemovalServices& services) {
+  Aside aside = setAside(checked, path, services, "Could not move " + path + " to the Trash: ");
+  if (aside.refused) return *aside.refused;
+  if (auto failure = platform::moveToTrash(checked.holder, aside.name, path, services.trash)) {
+    putBack(checked, aside.name, path);
+    return {failure};
+  }
+  if (services.git && checked.own) dropRecord(*checked.own);
+  return {};
 }
 
-// git deletes ignored files as well, and the Trash would take a mount along into it: a worktree
-// with another file system mounted inside stays whole.
+// A clean worktree goes with its ignored files, and the Trash would take a mount along into it: a
+// worktree with another file system mounted inside stays whole.
 std::optional<std::string> mountInside(const Checked& checked) {
   if (checked.mounts.empty()) return std::nullopt;
   return "Nothing was removed: another file system is mounted at " + checked.mounts.front();
@@ -109,7 +158,8 @@ std::optional<RecordFolder> ownRecordFolder(const std::string& path, const std::
   // Relative gitdir values leave ".." in records: only resolved paths compare.
   auto real = canonical(*records);
   auto worktrees = canonical(repository + "/.git/worktrees");
-  if (!real || !worktrees || real->size() <= worktrees->size() + 1 ||
+  auto main = canonical(repository);
+  if (!real || !worktrees || !main || real->size() <= worktrees->size() + 1 ||
       real->compare(0, worktrees->size(), *worktrees) != 0 || (*real)[worktrees->size()] != '/')
     return std::nullopt;
   std::string id = real->substr(worktrees->size() + 1);
@@ -121,7 +171,7 @@ std::optional<RecordFolder> ownRecordFolder(const std::string& path, const std::
   auto named = canonical(!value.empty() && value.front() == '/' ? value : *real + "/" + value);
   auto own = canonical(path + "/.git");
   if (!named || !own || *named != *own) return std::nullopt;
-  return RecordFolder{*worktrees, std::move(id)};
+  return RecordFolder{*main, *worktrees, std::move(id)};
 }
 
 RemovalOutcome removeWorktree(const DiskItem& item, const Context& context, const RemovalServices& services) {
@@ -140,7 +190,7 @@ RemovalOutcome removeWorktree(const DiskItem& item, const Context& context, cons
   const bool clean = item.state.kind == DiskItem::State::Case::removable;
   if (!*checked || (clean && !(*checked)->own)) return {kChanged};
   if (auto mounted = mountInside(**checked)) return {mounted};
-  return {clean ? removeWithGit(**checked, services.git) : moveWorktreeToTrash(**checked, path, services)};
+  return clean ? deleteWorktree(**checked, path, services) : moveWorktreeToTrash(**checked, path, services);
 }
 
 }  // namespace Disk

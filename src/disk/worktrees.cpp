@@ -71,11 +71,15 @@ bool runsClaude(std::int32_t pid) {
 // Clean only when git ran to a normal end and listed nothing: a git that failed, never started or
 // was stopped could not check the worktree. Absent when git ran out of time: its files do not
 // answer.
-std::optional<bool> isClean(const std::string& git, const std::string& path) {
-  platform::SpawnResult status = platform::spawn(
-      {git, {"--no-optional-locks", "-C", path, "status", "--porcelain"}, {}, platform::PipedStream::output});
+std::optional<bool> isClean(platform::SpawnRequest request) {
+  request.arguments.insert(request.arguments.end(), {"status", "--porcelain"});
+  const platform::SpawnResult status = platform::spawn(request);
   if (status.timedOut) return std::nullopt;
   return status.exitStatus == 0 && status.output.empty();
+}
+
+std::optional<bool> isClean(const std::string& git, const std::string& path) {
+  return isClean({git, {"--no-optional-locks", "-C", path}, {}, platform::PipedStream::output});
 }
 
 // The text of git's lock file in the worktree's record folder; absent when there is none.
@@ -186,6 +190,14 @@ const std::vector<std::string>& agentFolders() {
 
 std::optional<std::string> lock(const std::optional<Worktree>& worktree) {
   return busyReason(lockText(worktree ? worktree->records() : std::nullopt));
+}
+
+std::optional<std::string> lockOfRecord(const std::string& records) { return busyReason(lockText(records)); }
+
+std::optional<bool> isClean(const std::string& git, const platform::Folder& folder) {
+  platform::SpawnRequest request{git, {"--no-optional-locks"}, {}, platform::PipedStream::output};
+  request.workingFolder = folder.descriptor();
+  return isClean(std::move(request));
 }
 
 std::optional<TimeStamp> lastTouched(const std::string& folder, const std::optional<std::string>& records) {

@@ -6,6 +6,7 @@
 #include "discovery/worktree.h"
 #include "disk/disk_context.h"
 #include "disk/disk_item.h"
+#include "platform/dir_listing.h"
 
 #include <optional>
 #include <string>
@@ -35,6 +36,13 @@ DiskItem worktree(const std::string& path, const std::string& repository, const 
 // The busy reason that git's lock on the worktree gives: an agent's lock counts only while that
 // agent runs.
 std::optional<std::string> lock(const std::optional<Worktree>& worktree);
+
+// The same for git's record folder of a worktree, given by path.
+std::optional<std::string> lockOfRecord(const std::string& records);
+
+// Whether git reports the worktree open as folder clean, as the decision above asks it; absent
+// when git ran out of time.
+std::optional<bool> isClean(const std::string& git, const platform::Folder& folder);
 
 // When the worktree last changed: the latest of the folder's, HEAD's and the index's times.
 std::optional<TimeStamp> lastTouched(const std::string& folder, const std::optional<std::string>& records);

@@ -109,6 +109,12 @@ std::optional<FileInfo> Folder::info(const std::string& name) const {
   return info;
 }
 
+std::optional<FileId> Folder::identity() const {
+  struct stat status;
+  if (::fstat(m_fd, &status) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 Folder::Folder(Folder&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_listed(std::exchange(other.m_listed, false)) {}
 

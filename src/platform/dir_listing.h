@@ -49,6 +49,8 @@ class Folder {
   std::optional<std::vector<DirEntry>> entries();
   // Properties of one direct entry, not following a link; absent when it cannot be read.
   std::optional<FileInfo> info(const std::string& name) const;
+  // The identity of this very folder; absent when it cannot be read.
+  std::optional<FileId> identity() const;
   // The open descriptor, for the platform calls that act through this folder (renameat, fchdir).
   int descriptor() const { return m_fd; }
 

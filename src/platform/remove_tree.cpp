@@ -59,6 +59,7 @@ std::optional<Mount> mountOf(int folder, const char* name, int flags) {
 // Keeps the first failure of a deletion that goes on past it; never leaves the item's mount.
 struct Outcome {
   Mount mount;  // the mount of the folder that holds the item
+  const OpeningFolder& opening;
   std::optional<std::string> first;
   void fail(const std::string& path, int error) {
     if (!first) first = failure(path, error);
@@ -149,6 +150,7 @@ void descend(std::vector<Level>& stack, int parent, const std::string& name, con
     outcome.fail(path, "the folders are nested too deeply");
     return;
   }
+  if (outcome.opening) outcome.opening(path);
   // Looked at before it is opened, so that not even the open reaches into another file system.
   if (!onItsMount(parent, name.c_str(), 0, path, outcome)) return;
   int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -196,6 +198,20 @@ void removeFolder(int top, const std::string& name, const std::string& path, Out
   }
 }
 
+// Deletes the entry name below the open folder: a file or a link by unlinking it, a folder with
+// everything in it.
+std::optional<std::string> removeEntry(int folder, const std::string& name, const std::string& path,
+                                       const OpeningFolder& opening) {
+  if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return std::nullopt;
+  if (errno != EISDIR) return failure(path, errno);
+  auto holder = mountOf(folder, "", AT_EMPTY_PATH);
+  if (!holder) return failure(path, errno);
+  Outcome outcome{*holder, opening, std::nullopt};
+  outcome.mount.root = false;  // the folder that holds the item may well be a mount point itself
+  removeFolder(folder, name, path, outcome);
+  return outcome.first;
+}
+
 }  // namespace
 
 std::optional<std::string> removeTree(const std::string& root, const std::string& relative) {
@@ -217,16 +233,13 @@ std::optional<std::string> removeTree(const std::string& root, const std::string
     Descriptor opened(next);
     std::swap(folder.fd, opened.fd);
   }
-  const std::string& name = parts->back();
-  if (::unlinkat(folder.fd, name.c_str(), 0) == 0 || errno == ENOENT) return std::nullopt;
-  if (errno != EISDIR) return failure(path, errno);
-  Outcome outcome;
-  auto holder = mountOf(folder.fd, "", AT_EMPTY_PATH);
-  if (!holder) return failure(path, errno);
-  outcome.mount = *holder;
-  outcome.mount.root = false;  // the folder that holds the item may well be a mount point itself
-  removeFolder(folder.fd, name, path, outcome);
-  return outcome.first;
+  return removeEntry(folder.fd, parts->back(), path, {});
+}
+
+std::optional<std::string> removeTreeIn(const Folder& parent, const std::string& name, const std::string& path,
+                                        const OpeningFolder& opening) {
+  if (!isPlainComponent(name)) return "Could not delete " + path + ": not a plain path";
+  return removeEntry(parent.descriptor(), name, path, opening);
 }
 
 }  // namespace platform

@@ -2,6 +2,9 @@
 // Deletion for good that never follows a symbolic link: a link met on the way or inside the tree
 // is removed as a link, and whatever it points to stays. Nor does it ever enter another mount: a
 // file system mounted inside the tree stays whole.
+#include "platform/dir_listing.h"
+
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,5 +17,14 @@ namespace platform {
 // not entered and makes the deletion fail. Keeps going past an entry it cannot delete and
 // returns the first failure; absent on success or when nothing is there.
 std::optional<std::string> removeTree(const std::string& root, const std::string& relative);
+
+// Told of each folder's path just before the deletion opens it; tests change the tree there.
+using OpeningFolder = std::function<void(const std::string& path)>;
+
+// The same for the entry name (a plain component) in an open folder; path names it in failures.
+// Nothing is reached by path: whatever a name above the entry is swapped for meanwhile, only what
+// lies below the open folder goes.
+std::optional<std::string> removeTreeIn(const Folder& parent, const std::string& name, const std::string& path,
+                                        const OpeningFolder& opening = {});
 
 }  // namespace platform

@@ -110,7 +110,8 @@ Attempt moveInto(const std::string& trash, const Source& source, const std::stri
   Descriptor info(::open((trash + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (files.fd < 0 || info.fd < 0) return {errorText(errno)};
   const std::string text = "[Trash Info]\nPath=" + trashInfoPath(pathField) + "\nDeletionDate=" + deletionDate() + "\n";
-  const std::string& base = source.name;
+  // Named as the entry was where it lay: it may have been set aside under a private name.
+  const std::string base = lastComponent(source.path);
   for (int n = 1; n <= kMostNames; ++n) {
     const std::string name = n == 1 ? base : base + "." + decimal(static_cast<std::uint64_t>(n));
     const std::string infoName = name + ".trashinfo";
@@ -185,7 +186,7 @@ std::optional<std::string> moveToTrash(const std::string& path, const TrashPlace
 std::optional<std::string> moveToTrash(const Folder& parent, const std::string& name, const std::string& path,
                                        const TrashPlaces& places) {
   auto failed = [&](const std::string& why) { return "Could not move " + path + " to the Trash: " + why; };
-  if (!isPlainAbsolute(path) || !isPlainComponent(name) || lastComponent(path) != name)
+  if (!isPlainAbsolute(path) || !isPlainComponent(name))
     return failed("not a plain absolute path");
   const Source source{parent.descriptor(), name, path};
   struct stat entry {};

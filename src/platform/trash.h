@@ -25,8 +25,9 @@ TrashPlaces userTrash(const std::string& home);
 // system, with its .trashinfo written first. Absent on success; else a reason to show, and the
 // entry has stayed where it was.
 std::optional<std::string> moveToTrash(const std::string& path, const TrashPlaces& places);
-// The same for the entry name in an open folder, which path names: the entry leaves that very
-// folder, whatever a name on the way to it leads to by now. path is what the .trashinfo records.
+// The same for the entry name in an open folder: the entry leaves that very folder, whatever a
+// name on the way to it leads to by now. path is where it lay for the user (name may be a private
+// name it was set aside under): the .trashinfo records it, and the Trash names it by its end.
 std::optional<std::string> moveToTrash(const Folder& parent, const std::string& name, const std::string& path,
                                        const TrashPlaces& places);
 

@@ -90,7 +90,8 @@ TEST_F(StoreOverTheDisk, ALinkBelowTheRepositoryIsNeitherListedNorActedThrough) 
                                   {},
                                   {at.home + "/.local/share/Trash", platform::userId(),
                                    [](const std::string&) { return std::optional<std::string>(); }},
-                                  git};
+                                  git,
+                                  {}};
     services.core.worktrees = [&](const Disk::Context& context) { return Disk::worktrees(context, {at.repo}, git); };
     services.core.measure = [](const std::vector<std::string>& paths) { return FolderSize::measure(paths); };
     services.core.remove = [&](const DiskItem& item, const Disk::Context& context) {

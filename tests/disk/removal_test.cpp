@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -145,7 +148,7 @@ TEST_F(WorktreeRemoval, StillBusyGivesTheReasonAndTouchesNothing) {
   EXPECT_EQ(readText(used + "/file.txt"), "changed\n");
 }
 
-TEST_F(WorktreeRemoval, LockedAndCleanIsUnlockedAndRemovedByGitKeepingTheBranch) {
+TEST_F(WorktreeRemoval, LockedAndCleanIsRemovedWithItsRecordKeepingTheBranch) {
   const std::string path = add("stale");
   // An agent's lock whose process is gone does not make the worktree busy.
   ASSERT_EQ(runGit({"-C", repo, "worktree", "lock", "--reason", "claude agent (pid 999999999)", path}), std::nullopt);
@@ -154,9 +157,109 @@ TEST_F(WorktreeRemoval, LockedAndCleanIsUnlockedAndRemovedByGitKeepingTheBranch)
 
   EXPECT_EQ(remove(item), std::nullopt);
   EXPECT_FALSE(present(path));
+  EXPECT_TRUE(fs::is_empty(repo + "/.claude/worktrees"));  // nothing left under a private name
   EXPECT_FALSE(present(records("stale")));
   EXPECT_EQ(runGit({"-C", repo, "rev-parse", "-q", "--verify", "refs/heads/worktree-stale"}), std::nullopt);
+  // git no longer counts the branch as checked out anywhere.
+  EXPECT_EQ(runGit({"-C", repo, "branch", "-d", "worktree-stale"}), std::nullopt);
   EXPECT_FALSE(present(trash));
+}
+
+// git deletes a worktree by its path, one folder after another: a link put in its place meanwhile
+// would lead it into the folders of another. Whenever a link is swapped in, at the worktree's name
+// or at the private name it is deleted under, what the link leads to stays whole.
+TEST_F(WorktreeRemoval, ALinkSwappedInWhileDeletingLeadsNowhere) {
+  for (const char* folder : {"a", "b", "c"}) writeFile(repo + "/" + folder + "/file", "x\n");
+  ASSERT_EQ(runGit({"-C", repo, "add", "a", "b", "c"}), std::nullopt);
+  ASSERT_EQ(runGit({"-C", repo, "commit", "-q", "-m", "folders"}), std::nullopt);
+  const std::string victim = tmp / "victim";
+  const std::string worktrees = repo + "/.claude/worktrees/";
+  auto holding = [&] {
+    for (const auto& entry : fs::directory_iterator(worktrees))
+      if (entry.path().filename().native().starts_with(".tavlin-removing-")) return entry.path().native();
+    return std::string();
+  };
+  // The removal is told of the worktree before it is set aside (0), as its deletion opens it (1),
+  // and before each of its three folders (2 to 4).
+  enum class At { name, privateName };
+  for (At at : {At::name, At::privateName})
+    for (int when = at == At::name ? 0 : 1; when <= 4; ++when) {
+      const std::string name = (at == At::name ? "n" : "p") + std::to_string(when);
+      SCOPED_TRACE(name);
+      for (const char* folder : {"a", "b", "c"}) writeFile(victim + "/" + folder + "/file", "keep\n");
+      const std::string path = add(name);
+      const DiskItem item = listed(path);
+      ASSERT_EQ(item.state, State::removable());
+      int calls = 0;
+      services.touching = [&](const std::string&) {
+        if (calls++ != when) return;
+        const std::string swapped = at == At::name ? path : holding();
+        ASSERT_FALSE(swapped.empty());
+        if (present(swapped)) fs::rename(swapped, tmp / ("moved-" + name));
+        fs::create_directory_symlink(victim, swapped);
+      };
+
+      const std::optional<std::string> outcome = remove(item);
+      for (const char* folder : {"a", "b", "c"}) EXPECT_EQ(readText(victim + "/" + folder + "/file"), "keep\n");
+      if (at == At::privateName) {  // the worktree was taken from under the removal
+        for (std::string left = holding(); !left.empty(); left = holding()) fs::remove(left);
+        continue;
+      }
+      EXPECT_EQ(calls, when == 0 ? 1 : 5);
+      EXPECT_EQ(outcome, when == 0 ? std::optional(kChanged) : std::nullopt);
+      EXPECT_TRUE(fs::is_symlink(path));
+      EXPECT_EQ(present(records(name)), when == 0);
+      EXPECT_TRUE(holding().empty());
+    }
+}
+
+// A worktree with changes leaves for the Trash only as the very folder that was checked.
+TEST_F(WorktreeRemoval, ALinkSwappedInBeforeTheTrashLeadsNowhere) {
+  const std::string dirty = addDirty("dirty");
+  writeFile(tmp / "victim/keep", "keep\n");
+  const DiskItem item = listed(dirty);
+  ASSERT_EQ(item.state, State::uncommitted());
+  services.touching = [&](const std::string&) {
+    fs::rename(dirty, tmp / "moved");
+    fs::create_directory_symlink(tmp / "victim", dirty);
+  };
+  EXPECT_EQ(remove(item), kChanged);
+  EXPECT_TRUE(fs::is_symlink(dirty));
+  EXPECT_EQ(readText(tmp / "victim/keep"), "keep\n");
+  EXPECT_FALSE(present(trash + "/files/dirty"));
+  EXPECT_TRUE(present(records("dirty") + "/gitdir"));
+}
+
+// What git checks before it removes a worktree is asked again once the worktree is set aside: a
+// change made just before puts it back whole, and its row shows how it stands now.
+TEST_F(WorktreeRemoval, AChangeJustBeforeTheDeletionPutsItBack) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    State now;
+  } rows[] = {
+      {"modified", [](const std::string& path) { writeFile(path + "/file.txt", "changed\n"); }, State::uncommitted()},
+      {"untracked", [](const std::string& path) { writeFile(path + "/new.txt", "new\n"); }, State::uncommitted()},
+      {"locked", [](const std::string& path) { EXPECT_EQ(runGit({"-C", path, "worktree", "lock", "."}), std::nullopt); },
+       State::busy("Locked in git")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = add(row.name);
+    const DiskItem item = listed(path);
+    ASSERT_EQ(item.state, State::removable());
+    bool changed = false;
+    services.touching = [&](const std::string&) {
+      if (!std::exchange(changed, true)) row.change(path);
+    };
+    EXPECT_EQ(Disk::removeItem(item, {}, services), (Disk::RemovalOutcome{kChanged, row.now}));
+    EXPECT_TRUE(present(path + "/file.txt"));
+    EXPECT_TRUE(present(records(row.name) + "/gitdir"));
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(repo + "/.claude/worktrees")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"locked", "modified", "untracked"}));
 }
 
 TEST_F(WorktreeRemoval, UncommittedGoesToTheTrashAndOnlyItsOwnRecordGoes) {

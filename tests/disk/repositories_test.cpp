@@ -1,6 +1,7 @@
 #include "disk/repositories.h"
 
 #include "disk/transcript_cwd.h"
+#include "disk/worktrees.h"
 #include "support/git_sandbox.h"
 #include "support/stuck_mount.h"
 #include "support/temp_folder.h"
@@ -98,6 +99,34 @@ TEST_F(Repositories, DistinctAndSorted) {
   const std::string other = tmp / "another";
   ASSERT_EQ(runGit({"init", "-q", other}), std::nullopt);
   EXPECT_EQ(found({repo + "/", other, repo}), (std::vector<std::string>{other, repo}));
+}
+
+// A transcript's working folder may name the repository through a link: one path per folder, the
+// one without a link wherever it is known, so that each worktree is listed once.
+TEST_F(Repositories, AFolderReachedThroughALinkIsFoundOnce) {
+  const std::string link = tmp / "link";
+  const std::string alsoLink = tmp / "also-link";
+  std::filesystem::create_directory_symlink(repo, link);
+  std::filesystem::create_directory_symlink(repo, alsoLink);
+  const struct {
+    std::vector<std::string> extra;
+    std::string kept;
+  } rows[] = {
+      {{link, repo}, repo},
+      {{link + "/src", repo + "/src"}, repo},
+      {{link, alsoLink}, alsoLink},
+      {{link + "/src"}, link},
+  };
+  for (const auto& row : rows) {
+    const std::vector<std::string> repositories = found(row.extra);
+    EXPECT_EQ(repositories, std::vector<std::string>{row.kept}) << ::testing::PrintToString(row.extra);
+    std::vector<std::string> ids;
+    for (const DiskItem& item : Disk::worktrees({}, repositories, git)) ids.push_back(item.id);
+    EXPECT_EQ(ids, std::vector<std::string>{row.kept + "/.claude/worktrees/agent"});
+  }
+
+  transcript("-p-link", "a.jsonl", line(link));
+  EXPECT_EQ(found({repo}), std::vector<std::string>{repo});
 }
 
 TEST_F(Repositories, ReadsProjectTranscripts) {

@@ -93,6 +93,8 @@ TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {
   add("a", "worktree-a");
   add("c", "worktree-c", other);
   add(".hidden", "worktree-hidden");
+  // What a removal that did not finish leaves: a worktree set aside under a private name.
+  fs::create_directories(repo + "/.claude/worktrees/.tavlin-removing-0123456789abcdef/src");
   writeFile(repo + "/.claude/worktrees/notes.txt", "a file\n");
   // A link to a worktree is no worktree: removing it would remove the one it leads to.
   fs::create_directory_symlink(repo + "/.claude/worktrees/a", repo + "/.claude/worktrees/z-link");
@@ -216,7 +218,7 @@ TEST_F(Worktrees, RecordsThatStopAnsweringMakeItBusy) {
   EXPECT_EQ(item.state, State::busy("Its files could not be read in time"));
   EXPECT_EQ(item.detail, "repo");
 
-  const Disk::RemovalServices services{{tmp / "home", std::nullopt, nullptr}, {}, {tmp / "Trash", 0, nullptr}, git};
+  const Disk::RemovalServices services{{tmp / "home", std::nullopt, nullptr}, {}, {tmp / "Trash", 0, nullptr}, git, {}};
   EXPECT_EQ(Disk::remove(item, {}, services), "Its files could not be read in time");
   EXPECT_TRUE(fs::exists(path + "/.git"));
   EXPECT_FALSE(fs::exists(tmp / "Trash"));

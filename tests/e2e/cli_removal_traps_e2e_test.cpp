@@ -65,6 +65,24 @@ TEST_F(RemovalTrapsE2E, ALinkAmongTheWorktreesIsNoWorktree) {
   EXPECT_EQ(readText(worktrees + "clean/README"), "hello\n");
 }
 
+// A session that worked in the repository through a linked path names it a second way: each of its
+// worktrees is still listed once, by the path without the link.
+TEST_F(RemovalTrapsE2E, ARepositoryReachedThroughALinkListsItsWorktreesOnce) {
+  const std::string linked = user->home() + "/linked";
+  fs::create_directory_symlink(user->home() + "/repo", linked);
+  writeFile(user->home() + "/.claude/projects/-linked/" + kSession + ".jsonl",
+            R"({"type":"user","cwd":")" + linked + R"(","sessionId":")" + kSession + "\"}\n");
+  user->own(user->home());
+  ::lchown(linked.c_str(), user->uid(), user->gid());
+
+  const ThrowawayUser::Finished listed = tavlin({"--disk"});
+  EXPECT_EQ(listed.status, 0);
+  std::vector<std::string> worktreeLines;
+  for (const std::string& line : lines(listed.output))
+    if (line.starts_with("worktree\t")) worktreeLines.push_back(line.substr(line.rfind('\t') + 1));
+  EXPECT_EQ(worktreeLines, std::vector<std::string>{worktrees + "clean"}) << listed.output;
+}
+
 // A link at each place below the repository, leading to folders of the home: nothing behind it is
 // listed, and its path names nothing to remove. A link inside a worktree goes with it, alone.
 TEST_F(RemovalTrapsE2E, ALinkBelowTheRepositoryIsNeitherListedNorRemoved) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
@@ -95,4 +96,31 @@ TEST(RemoveTree, NeverEntersAnotherMount) {
   EXPECT_FALSE(present(tmp / "root/bound/beside"));  // the rest of the item still goes
   EXPECT_EQ(readText(tmp / "precious/file"), "keep\n");
   EXPECT_EQ(readText(tmp / "root/tmpfs/mnt/file"), "keep\n");
+}
+
+// Through an open folder, the deletion reaches only what lies below it: a link put in place of
+// that folder, or of the item, after it was opened leads nowhere.
+TEST(RemoveTree, BelowAnOpenFolderALinkSwappedInLeadsNowhere) {
+  TempFolder tmp;
+  for (const char* file : {"root/tree/a/file", "root/tree/b/file", "outside/tree/a/file", "outside/tree/b/file"})
+    writeFile(tmp / file, "x\n");
+  auto root = platform::Folder::open(tmp / "root");
+  ASSERT_TRUE(root);
+  std::vector<std::string> opened;
+  auto swapRoot = [&](const std::string& path) {
+    if (opened.empty()) {
+      fs::rename(tmp / "root", tmp / "moved");
+      fs::create_directory_symlink(tmp / "outside", tmp / "root");
+    }
+    opened.push_back(path);
+  };
+
+  EXPECT_EQ(platform::removeTreeIn(*root, "tree", tmp / "root/tree", swapRoot), std::nullopt);
+  std::sort(opened.begin() + 1, opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{tmp / "root/tree", tmp / "root/tree/a", tmp / "root/tree/b"}));
+  EXPECT_TRUE(fs::is_empty(tmp / "moved"));
+  EXPECT_TRUE(present(tmp / "outside/tree/a/file"));
+  EXPECT_TRUE(present(tmp / "outside/tree/b/file"));
+
+  for (const char* name : {"", ".", "..", "a/b"}) EXPECT_TRUE(platform::removeTreeIn(*root, name, name)) << name;
 }
