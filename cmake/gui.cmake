@@ -1,9 +1,9 @@
 # The Qt side, one library per folder as in the core (cmake/layers.cmake), each seeing only what it
-# may: the controls only Qt; the bridge, the one class that knows both the store and Qt, the core
-# and Qt's core; the panel and the tour the controls, the bridge and the core, but not each other;
-# gui, the composition root, everything. The tests link these libraries; the executable loads the
-# module below only when it needs a picture or the application, so the command line never pays
-# for loading Qt. The core libraries never link them.
+# may: the controls Qt and common's plain text helpers; the bridge, the one class that knows both
+# the store and Qt, the core and Qt's core; the panel and the tour the controls, the bridge and
+# the core, but not each other; gui, the composition root, everything. The tests link these
+# libraries; the executable loads the module below only when it needs a picture or the
+# application, so the command line never pays for loading Qt. The core libraries never link them.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus Network)
 
 # Qt's headers take most of each file's compile time; parsed once per target instead.
@@ -22,7 +22,7 @@ function(tavlin_widget_layer name folder)
   target_link_libraries(${name} PRIVATE tavlin_qt_text)
 endfunction()
 
-tavlin_widget_layer(tavlin_controls controls Qt6::Widgets Qt6::Svg)
+tavlin_widget_layer(tavlin_controls controls tavlin_common Qt6::Widgets Qt6::Svg)
 tavlin_layer(tavlin_bridge bridge tavlin_app Qt6::Core)
 set_target_properties(tavlin_bridge PROPERTIES AUTOMOC ON)
 target_link_libraries(tavlin_bridge PRIVATE tavlin_qt_text)

@@ -3,9 +3,11 @@
 #include "app/cli_words.h"
 
 #include "common/utf8.h"
+#include "platform/descriptor_output.h"
 #include "platform/worker_process.h"
 
-#include <iostream>
+#include <cstdio>
+#include <ostream>
 
 namespace CLI {
 
@@ -28,7 +30,13 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, const Serv
 int run(const std::vector<std::string>& arguments) {
   // A probe stuck on a hung mount would keep this process from ever ending: the words run in a
   // worker that can be left behind once it has reported.
-  return platform::runInWorker([&arguments] { return run(arguments, std::cout, Services::real()); });
+  const platform::WorkerEnd end = platform::runInWorker([&arguments] {
+    platform::DescriptorOutput written(platform::kStandardOutput);
+    std::ostream out(&written);
+    const int status = run(arguments, out, Services::real());
+    return written.failure() ? detail::lostOutput(*written.failure()) : status;
+  });
+  return end.lostOutput ? detail::lostOutput(*end.lostOutput) : end.status;
 }
 
 }  // namespace CLI
@@ -40,10 +48,19 @@ std::optional<std::string> soleOperand(const std::vector<std::string>& arguments
   return arguments[1];
 }
 
+std::string shown(std::string_view text) { return controlsAsSpaces(directionControlsAsMarks(text)); }
+
 std::string operands(const std::vector<std::string>& arguments) {
   std::string joined;
   for (std::size_t i = 1; i < arguments.size(); ++i) joined += (i > 1 ? " " : "") + arguments[i];
-  return controlsAsSpaces(joined);
+  return shown(joined);
+}
+
+int lostOutput(const std::string& reason) {
+  const std::string text = "tavlin: could not write the output: " + reason + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+  return 1;
 }
 
 void line(std::ostream& out, std::string_view text) {

@@ -25,7 +25,9 @@ struct Services {
 // a bad or unknown operand, 0 for every other outcome.
 int run(const std::vector<std::string>& arguments, std::ostream& out, const Services& services);
 // On standard output with the real services, in a worker process that this one leaves behind
-// when a probe of it is stuck for good. Call it before any thread exists.
+// when a probe of it is stuck for good. Call it before any thread exists. Output that could not be
+// written (a full disk; not a reader that closed its pipe) ends with status 1 and the one line
+// that goes to standard error.
 int run(const std::vector<std::string>& arguments);
 
 }  // namespace CLI

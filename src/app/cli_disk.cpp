@@ -6,6 +6,8 @@
 #include "common/utf8.h"
 #include "disk/disk_listing.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string kindName(DiskItem::Kind kind) {
@@ -21,24 +23,28 @@ std::string stateText(const DiskItem::State& state) {
   switch (state.kind) {
     case DiskItem::State::Case::removable: return "removable";
     case DiskItem::State::Case::uncommitted: return "uncommitted, to the Trash";
-    case DiskItem::State::Case::busy: return "in use: " + controlsAsSpaces(state.reason);
+    case DiskItem::State::Case::busy: return "in use: " + CLI::detail::shown(state.reason);
   }
   return "?";
 }
 
-// Titles, paths and reasons come from outside; controlsAsSpaces keeps each on its one line. The
-// identifier is escaped instead, so that "--remove" can be handed exactly what was printed.
+// Titles, paths and reasons come from outside: each is printed in its shown form. The identifier
+// is escaped instead, so that "--remove" can be handed exactly what was printed.
 std::string itemLine(const DiskItem& item) {
-  return kindName(item.kind) + "\t" + formatBytes(item.bytes.value_or(0)) + "\t" + controlsAsSpaces(item.title) +
-         "\t" + controlsAsSpaces(item.detail) + "\t" + stateText(item.state) + "\t" + escapeControls(item.id);
+  using CLI::detail::shown;
+  return kindName(item.kind) + "\t" + formatBytes(item.bytes.value_or(0)) + "\t" + shown(item.title) + "\t" +
+         shown(item.detail) + "\t" + stateText(item.state) + "\t" + escapeControls(item.id);
 }
 
-// Matched by the printed form alone: a raw identifier that happened to equal another item's
-// printed one must not stand in for it.
-std::optional<DiskItem> findIn(std::vector<DiskItem> items, const std::string& printed) {
-  for (DiskItem& item : items)
-    if (escapeControls(item.id) == printed) return std::move(item);
-  return std::nullopt;
+// The items that an operand names: by the identifier as "--disk" printed it, or by the identifier
+// itself (a path as it stands) where the two differ.
+std::vector<DiskItem> named(std::vector<DiskItem> items, const std::string& operand) {
+  std::vector<DiskItem> found;
+  for (DiskItem& item : items) {
+    const bool same = std::any_of(found.begin(), found.end(), [&](const DiskItem& kept) { return kept.id == item.id; });
+    if (!same && (escapeControls(item.id) == operand || item.id == operand)) found.push_back(std::move(item));
+  }
+  return found;
 }
 
 }  // namespace
@@ -62,19 +68,26 @@ int disk(std::ostream& out, const CLI::Services& services) {
 int remove(const std::vector<std::string>& arguments, std::ostream& out, const CLI::Services& services) {
   const CoreServices& core = services.core;
   const Disk::Context context = core.context();
-  std::optional<DiskItem> item;
-  if (const std::optional<std::string> id = soleOperand(arguments)) {
+  std::vector<DiskItem> found;
+  if (const std::optional<std::string> operand = soleOperand(arguments)) {
     // Worktrees are searched before scratch items; the scratch search (which runs du) only when
-    // no worktree has the identifier.
-    item = findIn(core.worktrees(context), *id);
-    if (!item) item = findIn(core.scratch(context), *id);
+    // no worktree is named. A worktree's identifier is its absolute path and a scratch item's
+    // begins "scratch:", in both forms, so no operand names one of each.
+    found = named(core.worktrees(context), *operand);
+    if (found.empty()) found = named(core.scratch(context), *operand);
   }
-  if (!item) {
+  if (found.size() > 1) {
+    // One item's printed identifier is another's own: either could be the one meant.
+    line(out, "names more than one item of --disk: " + operands(arguments));
+    return 1;
+  }
+  if (found.empty()) {
     line(out, "not a worktree or scratch item of --disk: " + operands(arguments));
     return 1;
   }
-  const std::optional<std::string> reason = core.remove(*item, context).reason;
-  line(out, controlsAsSpaces(reason ? "not removed: " + *reason : "removed " + item->title));
+  const DiskItem& item = found.front();
+  const std::optional<std::string> reason = core.remove(item, context).reason;
+  line(out, shown(reason ? "not removed: " + *reason : "removed " + item.title));
   return 0;
 }
 

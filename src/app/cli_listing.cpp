@@ -10,13 +10,14 @@ namespace {
 constexpr std::size_t kCommandCharacters = 60;
 constexpr std::size_t kSessionCharacters = 8;
 
-// Names, titles and commands come from outside; controlsAsSpaces keeps each on its one line.
+using CLI::detail::shown;
+
+// Names, titles and commands come from outside: each is printed in its shown form.
 std::string groupLine(const SessionGroup& group) {
-  std::string text = "  " + controlsAsSpaces(group.project) + " \u00b7 " +
-                     controlsAsSpaces(utf8Prefix(group.sessionID, kSessionCharacters)) + " \u00b7 " +
-                     controlsAsSpaces(group.title.value_or("-"));
+  std::string text = "  " + shown(group.project) + " \u00b7 " + shown(utf8Prefix(group.sessionID, kSessionCharacters)) +
+                     " \u00b7 " + shown(group.title.value_or("-"));
   if (group.worktree) {
-    text += " \u00b7 worktree " + controlsAsSpaces(group.worktree->label());
+    text += " \u00b7 worktree " + shown(group.worktree->label());
     if (group.worktree->missing) text += " (folder gone)";
   }
   return text;
@@ -25,9 +26,11 @@ std::string groupLine(const SessionGroup& group) {
 std::string processLine(const Proc& proc) {
   std::string ports;
   for (const std::string& port : proc.ports) ports += (ports.empty() ? ":" : " :") + port;
+  // Cut before the marks go in, so that a mark is never cut in half and the cut counts the
+  // command's own characters.
   const std::string command = controlsAsSpaces(proc.shortCommand());
   std::string text = "    " + std::to_string(proc.pid) + "\t" + humanAge(proc.age) + "\t" + formatBytes(proc.memory) +
-                     "\t" + controlsAsSpaces(ports) + "\t" + std::string(utf8Prefix(command, kCommandCharacters));
+                     "\t" + shown(ports) + "\t" + shown(utf8Prefix(command, kCommandCharacters));
   if (!proc.helpers.empty()) text += " (+" + std::to_string(proc.helpers.size()) + " helpers)";
   return text;
 }
@@ -44,7 +47,7 @@ std::string statusText(const RunningSession& session, TimeStamp now) {
   switch (session.status.kind) {
     case Kind::busy: return "working";
     case Kind::unknown: return "unknown";
-    case Kind::other: return controlsAsSpaces(session.status.text);
+    case Kind::other: return shown(session.status.text);
     case Kind::idle: break;
   }
   const std::optional<std::int64_t> idle = session.idleSeconds(now);
@@ -54,7 +57,7 @@ std::string statusText(const RunningSession& session, TimeStamp now) {
 std::string sessionLine(const RunningSession& session, TimeStamp now) {
   return "  " + std::to_string(session.process.pid) + "\t" + statusText(session, now) + "\topen " +
          humanAge(session.process.age) + "\t" + formatBytes(session.memory()) + "\t" +
-         std::to_string(session.procs.size()) + " bg\t" + controlsAsSpaces(session.title.value_or(session.project));
+         std::to_string(session.procs.size()) + " bg\t" + shown(session.title.value_or(session.project));
 }
 
 }  // namespace

@@ -12,11 +12,18 @@ namespace CLI::detail {
 
 // The one operand after the word; absent when there is none or more than one.
 std::optional<std::string> soleOperand(const std::vector<std::string>& arguments);
-// Every argument after the word, joined with single spaces, as an error line prints them (control
-// characters as spaces); empty when there is none.
+// Text from outside as a line shows it: control characters as spaces, so that it stays on its line
+// and sends the terminal no escape, and direction controls as marks such as "<U+202E>", so that it
+// cannot reorder the line around it.
+std::string shown(std::string_view text);
+// Every argument after the word, joined with single spaces, as an error line prints them (in their
+// shown form); empty when there is none.
 std::string operands(const std::vector<std::string>& arguments);
 // Writes text and a line feed at once.
 void line(std::ostream& out, std::string_view text);
+// Says on standard error that what was printed on standard output did not arrive, and why; the
+// exit status that says so (1).
+int lostOutput(const std::string& reason);
 
 // "--list-after": the wait its operand asks for (10 s when it does not read as a number), and the
 // wait itself in steps of at most an hour; NaN, zero and negative waits do not wait.

@@ -94,6 +94,21 @@ bool isWhitespace(char32_t value) {
 
 bool isControl(char32_t value) { return value < 0x20 || (value >= 0x7F && value <= 0x9F); }
 
+// The embeddings, overrides and isolates, and the invisible direction marks: each reorders the
+// text around it without being seen.
+bool isDirectionControl(char32_t value) {
+  return (value >= 0x202A && value <= 0x202E) || (value >= 0x2066 && value <= 0x2069) || value == 0x200E ||
+         value == 0x200F || value == 0x061C;
+}
+
+// "<U+202E>": the code point in at least four upper-case hexadecimal digits.
+std::string markOf(char32_t value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (; value > 0 || digits.size() < 4; value >>= 4) digits.insert(digits.begin(), kHex[value & 15]);
+  return "<U+" + digits + ">";
+}
+
 // Text without the code points that `trims` holds for at either end.
 std::string_view trimmed(std::string_view text, bool (*trims)(char32_t)) {
   std::size_t begin = 0;
@@ -211,6 +226,20 @@ std::string controlsAsQuestionMarks(std::string_view text) {
   return shown;
 }
 
+std::string directionControlsAsMarks(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint point = decode(text, at);
+    if (point.valid && isDirectionControl(point.value))
+      shown += markOf(point.value);
+    else
+      shown.append(text.substr(at, point.length));
+    at += point.length;
+  }
+  return shown;
+}
+
 std::string escapeControls(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
@@ -218,7 +247,7 @@ std::string escapeControls(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const CodePoint point = decode(text, at);
     const char first = text[at];
-    if (point.valid && !isControl(point.value) && first != '\\') {
+    if (point.valid && !isControl(point.value) && !isDirectionControl(point.value) && first != '\\') {
       shown.append(text.substr(at, point.length));
     } else if (first == '\\' || first == '\t' || first == '\n' || first == '\r') {
       shown += '\\';

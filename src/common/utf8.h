@@ -29,7 +29,12 @@ std::string controlsAsSpaces(std::string_view text);
 // Every control character (C0, DEL, C1) and line or paragraph separator as one "?", and each byte
 // of an ill-formed part as one "?", the way process listings show command lines and task names.
 std::string controlsAsQuestionMarks(std::string_view text);
-// Text on one line that sends a terminal no escape and still tells every text apart: a backslash,
-// tab, line feed and carriage return as \\, \t, \n and \r, every other control character and
-// every byte of ill-formed UTF-8 as \xhh per byte; everything else unchanged.
+// Every direction control (the embeddings, overrides and isolates, and the invisible direction
+// marks U+200E, U+200F and U+061C) written out as a mark such as "<U+202E>", so that text from
+// outside cannot reorder what is shown around it unseen; everything else unchanged.
+std::string directionControlsAsMarks(std::string_view text);
+// Text on one line that sends a terminal no escape, cannot reorder it, and still tells every text
+// apart: a backslash, tab, line feed and carriage return as \\, \t, \n and \r, every other control
+// character, every direction control and every byte of ill-formed UTF-8 as \xhh per byte;
+// everything else unchanged.
 std::string escapeControls(std::string_view text);

@@ -1,32 +1,22 @@
 #include "controls/shown_text.h"
 
+#include "common/utf8.h"
+#include "controls/qt_text.h"
+
 #include <QTextDocument>
 #include <QWidget>
 
 namespace {
 
-bool isDirectionControl(char16_t c) {
-  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
-}
-
 bool isLineBreak(char16_t c) {
   return c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-QString mark(char16_t c) {
-  return QStringLiteral("<U+") + QString::number(c, 16).toUpper().rightJustified(4, u'0') + u'>';
-}
-
 }  // namespace
 
+// The command line marks them too: one function, so both show the same text the same way.
 QString withVisibleControls(const QString& text) {
-  QString shown;
-  shown.reserve(text.size());
-  for (const QChar c : text) {
-    if (isDirectionControl(c.unicode())) shown += mark(c.unicode());
-    else shown += c;
-  }
-  return shown;
+  return toQString(directionControlsAsMarks(text.toStdString()));
 }
 
 QString asOneLine(const QString& text) {

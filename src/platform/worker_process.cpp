@@ -1,6 +1,7 @@
 #include "platform/worker_process.h"
 
 #include "platform/bounded_probe.h"
+#include "platform/descriptor_output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -47,6 +48,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // a write that takes nothing would never end
     if (written <= 0) return false;
     data += written;
     size -= static_cast<std::size_t>(written);
@@ -54,20 +56,28 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Copies one read's worth from `from` to `to`: the bytes copied, 0 at the end of the stream, -1
+// Where copied output goes. After a write fails, the rest is still read and dropped, so the
+// worker never waits on a full pipe.
+struct Target {
+  int fd = -1;
+  int error = 0;  // errno of the first failed write
+};
+
+// Copies one read's worth from `from` to `to`: the bytes read, 0 at the end of the stream, -1
 // when nothing waits now.
-ssize_t copySome(int from, int to) {
+ssize_t copySome(int from, Target& to) {
   char buffer[64 * 1024];
   ssize_t got = 0;
   do got = ::read(from, buffer, sizeof buffer);
   while (got < 0 && errno == EINTR);
   if (got < 0) return errno == EAGAIN ? -1 : 0;
-  if (got > 0) writeAll(to, buffer, static_cast<std::size_t>(got));
+  if (got > 0 && to.error == 0 && !writeAll(to.fd, buffer, static_cast<std::size_t>(got)))
+    to.error = errno;
   return got;
 }
 
 // Everything written before the report is in the pipe by now.
-void drain(int from, int to) {
+void drain(int from, Target& to) {
   if (from >= 0)
     while (copySome(from, to) > 0) {
     }
@@ -113,10 +123,10 @@ int exitStatusOf(pid_t child, int reported) {
 
 // Copies the worker's output and error to ours until its report says it leaves a probe stuck, or
 // until it has ended.
-int relay(pid_t child, int output, int errors, int report) {
+WorkerEnd relay(pid_t child, int output, int errors, int report) {
   for (int fd : {output, errors, report}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   pollfd watched[3] = {{output, POLLIN, 0}, {errors, POLLIN, 0}, {report, POLLIN, 0}};
-  const int targets[2] = {STDOUT_FILENO, STDERR_FILENO};
+  Target targets[2] = {{STDOUT_FILENO, 0}, {STDERR_FILENO, 0}};
   Report done;
   std::size_t reportBytes = 0;
   while (watched[0].fd >= 0 || watched[1].fd >= 0 || watched[2].fd >= 0) {
@@ -131,16 +141,16 @@ int relay(pid_t child, int output, int errors, int report) {
     if (reportBytes == sizeof done && done.leavesStuckProbes) {
       drain(watched[0].fd, targets[0]);
       drain(watched[1].fd, targets[1]);
-      return done.status;
+      return {done.status, outputFailure(targets[0].error)};
     }
     if (reportBytes == sizeof done) watched[2].fd = -1;
   }
-  return exitStatusOf(child, reportBytes == sizeof done ? done.status : 1);
+  return {exitStatusOf(child, reportBytes == sizeof done ? done.status : 1), outputFailure(targets[0].error)};
 }
 
 }  // namespace
 
-int runInWorker(const std::function<int()>& run) {
+WorkerEnd runInWorker(const std::function<int()>& run) {
   Pipe output, errors, report;
   const bool piped = makePipe(output) && makePipe(errors) && makePipe(report);
   std::fflush(nullptr);
@@ -150,11 +160,11 @@ int runInWorker(const std::function<int()>& run) {
   closeEnd(output.write);
   closeEnd(errors.write);
   closeEnd(report.write);
-  const int status = child > 0 ? relay(child, output.read, errors.read, report.read) : run();
+  const WorkerEnd end = child > 0 ? relay(child, output.read, errors.read, report.read) : WorkerEnd{run(), {}};
   closeEnd(output.read);
   closeEnd(errors.read);
   closeEnd(report.read);
-  return status;
+  return end;
 }
 
 std::int32_t frontPid() { return g_frontPid; }

@@ -56,33 +56,78 @@ TEST_F(DiskWords, ListsMeasuredItemsAndCachesFromOneHundredMebibytes) {
                                                        "/r/.claude/worktrees/c", "/h/.npm", "/h/.cache/pip"}));
 }
 
-// Folder names and reasons from outside print their control characters as spaces: one line each.
-// The identifier is escaped instead, and "--remove" takes it back exactly as printed.
-TEST_F(DiskWords, ControlCharactersPrintAsSpacesAndIdentifiersEscaped) {
+// Folder names and reasons from outside print their control characters as spaces and their
+// direction controls as marks: one line each, in its own order. The identifier is escaped instead,
+// and "--remove" takes it back exactly as printed.
+TEST_F(DiskWords, OutsideTextPrintsOnItsLineInOrderAndIdentifiersEscaped) {
   world.worktrees = {item(DiskItem::Kind::worktree, "/r/.claude/worktrees/a\nb", "a\nb", "shop\t\x1b[1m",
-                          DiskItem::State::busy("claude\r4123"), "/r/.claude/worktrees/a\nb")};
+                          DiskItem::State::busy("claude\r4123"), "/r/.claude/worktrees/a\nb"),
+                     item(DiskItem::Kind::worktree, "/r/.claude/worktrees/fix\u202Egnp.exe", "fix\u202Egnp.exe",
+                          "sh\u2067op\u2069 \u00b7 2h ago\u200F", DiskItem::State::busy("claude\u061C 4123"),
+                          "/r/.claude/worktrees/fix\u202Egnp.exe")};
   world.caches.clear();
-  world.scratch.clear();
+  world.scratch = {item(DiskItem::Kind::scratch, "scratch:-r-\u2066x", "r\u200Ex", "1 closed session",
+                        DiskItem::State::removable(), "/tmp/claude-1/-r-\u2066x")};
   EXPECT_EQ(world.run({"--disk"}).out,
-            "worktree\t\u2013\ta b\tshop  [1m\tin use: claude 4123\t/r/.claude/worktrees/a\\nb\n");
+            "worktree\t\u2013\ta b\tshop  [1m\tin use: claude 4123\t/r/.claude/worktrees/a\\nb\n"
+            "worktree\t\u2013\tfix<U+202E>gnp.exe\tsh<U+2067>op<U+2069> \u00b7 2h ago<U+200F>\t"
+            "in use: claude<U+061C> 4123\t/r/.claude/worktrees/fix\\xe2\\x80\\xaegnp.exe\n"
+            "scratch\t\u2013\tr<U+200E>x\t1 closed session\tremovable\tscratch:-r-\\xe2\\x81\\xa6x\n");
 }
 
-// The first printed identifier is the second one's raw text: only the printed form counts.
-TEST_F(DiskWords, RemoveTakesAnIdentifierAsPrinted) {
-  const std::string raw[] = {"/r/x\ty", "/r/x\\ty", "/r/a\nb", "/r/caf\xe9\xc2\x85"};
-  const std::string printed[] = {"/r/x\\ty", "/r/x\\\\ty", "/r/a\\nb", "/r/caf\\xe9\\xc2\\x85"};
+// "--remove" takes an identifier as "--disk" printed it, or as it stands where the two differ.
+// An operand that is one item's printed identifier and another's own names neither.
+TEST_F(DiskWords, RemoveTakesAnIdentifierAsPrintedOrAsItStands) {
+  const std::string raw[] = {"/r/x\ty", "/r/x\\ty", "/r/a\nb", "/r/caf\xe9\xc2\x85", "/r/agent-\u202Eevil",
+                             "/r/back\\slash"};
+  const std::string printed[] = {"/r/x\\ty", "/r/x\\\\ty", "/r/a\\nb", "/r/caf\\xe9\\xc2\\x85",
+                                 "/r/agent-\\xe2\\x80\\xaeevil", "/r/back\\\\slash"};
   world.worktrees.clear();
   for (const std::string& id : raw)
     world.worktrees.push_back(item(DiskItem::Kind::worktree, id, "t", "d", DiskItem::State::removable(), id));
   world.caches.clear();
-  world.scratch.clear();
+  world.scratch = {item(DiskItem::Kind::scratch, "scratch:p\u2066q", "t", "d", DiskItem::State::removable(), "/s")};
   std::string listed;
   for (const std::string& id : printed) listed += "worktree\t\u2013\tt\td\tremovable\t" + id + "\n";
+  listed += "scratch\t\u2013\tt\td\tremovable\tscratch:p\\xe2\\x81\\xa6q\n";
   EXPECT_EQ(world.run({"--disk"}).out, listed);
 
-  for (const std::string& id : printed) EXPECT_EQ(world.run({"--remove", id}).status, 0) << id;
-  EXPECT_EQ(world.removed, std::vector<std::string>(std::begin(raw), std::end(raw)));
-  EXPECT_EQ(world.run({"--remove", raw[2]}).status, 1);
+  struct Case {
+    std::string operand;
+    std::optional<std::string> removes;  // absent: refused with status 1
+    std::string error = {};
+  };
+  const Case cases[] = {
+      {raw[0], raw[0]},
+      {printed[0], std::nullopt, "names more than one item of --disk: /r/x\\ty\n"},  // raw[1] too
+      {printed[1], raw[1]},
+      {printed[2], raw[2]},
+      {raw[2], raw[2]},
+      {printed[3], raw[3]},
+      {raw[3], raw[3]},
+      {printed[4], raw[4]},
+      {raw[4], raw[4]},
+      {printed[5], raw[5]},
+      {raw[5], raw[5]},
+      {"scratch:p\\xe2\\x81\\xa6q", "scratch:p\u2066q"},
+      {"scratch:p\u2066q", "scratch:p\u2066q"},
+      // The form a line shows is no identifier.
+      {"/r/agent-<U+202E>evil", std::nullopt, "not a worktree or scratch item of --disk: /r/agent-<U+202E>evil\n"},
+      {"/r/agent-\u202Eevi", std::nullopt, "not a worktree or scratch item of --disk: /r/agent-<U+202E>evi\n"},
+  };
+  for (const Case& c : cases) {
+    CliWorld one = world;
+    const CliWorld::Result result = one.run({"--remove", c.operand});
+    if (c.removes) {
+      EXPECT_EQ(result.status, 0) << c.operand;
+      EXPECT_EQ(result.out, "removed t\n");
+      EXPECT_EQ(one.removed, std::vector<std::string>{*c.removes}) << c.operand;
+    } else {
+      EXPECT_EQ(result.status, 1) << c.operand;
+      EXPECT_EQ(result.out, c.error);
+      EXPECT_TRUE(one.removed.empty()) << c.operand;
+    }
+  }
 }
 
 TEST_F(DiskWords, NothingFoundPrintsNothing) {

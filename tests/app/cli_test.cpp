@@ -10,6 +10,7 @@ constexpr std::uint64_t MiB = 1024 * 1024;
 const std::string kShop = "abcdef12-3456-4789-8abc-def012345678";
 const std::string kApi = "5150f00d-0000-4000-8000-00000000a1b2";
 const std::string kOdd = "0dd\n0dd0-0000-4000-8000-000000000000";
+const std::string kBidi = "b1d\u202E1d1d-0000-4000-8000-000000000000";
 
 Proc withPorts(Proc proc, std::vector<std::string> ports) {
   proc.ports = std::move(ports);
@@ -54,7 +55,8 @@ TEST_P(Listing, PrintsExactly) {
   world.running = GetParam().sessions;
   world.looks = {{kShop, {"shop", "Fix the cart"}},
                  {kApi, {"api", std::nullopt}},
-                 {kOdd, {"sh\nop", "Fix\x1b]0;owned\x07 \u0085it\x7f"}}};
+                 {kOdd, {"sh\nop", "Fix\x1b]0;owned\x07 \u0085it\x7f"}},
+                 {kBidi, {"sh\u202Eop", "Fix \u2067the\u2069 cart\u200F"}}};
   const CliWorld::Result result = world.run({"--list", "extra", "operands"});
   EXPECT_EQ(result.out, GetParam().expected);
   EXPECT_EQ(result.status, 0);
@@ -127,7 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "  sh op \u00b7 0dd 0dd0 \u00b7 Fix ]0;owned   it \n"
                     "    501\t5s\t\u2013\t:80 \tnode dev   [2J  \n"
                     "live: 0\nsessions: 1\n"
-                    "  502\tshell \topen 2h\t100 MB\t0 bg\tT itle\n"}),
+                    "  502\tshell \topen 2h\t100 MB\t0 bg\tT itle\n"},
+        // Direction controls from outside print as marks, so that no name reorders its line. A
+        // command is cut at its own sixtieth character before the marks go in.
+        ListingCase{"DirectionControlsPrintAsMarks",
+                    {inWorktree(makeProc(601, kBidi, false, 50, 0, "cat \u202Etxt.exe\u2066"), "fix\u202Egnp",
+                                "feat\u061C", false),
+                     inWorktree(makeProc(602, kBidi, false, 5, 0, "echo " + std::string(54, 'a') + "\u202Ezz"),
+                                "fix\u202Egnp", "feat\u061C", false)},
+                    {session(603, RunningSession::Status::other("idle\u202E"), "T\u2068itle\u200E")},
+                    "orphans: 2, \u2013\n"
+                    "  sh<U+202E>op \u00b7 b1d<U+202E>1d1d \u00b7 Fix <U+2067>the<U+2069> cart<U+200F> \u00b7 "
+                    "worktree fix<U+202E>gnp on feat<U+061C>\n"
+                    "    601\t50s\t\u2013\t\tcat <U+202E>txt.exe<U+2066>\n"
+                    "    602\t5s\t\u2013\t\techo " + std::string(54, 'a') + "<U+202E>\n"
+                    "live: 0\nsessions: 1\n"
+                    "  603\tidle<U+202E>\topen 2h\t100 MB\t0 bg\tT<U+2068>itle<U+200E>\n"}),
     [](const ::testing::TestParamInfo<ListingCase>& test) { return test.param.name; });
 
 class Kill : public ::testing::Test {
@@ -189,7 +206,8 @@ TEST_F(Kill, BadOperandsPrintTheErrorLineUnchangedAndExitWithOne) {
                         Case{{"--kill-session", "201"}, "not an open Claude Code session: 201\n"},
                         Case{{"--kill-session", "300", "300"}, "not an open Claude Code session: 300 300\n"},
                         Case{{"--kill-session"}, "not an open Claude Code session: \n"},
-                        Case{{"--kill", "1\n2\x1b"}, "not a Claude Code process: 1 2 \n"}}) {
+                        Case{{"--kill", "1\n2\x1b"}, "not a Claude Code process: 1 2 \n"},
+                        Case{{"--kill-session", "\u202E003"}, "not an open Claude Code session: <U+202E>003\n"}}) {
     CliWorld one = world;
     const CliWorld::Result result = one.run(c.arguments);
     EXPECT_EQ(result.out, c.expected);

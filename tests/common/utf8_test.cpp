@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace {
@@ -87,4 +89,44 @@ TEST(Utf8Controls, ProcessListingsShowQuestionMarks) {
       {"utf\xC3\xA9\xE2\x82\xAC nb\xC2\xA0x zw\xE2\x80\x8Bq", "utf\xC3\xA9\xE2\x82\xAC nb\xC2\xA0x zw\xE2\x80\x8Bq"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(controlsAsQuestionMarks(text), shown) << text;
+}
+
+// Every code point that reorders the text around it, and neighbours that do not.
+TEST(Utf8Direction, EachDirectionControlShowsAsAMark) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"agent-\u202Eevil", "agent-<U+202E>evil"},
+      {"\u202A\u202B\u202C\u202D", "<U+202A><U+202B><U+202C><U+202D>"},
+      {"\u2066a\u2067b\u2068c\u2069", "<U+2066>a<U+2067>b<U+2068>c<U+2069>"},
+      {"x\u200Ey\u200Fz\u061C", "x<U+200E>y<U+200F>z<U+061C>"},
+      // Joiners, spaces and separators beside the ranges stay as they are.
+      {"\u200B\u200D\u2029\u202F\u2065\u206A\u061B", "\u200B\u200D\u2029\u202F\u2065\u206A\u061B"},
+      // A cut-off direction control is no control; the bytes stay.
+      {"a\xE2\x80 \xE2\x81", "a\xE2\x80 \xE2\x81"},
+      {"d\u00E9j\u00E0 \u05E9\u05DC\u05D5\u05DD", "d\u00E9j\u00E0 \u05E9\u05DC\u05D5\u05DD"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(directionControlsAsMarks(text), shown) << text;
+}
+
+// The escaped form is one line that neither moves the terminal nor reorders it, and no two texts
+// share one, so that the printed form names exactly one text.
+TEST(Utf8Escape, EscapesControlsDirectionControlsAndBadBytesAndKeepsTextsApart) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/r/plain caf\u00E9", "/r/plain caf\u00E9"},
+      {"a\\b\tc\nd\re", "a\\\\b\\tc\\nd\\re"},
+      {std::string("nul\0esc\x1b del\x7f c1\xC2\x9B", 18), "nul\\x00esc\\x1b del\\x7f c1\\xc2\\x9b"},
+      {"agent-\u202Eevil", "agent-\\xe2\\x80\\xaeevil"},
+      {"\u2066x\u2069\u200F\u061C", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9\\xe2\\x80\\x8f\\xd8\\x9c"},
+      {"cut\xE2\x80 bad\xFF", "cut\\xe2\\x80 bad\\xff"},
+  };
+  std::set<std::string> printed;
+  for (const auto& [text, escaped] : cases) {
+    EXPECT_EQ(escapeControls(text), escaped) << text;
+    EXPECT_EQ(directionControlsAsMarks(escaped), escaped) << "no direction control is left";
+    EXPECT_EQ(controlsAsSpaces(escaped), escaped) << "no control character is left";
+    printed.insert(escaped);
+  }
+  EXPECT_EQ(printed.size(), std::size(cases));
+  // A text that looks like another's escape is escaped once more.
+  EXPECT_NE(escapeControls("x\\ty"), escapeControls("x\ty"));
+  EXPECT_NE(escapeControls("x\\xe2\\x80\\xae"), escapeControls("x\u202E"));
 }

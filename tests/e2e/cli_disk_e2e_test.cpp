@@ -137,4 +137,32 @@ TEST_F(CliDiskE2E, ListsWhatSessionsLeftAndRemovesItByIdentifier) {
   EXPECT_TRUE(fs::exists(user->home() + "/.npm/_cacache/blob0"));
 }
 
+// A worktree whose name holds a direction control: the line shows the control as a mark, and
+// the identifier that "--disk" printed removes it.
+class CliNamesE2E : public CliE2E {
+ protected:
+  static void SetUpTestSuite() { isolateGit(); }
+};
+
+TEST_F(CliNamesE2E, APrintedIdentifierRemovesItsWorktreeWhateverItsName) {
+  const std::string repo = makeRepository({"fix\u202Egnp.exe"});
+  ASSERT_FALSE(HasFailure());
+  const std::string worktree = repo + "/.claude/worktrees/fix\u202Egnp.exe";
+  ASSERT_TRUE(fs::is_directory(worktree));
+
+  const ThrowawayUser::Finished listed = tavlin({"--disk"});
+  EXPECT_EQ(listed.status, 0);
+  const std::vector<std::string> all = lines(listed.output);
+  ASSERT_EQ(all.size(), 1u) << listed.output;
+  const std::vector<std::string> got = fields(all[0]);
+  ASSERT_EQ(got.size(), 6u) << all[0];
+  EXPECT_EQ(got[2], "fix<U+202E>gnp.exe");
+  EXPECT_EQ(got[5], repo + "/.claude/worktrees/fix\\xe2\\x80\\xaegnp.exe");
+
+  const ThrowawayUser::Finished removed = tavlin({"--remove", got[5]});
+  EXPECT_EQ(removed.output, "removed fix<U+202E>gnp.exe\n");
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_FALSE(fs::exists(worktree));
+}
+
 }  // namespace

@@ -160,4 +160,29 @@ TEST_F(CliE2E, KillSessionEndsTheSession) {
   EXPECT_EQ(claude.endSignal(), SIGTERM);
 }
 
+// What the program prints must arrive: a write that fails ends with status 1 and says why on
+// standard error, while a reader that closed its pipe has simply asked for nothing more.
+TEST_F(CliE2E, AnOutputThatCannotBeWrittenEndsWithOneAndSaysWhy) {
+  const ThrowawayUser::Finished full = user->run({"/bin/sh", "-c", R"(exec "$0" --list >/dev/full)", binary});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.errors, "tavlin: could not write the output: No space left on device\n");
+
+  // The reader closes its end before the program starts: a gate (a named pipe) holds the program
+  // back until then. Its status is that of a program that wrote into a closed pipe, as ever:
+  // ended by SIGPIPE, or, where that signal is ignored, 0.
+  const std::string closedPipe = R"(mkfifo "$HOME/gate" || exit 9
+{ read -r go <"$HOME/gate"; "$0" --list; echo "status $?" >&2; } | { exec <&-; echo >"$HOME/gate"; })";
+  struct Case {
+    std::string setup;
+    std::string errors;
+  };
+  for (const Case& c : {Case{"", "status 141\n"}, Case{"trap '' PIPE\n", "status 0\n"}}) {
+    const ThrowawayUser::Finished closed =
+        user->run({"/bin/sh", "-c", c.setup + "rm -f \"$HOME/gate\"\n" + closedPipe, binary});
+    EXPECT_EQ(closed.status, 0) << c.setup;
+    EXPECT_EQ(closed.errors, c.errors) << c.setup;
+    EXPECT_EQ(closed.output, "") << c.setup;
+  }
+}
+
 }  // namespace

@@ -115,13 +115,18 @@ TEST_F(Installation, TheDollIsTheApplicationsIconAtTheUsualSizes) {
   EXPECT_EQ(complaints, std::vector<std::string>()) << "the scalable icon reads without a warning";
 }
 
+// The tree is configured with the generator and build tool of the build under test: CMake's own
+// default needs make, which a machine set up for our build need not have.
 TEST(BuildType, ATreeConfiguredWithoutOneBuildsForRelease) {
   TempFolder tree;
-  const platform::SpawnResult configured = run(TAVLIN_CMAKE, {"-S", TAVLIN_SOURCE_DIR, "-B", tree.path(),
-                                                              "-DTAVLIN_GUI=OFF", "-DTAVLIN_TESTS=OFF",
-                                                              "-DTAVLIN_BENCH=OFF"});
+  const platform::SpawnResult configured =
+      run(TAVLIN_CMAKE, {"-S", TAVLIN_SOURCE_DIR, "-B", tree.path(), "-G", TAVLIN_CMAKE_GENERATOR,
+                         std::string("-DCMAKE_MAKE_PROGRAM=") + TAVLIN_MAKE_PROGRAM, "-DTAVLIN_GUI=OFF",
+                         "-DTAVLIN_TESTS=OFF", "-DTAVLIN_BENCH=OFF"});
   ASSERT_EQ(configured.exitStatus, 0) << configured.output;
-  EXPECT_NE(readText(tree / "CMakeCache.txt").find("\nCMAKE_BUILD_TYPE:STRING=Release\n"), std::string::npos);
+  const std::string cache = readText(tree / "CMakeCache.txt");
+  EXPECT_NE(cache.find("\nCMAKE_BUILD_TYPE:STRING=Release\n"), std::string::npos);
+  EXPECT_NE(cache.find(std::string("\nCMAKE_GENERATOR:INTERNAL=") + TAVLIN_CMAKE_GENERATOR + "\n"), std::string::npos);
 }
 
 }  // namespace
