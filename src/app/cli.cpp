@@ -9,26 +9,28 @@
 
 namespace CLI {
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, const Services& services) {
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, const Services& services) {
   if (arguments.empty()) return 0;
   const std::string& word = arguments.front();
-  if (word == "--disk") return detail::disk(out, services);
-  if (word == "--remove") return detail::remove(arguments, out, services);
+  if (word == "--disk") return detail::disk(out, err, services);
+  if (word == "--remove") return detail::remove(arguments, out, err, services);
   if (word == "--list-after") {
-    services.core.scan();
+    services.core.observe();
     detail::wait(detail::waitSeconds(arguments), services.sleep);
   }
-  const std::vector<Proc> procs = services.core.scan();
-  if (word == "--list" || word == "--list-after") return detail::list(procs, out, services);
-  if (word == "--kill") return detail::kill(arguments, procs, out, services);
-  if (word == "--kill-session") return detail::killSession(arguments, procs, out, services);
+  const Observation observation = services.core.observe();
+  // Before any operand is judged: a pid missing from a failed look says nothing about the pid.
+  if (observation.failure) return detail::lookFailed(err, *observation.failure);
+  if (word == "--list" || word == "--list-after") return detail::list(observation, out, services);
+  if (word == "--kill") return detail::kill(arguments, observation.procs, out, services);
+  if (word == "--kill-session") return detail::killSession(arguments, observation.sessions, out, services);
   return 0;
 }
 
 int run(const std::vector<std::string>& arguments) {
   // A probe stuck on a hung mount would keep this process from ever ending: the words run in a
   // worker that can be left behind once it has reported.
-  return platform::runInWorker([&arguments] { return run(arguments, std::cout, Services::real()); });
+  return platform::runInWorker([&arguments] { return run(arguments, std::cout, std::cerr, Services::real()); });
 }
 
 }  // namespace CLI
@@ -44,6 +46,11 @@ std::string operands(const std::vector<std::string>& arguments) {
   std::string joined;
   for (std::size_t i = 1; i < arguments.size(); ++i) joined += (i > 1 ? " " : "") + arguments[i];
   return controlsAsSpaces(joined);
+}
+
+int lookFailed(std::ostream& err, const std::string& reason) {
+  line(err, "tavlin: could not look at the processes: " + controlsAsSpaces(reason));
+  return 1;
 }
 
 void line(std::ostream& out, std::string_view text) {
