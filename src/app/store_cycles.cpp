@@ -57,7 +57,8 @@ Store::Scan Store::digest(const CoreServices& core, Observation observation) {
   }
   const std::vector<Proc>& procs = observation.procs;
   std::vector<Proc> closed;
-  std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed), [](const Proc& proc) { return !proc.sessionAlive; });
+  std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed),
+               [](const Proc& proc) { return !proc.sessionAlive; });
   result.orphans = core.group(closed);
   result.sessions = sortSessions(std::move(observation.sessions), core.now());
 

@@ -25,8 +25,8 @@ struct Context {
 
   bool operator==(const Context&) const = default;
 
-  // Whether something works in path or below it; always, when the look failed. Compares the path as given and its real path, so
-  // a folder reached through a symbolic link is still recognised.
+  // Whether something works in path or below it; always, when the look failed. Compares the path
+  // as given and its real path, so a folder reached through a symbolic link is still recognised.
   bool uses(const std::string& path) const;
 };
 

@@ -312,7 +312,8 @@ TEST(Observation, ATableThatFailedIsAFailedLook) {
     SCOPED_TRACE(row.name);
     FakeSystem system;
     system.claude(70, 1, 600);
-    system.machine.processes.push_back(FakeProcess(80, "node").parent(1).age(120).env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s70"));
+    system.machine.processes.push_back(
+        FakeProcess(80, "node").parent(1).age(120).env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s70"));
     system.machine.tableUnreadable = row.unreadable;
     system.machine.tableFailure = row.cutShort;
     const Observation observation = Scanner::observe(system.services());

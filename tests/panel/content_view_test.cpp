@@ -252,7 +252,7 @@ TEST_F(ContentViewTest, EachOpeningAndTheRefreshButtonScan) {
   view->selectTab(Tab::disk);
   header().refreshButton()->click();
   harness.executor.drain();
-  EXPECT_EQ(harness.scans, before + 3);
+  EXPECT_EQ(harness.scans, before + 4) << "a process scan, and the disk scan's own look";
   EXPECT_EQ(harness.contexts, contexts + 1);
 
   // A scan the timer starts turns the arrow too; its end does not.
