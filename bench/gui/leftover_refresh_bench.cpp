@@ -58,17 +58,16 @@ struct World {
 
   StoreServices services() {
     StoreServices s;
-    s.core.scan = [this] { return procs; };
+    s.core.observe = [this] { return Observation{procs, {}, {}, std::nullopt}; };
     s.core.group = [](const std::vector<Proc>& list) {
       Scanner::Services lookups;
       lookups.lookup = [](const std::string&) { return SessionInfo::Info{"project", std::nullopt}; };
       return Scanner::group(list, lookups);
     };
-    s.core.sessions = [](const std::vector<Proc>&) { return std::vector<RunningSession>{}; };
-    s.core.terminate = [](const std::vector<Proc>&, double) { return std::vector<std::int32_t>{}; };
+    s.core.terminate = [](const std::vector<Proc>&, double) { return Killer::Outcome{}; };
     s.core.alive = [](const Proc&) { return true; };
     s.core.now = [] { return std::chrono::system_clock::now(); };
-    s.core.context = [] { return Disk::Context{}; };
+    s.core.context = [](const Observation&) { return Disk::Context{}; };
     s.core.worktrees = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
     s.core.caches = [] { return std::vector<DiskItem>{}; };
     s.core.scratch = [](const Disk::Context&) { return std::vector<DiskItem>{}; };

@@ -11,19 +11,21 @@
 
 namespace CLI {
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, const Services& services) {
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, const Services& services) {
   if (arguments.empty()) return 0;
   const std::string& word = arguments.front();
-  if (word == "--disk") return detail::disk(out, services);
-  if (word == "--remove") return detail::remove(arguments, out, services);
+  if (word == "--disk") return detail::disk(out, err, services);
+  if (word == "--remove") return detail::remove(arguments, out, err, services);
   if (word == "--list-after") {
-    services.core.scan();
+    services.core.observe();
     detail::wait(detail::waitSeconds(arguments), services.sleep);
   }
-  const std::vector<Proc> procs = services.core.scan();
-  if (word == "--list" || word == "--list-after") return detail::list(procs, out, services);
-  if (word == "--kill") return detail::kill(arguments, procs, out, services);
-  if (word == "--kill-session") return detail::killSession(arguments, procs, out, services);
+  const Observation observation = services.core.observe();
+  // Before any operand is judged: a pid missing from a failed look says nothing about the pid.
+  if (observation.failure) return detail::lookFailed(err, *observation.failure);
+  if (word == "--list" || word == "--list-after") return detail::list(observation, out, services);
+  if (word == "--kill") return detail::kill(arguments, observation.procs, out, services);
+  if (word == "--kill-session") return detail::killSession(arguments, observation.sessions, out, services);
   return 0;
 }
 
@@ -33,7 +35,7 @@ int run(const std::vector<std::string>& arguments) {
   const platform::WorkerEnd end = platform::runInWorker([&arguments] {
     platform::DescriptorOutput written(platform::kStandardOutput);
     std::ostream out(&written);
-    const int status = run(arguments, out, Services::real());
+    const int status = run(arguments, out, std::cerr, Services::real());
     return written.failure() ? detail::lostOutput(*written.failure()) : status;
   });
   return end.lostOutput ? detail::lostOutput(*end.lostOutput) : end.status;
@@ -60,6 +62,11 @@ int lostOutput(const std::string& reason) {
   const std::string text = "tavlin: could not write the output: " + reason + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+  return 1;
+}
+
+int lookFailed(std::ostream& err, const std::string& reason) {
+  line(err, "tavlin: could not look at the processes: " + shown(reason));
   return 1;
 }
 

@@ -51,9 +51,11 @@ std::vector<DiskItem> named(std::vector<DiskItem> items, const std::string& oper
 
 namespace CLI::detail {
 
-int disk(std::ostream& out, const CLI::Services& services) {
+int disk(std::ostream& out, std::ostream& err, const CLI::Services& services) {
   const CoreServices& core = services.core;
-  const Disk::Context context = core.context();
+  const Disk::Context context = core.context(core.observe());
+  // Busy or free cannot be told without the look: nothing is listed rather than listed wrongly.
+  if (context.failure) return lookFailed(err, *context.failure);
   std::vector<DiskItem> items = worktreesAndCaches(core, context);
   // One at a time, in list order: the command line has nothing else to do meanwhile.
   for (DiskItem& item : items) item.bytes = core.measure(item.paths);
@@ -65,9 +67,11 @@ int disk(std::ostream& out, const CLI::Services& services) {
   return 0;
 }
 
-int remove(const std::vector<std::string>& arguments, std::ostream& out, const CLI::Services& services) {
+int remove(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+           const CLI::Services& services) {
   const CoreServices& core = services.core;
-  const Disk::Context context = core.context();
+  const Disk::Context context = core.context(core.observe());
+  if (context.failure) return lookFailed(err, *context.failure);
   std::vector<DiskItem> found;
   if (const std::optional<std::string> operand = soleOperand(arguments)) {
     // Worktrees are searched before scratch items; the scratch search (which runs du) only when

@@ -31,24 +31,28 @@ int kill(const std::vector<std::string>& arguments, const std::vector<Proc>& pro
     return 1;
   }
   const Proc proc = *found;
-  const bool neededKill = !services.core.terminate({proc}, kGrace).empty();
+  const Killer::Outcome outcome = services.core.terminate({proc}, kGrace);
+  const std::string head = "pid " + std::to_string(proc.pid) + ": ";
+  // Gone before the signal (or its pid taken by another process): nothing was killed or freed.
+  if (outcome.signalled.empty()) {
+    line(out, head + (services.core.alive(proc) ? "STILL RUNNING (not signalled)" : "already gone, nothing signalled"));
+    return 0;
+  }
+  const bool neededKill = !outcome.forced.empty();
   const bool alive = services.core.alive(proc);
-  line(out, "pid " + std::to_string(proc.pid) + ": " +
-                (alive ? std::string("STILL RUNNING") : "gone, freed " + formatBytes(proc.memory)) + " (" +
+  line(out, head + (alive ? std::string("STILL RUNNING") : "gone, freed " + formatBytes(proc.memory)) + " (" +
                 (neededKill ? "needed SIGKILL" : "exited on SIGTERM") + ")");
   return 0;
 }
 
-int killSession(const std::vector<std::string>& arguments, const std::vector<Proc>& procs,
+int killSession(const std::vector<std::string>& arguments, const std::vector<RunningSession>& sessions,
                 std::ostream& out, const CLI::Services& services) {
   const std::optional<std::int32_t> pid = operandPid(arguments);
   std::optional<RunningSession> session;
   if (pid) {
-    for (RunningSession& candidate : services.core.sessions(procs))
-      if (candidate.process.pid == *pid) {
-        session = std::move(candidate);
-        break;
-      }
+    const auto found = std::find_if(sessions.begin(), sessions.end(),
+                                    [&](const RunningSession& candidate) { return candidate.process.pid == *pid; });
+    if (found != sessions.end()) session = *found;
   }
   if (!session) {
     line(out, "not an open Claude Code session: " + operands(arguments));
@@ -57,9 +61,15 @@ int killSession(const std::vector<std::string>& arguments, const std::vector<Pro
   const std::uint64_t memory = session->memory();
   std::vector<Proc> targets = {session->process};
   targets.insert(targets.end(), session->procs.begin(), session->procs.end());
-  services.core.terminate(targets, kGrace);
+  const Killer::Outcome outcome = services.core.terminate(targets, kGrace);
   const bool alive = services.core.alive(session->process);
-  line(out, "session " + std::to_string(*pid) + ": " + (alive ? "STILL RUNNING" : "ended, freed " + formatBytes(memory)));
+  const std::string head = "session " + std::to_string(*pid) + ": ";
+  // A session whose claude was gone before any signal was not ended by this call.
+  if (!alive && std::find(outcome.signalled.begin(), outcome.signalled.end(), *pid) == outcome.signalled.end()) {
+    line(out, head + "already ended, nothing signalled");
+    return 0;
+  }
+  line(out, head + (alive ? "STILL RUNNING" : "ended, freed " + formatBytes(memory)));
   return 0;
 }
 

@@ -64,7 +64,8 @@ std::string sessionLine(const RunningSession& session, TimeStamp now) {
 
 namespace CLI::detail {
 
-int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services& services) {
+int list(const Observation& observation, std::ostream& out, const CLI::Services& services) {
+  const std::vector<Proc>& procs = observation.procs;
   std::vector<Proc> leftover, live;
   for (const Proc& proc : procs) (proc.sessionAlive ? live : leftover).push_back(proc);
   const std::vector<SessionGroup> leftoverGroups = services.core.group(leftover);
@@ -75,7 +76,7 @@ int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services&
   line(out, "live: " + std::to_string(processCount(liveGroups)));
   dump(liveGroups, out);
 
-  const std::vector<RunningSession> sessions = services.core.sessions(procs);
+  const std::vector<RunningSession>& sessions = observation.sessions;
   line(out, "sessions: " + std::to_string(sessions.size()));
   const TimeStamp now = services.core.now();
   for (const RunningSession& session : sessions) line(out, sessionLine(session, now));

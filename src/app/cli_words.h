@@ -24,19 +24,23 @@ void line(std::ostream& out, std::string_view text);
 // Says on standard error that what was printed on standard output did not arrive, and why; the
 // exit status that says so (1).
 int lostOutput(const std::string& reason);
+// Says on err that the look at the processes failed, and why; the status to end with.
+int lookFailed(std::ostream& err, const std::string& reason);
 
 // "--list-after": the wait its operand asks for (10 s when it does not read as a number), and the
 // wait itself in steps of at most an hour; NaN, zero and negative waits do not wait.
 double waitSeconds(const std::vector<std::string>& arguments);
 void wait(double seconds, const std::function<void(double)>& sleep);
 
-int list(const std::vector<Proc>& procs, std::ostream& out, const CLI::Services& services);
+// The process words, on one look that did not fail.
+int list(const Observation& observation, std::ostream& out, const CLI::Services& services);
 int kill(const std::vector<std::string>& arguments, const std::vector<Proc>& procs, std::ostream& out,
          const CLI::Services& services);
-int killSession(const std::vector<std::string>& arguments, const std::vector<Proc>& procs,
+int killSession(const std::vector<std::string>& arguments, const std::vector<RunningSession>& sessions,
                 std::ostream& out, const CLI::Services& services);
 
-int disk(std::ostream& out, const CLI::Services& services);
-int remove(const std::vector<std::string>& arguments, std::ostream& out, const CLI::Services& services);
+int disk(std::ostream& out, std::ostream& err, const CLI::Services& services);
+int remove(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+           const CLI::Services& services);
 
 }  // namespace CLI::detail

@@ -1,7 +1,6 @@
 #include "app/core_services.h"
 
 #include "discovery/killer.h"
-#include "discovery/scan_handover.h"
 #include "discovery/scanner.h"
 #include "disk/caches.h"
 #include "disk/folder_size.h"
@@ -10,20 +9,16 @@
 
 #include <chrono>
 #include <iterator>
-#include <memory>
 
 CoreServices systemCoreServices() {
   CoreServices core;
-  // The open sessions come from the table of the scan before them: a refresh walks it once.
-  auto handover = std::make_shared<ScanHandover>(Scanner::realServices());
-  core.scan = [handover] { return handover->scan(); };
+  core.observe = [] { return Scanner::observe(); };
   core.group = [](const std::vector<Proc>& procs) { return Scanner::group(procs); };
-  core.sessions = [handover](const std::vector<Proc>& procs) { return handover->sessions(procs); };
   core.terminate = [](const std::vector<Proc>& procs, double grace) { return Killer::terminate(procs, grace); };
   core.alive = [](const Proc& proc) { return Killer::stillThere(proc); };
   core.now = [] { return std::chrono::system_clock::now(); };
 
-  core.context = [] { return Disk::context(); };
+  core.context = [](const Observation& observation) { return Disk::context(observation); };
   core.worktrees = [](const Disk::Context& context) { return Disk::worktrees(context); };
   core.caches = [] { return Disk::cachesFound(); };
   core.scratch = [](const Disk::Context& context) { return Disk::scratch(context); };

@@ -1,10 +1,11 @@
 #pragma once
-// The core's collaborators, one bag for the command line and the store: the process scan, its
-// grouping, the open sessions, the killer, the wall clock and the disk cleanup. The scans, kills
+// The core's collaborators, one bag for the command line and the store: the look at the processes,
+// its grouping, the killer, the wall clock and the disk cleanup. The scans, kills
 // and disk calls block: the store makes them on worker threads, the command line on its only
 // thread. Tests hand in a made-up world instead.
+#include "discovery/killer.h"
+#include "discovery/observation.h"
 #include "discovery/process.h"
-#include "discovery/running_session.h"
 #include "discovery/session_group.h"
 #include "discovery/time_stamp.h"
 #include "disk/disk_context.h"
@@ -18,17 +19,18 @@
 #include <vector>
 
 struct CoreServices {
-  std::function<std::vector<Proc>()> scan;
+  // One walk of the process table: the scan's processes and the open sessions, or its failure.
+  std::function<Observation()> observe;
   std::function<std::vector<SessionGroup>(const std::vector<Proc>& procs)> group;
-  std::function<std::vector<RunningSession>(const std::vector<Proc>& procs)> sessions;
-  // Returns the pids that outlived the grace and were sent SIGKILL.
-  std::function<std::vector<std::int32_t>(const std::vector<Proc>& procs, double grace)> terminate;
+  // Which pids were signalled, and which of them outlived the grace and were sent SIGKILL.
+  std::function<Killer::Outcome(const std::vector<Proc>& procs, double grace)> terminate;
   // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone, and
   // so is a process that started after the scanned one and took its pid.
   std::function<bool(const Proc& proc)> alive;
   std::function<TimeStamp()> now;  // the wall clock
 
-  std::function<Disk::Context()> context;
+  // What the look says is in use, for the disk cleanup.
+  std::function<Disk::Context(const Observation& observation)> context;
   std::function<std::vector<DiskItem>(const Disk::Context& context)> worktrees;
   std::function<std::vector<DiskItem>()> caches;
   std::function<std::vector<DiskItem>(const Disk::Context& context)> scratch;

@@ -59,6 +59,9 @@ class Store {
   const std::vector<RunningSession>& sessions() const { return m_sessions; }
   const std::set<std::int32_t>& killing() const { return m_killing; }
   const std::optional<TimeStamp>& lastScan() const { return m_lastScan; }
+  // Why the last look at the processes failed; absent once one succeeds. The lists stay as the
+  // last good look left them.
+  const std::optional<std::string>& lookFailure() const { return m_lookFailure; }
   bool scanning() const { return m_scanning; }
   const std::optional<Freed>& freed() const { return m_freed; }
   const std::optional<AutoEnd>& lastAutoEnd() const { return m_lastAutoEnd; }
@@ -112,7 +115,12 @@ class Store {
   void markTourSeen();
 
  private:
-  struct Scan;       // what a process scan hands back
+  struct Scan {  // what a process scan hands back
+    std::vector<SessionGroup> orphans;
+    std::vector<SessionGroup> live;
+    std::vector<RunningSession> sessions;
+    std::optional<std::string> failure;  // the look failed: nothing else is set
+  };
   struct KillDone;   // what a kill hands back
   struct DiskScan;   // the working state of one disk scan
   struct Removed;    // what a removal hands back
@@ -143,7 +151,10 @@ class Store {
   void write(const std::string& key, json::Value value);
 
   // Refresh, kills and the banner (store_cycles.cpp).
+  // Groups and sorts what one look saw; blocking, on a worker thread.
+  static Scan digest(const CoreServices& core, Observation observation);
   void scanned(Scan scan);
+  void publishScan(Scan scan);
   void endIdleAutomatically();
   std::vector<Proc> endingList(const std::vector<RunningSession>& idle) const;
   void kill(const std::vector<Proc>& procs, bool automatic);
@@ -156,7 +167,8 @@ class Store {
   void startNext();
   void measured(const std::string& id, std::uint64_t bytes);
   void scratchFound(std::vector<DiskItem> scratch);
-  void diskScanEnded();
+  // read: the list was read whole, and is kept as the last disk list.
+  void diskScanEnded(bool read);
   void show(const std::vector<DiskItem>& items);
   void removed(Removed result);
 
@@ -171,6 +183,7 @@ class Store {
   std::vector<RunningSession> m_sessions;
   std::set<std::int32_t> m_killing;
   std::optional<TimeStamp> m_lastScan;
+  std::optional<std::string> m_lookFailure;
   bool m_scanning = false;
   std::optional<Freed> m_freed;
   std::vector<std::string> m_protectedPatterns;

@@ -43,17 +43,35 @@ std::vector<SessionGroup> removing(const std::set<std::int32_t>& gone, std::vect
 
 }  // namespace
 
-struct Store::Scan {
-  std::vector<SessionGroup> orphans;
-  std::vector<SessionGroup> live;
-  std::vector<RunningSession> sessions;
-};
-
 struct Store::KillDone {
-  std::vector<Proc> kept;  // every process this kill signalled
-  std::vector<Proc> gone;  // those no longer there afterwards
+  std::vector<Proc> kept;  // every process this kill was asked to end
+  std::vector<Proc> gone;  // those it signalled that are no longer there afterwards
   bool automatic = false;
 };
+
+Store::Scan Store::digest(const CoreServices& core, Observation observation) {
+  Scan result;
+  if (observation.failure) {
+    result.failure = std::move(observation.failure);
+    return result;
+  }
+  const std::vector<Proc>& procs = observation.procs;
+  std::vector<Proc> closed;
+  std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed),
+               [](const Proc& proc) { return !proc.sessionAlive; });
+  result.orphans = core.group(closed);
+  result.sessions = sortSessions(std::move(observation.sessions), core.now());
+
+  std::unordered_set<std::string> listed;
+  for (const RunningSession& session : result.sessions)
+    if (session.sessionID) listed.insert(*session.sessionID);
+  std::vector<Proc> open;
+  std::copy_if(procs.begin(), procs.end(), std::back_inserter(open), [&](const Proc& proc) {
+    return proc.sessionAlive && proc.age >= kMinLiveAge && listed.count(proc.sessionID) == 0;
+  });
+  result.live = core.group(open);
+  return result;
+}
 
 void Store::refresh() {
   if (m_scanning) {
@@ -61,40 +79,35 @@ void Store::refresh() {
     return;
   }
   publish(m_scanning, true);
-  m_services.executor.detached(Priority::utility, [core = m_services.core, minLiveAge = kMinLiveAge, back = back()] {
-    const std::vector<Proc> procs = core.scan();
-    Scan result;
-    std::vector<Proc> closed;
-    std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed),
-                 [](const Proc& proc) { return !proc.sessionAlive; });
-    result.orphans = core.group(closed);
-    result.sessions = sortSessions(core.sessions(procs), core.now());
-
-    std::unordered_set<std::string> listed;
-    for (const RunningSession& session : result.sessions)
-      if (session.sessionID) listed.insert(*session.sessionID);
-    std::vector<Proc> open;
-    std::copy_if(procs.begin(), procs.end(), std::back_inserter(open), [&](const Proc& proc) {
-      return proc.sessionAlive && proc.age >= minLiveAge && listed.count(proc.sessionID) == 0;
-    });
-    result.live = core.group(open);
+  m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
+    Scan result = digest(core, core.observe());
     back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
   });
 }
 
 void Store::scanned(Scan scan) {
+  publishScan(std::move(scan));
+  publish(m_scanning, false);
+  if (m_rescanWhenDone) {
+    m_rescanWhenDone = false;
+    refresh();
+  }
+}
+
+void Store::publishScan(Scan scan) {
+  // A failed look saw nothing: the lists it would empty stay as the last good look left them.
+  if (scan.failure) {
+    publish(m_lookFailure, std::move(scan.failure));
+    return;
+  }
   animated([&] {
     publish(m_orphans, std::move(scan.orphans));
     publish(m_live, std::move(scan.live));
     publish(m_sessions, std::move(scan.sessions));
   });
   publish(m_lastScan, std::optional<TimeStamp>(m_services.core.now()));
-  publish(m_scanning, false);
+  if (m_lookFailure) publish(m_lookFailure, std::optional<std::string>());
   if (m_endsIdleSessions) endIdleAutomatically();
-  if (m_rescanWhenDone) {
-    m_rescanWhenDone = false;
-    refresh();
-  }
 }
 
 void Store::timerTick() {
@@ -151,9 +164,11 @@ void Store::kill(const std::vector<Proc>& procs, bool automatic) {
 
   m_services.executor.detached(Priority::userInitiated, [core = m_services.core, done = std::move(done),
                                                          back = back()]() mutable {
-    core.terminate(done.kept, kGrace);
+    // Only a process that was signalled can have been killed: one already gone freed nothing now.
+    const Killer::Outcome outcome = core.terminate(done.kept, kGrace);
+    const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
     for (const Proc& proc : done.kept)
-      if (!core.alive(proc)) done.gone.push_back(proc);
+      if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
 }

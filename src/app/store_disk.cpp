@@ -34,6 +34,7 @@ struct Store::Removed {
   Disk::RemovalOutcome outcome;
   std::uint64_t before = 0;  // measured just before the removal: the listed size may be stale
   std::uint64_t left = 0;
+  Scan scan;  // the look the removal was checked against, published in place of another
 };
 
 void Store::refreshDisk() {
@@ -45,14 +46,19 @@ void Store::refreshDisk() {
   m_removedDuringScan.clear();
   m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
     auto scan = std::make_shared<DiskScan>();
-    scan->context = core.context();
-    scan->items = worktreesAndCaches(core, scan->context);
+    scan->context = core.context(core.observe());
+    // Without a look nothing tells a busy worktree from a free one: the last list stays.
+    if (!scan->context.failure) scan->items = worktreesAndCaches(core, scan->context);
     back.post([scan](Store& store) { store.diskListed(scan); });
   });
 }
 
 // Shows the fresh list with the sizes the previous list had, then starts the measuring children.
 void Store::diskListed(std::shared_ptr<DiskScan> scan) {
+  if (scan->context.failure) {
+    diskScanEnded(false);
+    return;
+  }
   std::unordered_map<std::string, std::optional<std::uint64_t>> known;
   for (const DiskItem& item : m_disk) {
     known.try_emplace(item.id, item.bytes);
@@ -94,7 +100,7 @@ void Store::measured(const std::string& id, std::uint64_t bytes) {
   if (item != scan.items.end()) item->bytes = bytes;
   startNext();
   show(scan.all());
-  if (scan.running == 0) diskScanEnded();
+  if (scan.running == 0) diskScanEnded(true);
 }
 
 void Store::scratchFound(std::vector<DiskItem> scratch) {
@@ -103,14 +109,14 @@ void Store::scratchFound(std::vector<DiskItem> scratch) {
   --scan.running;
   scan.scratch = std::move(scratch);
   show(scan.all());
-  if (scan.running == 0) diskScanEnded();
+  if (scan.running == 0) diskScanEnded(true);
 }
 
-void Store::diskScanEnded() {
+void Store::diskScanEnded(bool read) {
   m_diskScan.reset();
   publish(m_diskScanning, false);
-  publish(m_diskRead, std::optional<TimeStamp>(m_services.core.now()));
-  if (m_services.defaults) {
+  if (read) publish(m_diskRead, std::optional<TimeStamp>(m_services.core.now()));
+  if (read && m_services.defaults) {
     // A list that cannot be stored exactly goes rather than come back with changed paths.
     if (std::optional<json::Value> list = encodeDiskItems(m_disk))
       m_services.defaults->set("diskItems", std::move(*list));
@@ -138,10 +144,12 @@ void Store::remove(const DiskItem& item) {
   publish(m_removing, std::move(removing));
   publish(m_diskFailure, std::optional<DiskFailure>());
   m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item, back = back()] {
-    Removed result{item, {}, core.measure(item.paths), 0};
-    // The context is made after the first measurement, so that the check sees this moment.
-    result.outcome = core.remove(item, core.context());
+    Removed result{item, {}, core.measure(item.paths), 0, {}};
+    // The look is taken after the first measurement, so that the check sees this moment.
+    Observation observation = core.observe();
+    result.outcome = core.remove(item, core.context(observation));
     result.left = core.measure(item.paths);
+    result.scan = digest(core, std::move(observation));
     back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
   });
 }
@@ -169,7 +177,11 @@ void Store::removed(Removed result) {
     std::erase_if(disk, [&item](const DiskItem& each) { return each.id == item.id; });
   }
   animated([&] { publish(m_disk, std::move(disk)); });
-  refresh();
+  // A scan under way may have looked before this removal's look: it is followed by another.
+  if (m_scanning)
+    refresh();
+  else
+    publishScan(std::move(result.scan));
 }
 
 std::optional<std::string> Store::setLaunchAtLogin(bool on) {

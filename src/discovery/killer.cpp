@@ -108,23 +108,24 @@ bool stillThere(const Proc& proc) {
   return !proc.startTicks || platform::startTicks(proc.pid) == proc.startTicks;
 }
 
-std::vector<std::int32_t> terminate(const std::vector<Proc>& procs, double grace) {
+Outcome terminate(const std::vector<Proc>& procs, double grace) {
   const std::vector<Target> targets = targetsOf(procs);
-  if (targets.empty()) return {};
-  for (const Target& target : targets) target.handle.signal(SIGTERM);
+  Outcome outcome;
+  if (targets.empty()) return outcome;
+  for (const Target& target : targets)
+    if (target.handle.signal(SIGTERM)) outcome.signalled.push_back(target.proc->pid);
   waitForEnd(handlesOf(targets), grace, kGraceStep);
 
   std::vector<const ProcessHandle*> survivors;
-  std::vector<std::int32_t> survivorPids;
   for (const Target& target : targets) {
     if (!target.handle.alive()) continue;
     survivors.push_back(&target.handle);
-    survivorPids.push_back(target.proc->pid);
+    outcome.forced.push_back(target.proc->pid);
   }
   for (const ProcessHandle* survivor : survivors) survivor->signal(SIGKILL);
   if (!survivors.empty()) waitForEnd(survivors, kAfterKill, kWaitStep);
   sweepHelpers(targets);
-  return survivorPids;
+  return outcome;
 }
 
 }  // namespace Killer

@@ -12,9 +12,17 @@
 
 namespace Killer {
 
-// Blocking: about the grace plus two seconds at most. Returns the pids that outlived the grace
-// and were sent SIGKILL, in input order.
-std::vector<std::int32_t> terminate(const std::vector<Proc>& procs, double grace);
+// What one terminate call did, each list in input order.
+struct Outcome {
+  // Still the processes the scan saw, and sent SIGTERM: only these can have been killed. One
+  // already gone, or whose pid another process holds now, is not among them.
+  std::vector<std::int32_t> signalled;
+  std::vector<std::int32_t> forced;  // of those, the ones that outlived the grace and got SIGKILL
+  bool operator==(const Outcome&) const = default;
+};
+
+// Blocking: about the grace plus two seconds at most.
+Outcome terminate(const std::vector<Proc>& procs, double grace);
 
 // Whether pid is still the process that started at startTicks and runs exactly this command line
 // (as the scan shows it). An unknown start time is never taken for a match.

@@ -12,6 +12,12 @@
 
 namespace scanning {
 
+namespace {
+
+constexpr const char* kUnreadable = "the process table cannot be read";
+
+}  // namespace
+
 std::string shownName(const platform::ProcessRow& row) {
   return std::string(trimHorizontalSpace(controlsAsQuestionMarks(row.name)));
 }
@@ -67,8 +73,8 @@ Tables tablesFrom(const platform::ProcessTable& table) {
   return tables;
 }
 
-std::optional<Reading> readTable(const Scanner::Services& services) {
-  if (!services.processes) return std::nullopt;
+Reading readTable(const Scanner::Services& services) {
+  if (!services.processes) return Reading{{}, {}, kUnreadable};
   std::vector<Marks> marks;
   platform::TableRequest request;
   request.userId = services.userId;
@@ -92,12 +98,13 @@ std::optional<Reading> readTable(const Scanner::Services& services) {
   // The output-file fallback looks at the processes that the environment did not attribute.
   request.wantsOutputs = [marked](const platform::ProcessRow& row) { return marked(row) == false; };
   std::optional<platform::ProcessTable> table = services.processes(request);
-  if (!table) return std::nullopt;
+  if (!table) return Reading{{}, {}, kUnreadable};
+  if (table->failure) return Reading{{}, {}, table->failure};
   Tables tables = tablesFrom(*table);
   // A process that ended after its environment was read has no row: nothing of it is listed.
   std::erase_if(marks, [&tables](const Marks& mark) { return !tables.ages.contains(mark.pid); });
   std::sort(marks.begin(), marks.end(), [](const Marks& a, const Marks& b) { return a.pid < b.pid; });
-  return Reading{std::move(tables), std::move(marks)};
+  return Reading{std::move(tables), std::move(marks), std::nullopt};
 }
 
 void readCommandLines(const Scanner::Services& services, Tables& tables, Attribution& attribution) {

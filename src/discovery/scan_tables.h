@@ -65,12 +65,13 @@ Marks marksOf(std::int32_t pid, std::string_view environment);
 // One pass over the process table: the tables, and the marks of every process of the user that can
 // carry them (none of ours: neither our process, our children nor the front process, see
 // Scanner::Services; no claude, no zombie), in pid order; of those without the marker also where
-// their output goes. Absent when the table cannot be read.
+// their output goes. A table that could not be read whole gives nothing but its failure.
 struct Reading {
   Tables tables;
   std::vector<Marks> marks;
+  std::optional<std::string> failure;
 };
-std::optional<Reading> readTable(const Scanner::Services& services);
+Reading readTable(const Scanner::Services& services);
 Tables tablesFrom(const platform::ProcessTable& table);
 // The ages of the user's processes, less the zombies.
 std::unordered_map<std::int32_t, std::int64_t> runningAges(const Tables& tables);

@@ -99,24 +99,60 @@ const Services& realServices() {
   return *services;
 }
 
-std::vector<Proc> scan(const Services& services) { return scan(services, nullptr); }
+namespace {
 
-std::vector<Proc> scan(const Services& services, Claudes* claudes) {
-  // Without a table there is nothing to attribute, and the watcher keeps its records.
-  std::optional<scanning::Reading> reading = scanning::readTable(services);
-  if (!reading) return {};
-  std::map<std::int32_t, json::Value> sessionRecords;
-  scanning::Attribution attribution = scanning::attribute(*reading, services, sessionRecords);
-  if (claudes) *claudes = {scanning::claudeRows(reading->tables), std::move(sessionRecords)};
-  scanning::readCommandLines(services, reading->tables, attribution);
-  if (attribution.found.empty()) return {};
-  std::vector<Proc> procs = scanning::makeRecords(reading->tables, attribution);
-  scanning::foldBundleHelpers(procs);
-  scanning::foldShellWrappers(procs, attribution.envFound);
-  scanning::measure(procs, services);
-  return procs;
+// One walk's processes with the claude processes of its table, or the reason it failed.
+struct Walk {
+  std::vector<Proc> procs;
+  Claudes claudes;
+  std::optional<std::string> failure;
+};
+
+Walk walk(const Services& services) {
+  // Without a whole table there is nothing to attribute, and the watcher keeps its records.
+  scanning::Reading reading = scanning::readTable(services);
+  if (reading.failure) return {{}, {}, std::move(reading.failure)};
+  Walk result;
+  scanning::Attribution attribution = scanning::attribute(reading, services, result.claudes.records);
+  result.claudes.rows = scanning::claudeRows(reading.tables);
+  scanning::readCommandLines(services, reading.tables, attribution);
+  if (attribution.found.empty()) return result;
+  result.procs = scanning::makeRecords(reading.tables, attribution);
+  scanning::foldBundleHelpers(result.procs);
+  scanning::foldShellWrappers(result.procs, attribution.envFound);
+  scanning::measure(result.procs, services);
+  return result;
 }
 
-std::vector<Proc> scan() { return scan(realServices()); }
+// Sessions without an ID have no record to say where they work: the kernel tells.
+std::vector<std::string> unnamedFolders(const std::vector<RunningSession>& sessions, const Services& services) {
+  std::vector<std::string> folders;
+  if (!services.workingFolder) return folders;
+  for (const RunningSession& session : sessions) {
+    if (session.sessionID) continue;
+    std::string folder = services.workingFolder(session.process.pid);
+    if (!folder.empty()) folders.push_back(std::move(folder));
+  }
+  return folders;
+}
+
+}  // namespace
+
+std::vector<Proc> scan(const Services& services) { return walk(services).procs; }
+
+Observation observe(const Services& services) {
+  Walk walked = walk(services);
+  Observation observation;
+  if (walked.failure) {
+    observation.failure = std::move(walked.failure);
+    return observation;
+  }
+  observation.sessions = sessions(walked.procs, walked.claudes, services);
+  observation.unnamedFolders = unnamedFolders(observation.sessions, services);
+  observation.procs = std::move(walked.procs);
+  return observation;
+}
+
+Observation observe() { return observe(realServices()); }
 
 }  // namespace Scanner

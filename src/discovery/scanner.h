@@ -2,6 +2,7 @@
 // The process scan: which of the user's processes a Claude Code session started, whether that
 // session is still open, and what each process costs. Blocking; never call on the GUI thread.
 #include "common/json.h"
+#include "discovery/observation.h"
 #include "discovery/process.h"
 #include "discovery/running_session.h"
 #include "discovery/session_group.h"
@@ -61,9 +62,8 @@ struct Services {
 // The real system: our pid and uid, the home folder, /proc and the shared watcher.
 const Services& realServices();
 
-// The user's claude processes as a scan's table showed them, with the session records that
-// matched them: what the open-session listing needs, so that a listing right after a scan reads
-// nothing again.
+// The user's claude processes as a table showed them, with the session records that matched them:
+// what the open-session listing needs.
 struct Claudes {
   struct Row {
     std::int32_t pid = 0;
@@ -77,11 +77,14 @@ struct Claudes {
   std::map<std::int32_t, json::Value> records;
 };
 
-// Every process of the user that a session started, with its owner, in attribution order.
-std::vector<Proc> scan();
+// One walk of the process table: the scan's processes, the open sessions and the working folders
+// of the sessions without an ID. A table that could not be read whole gives a failed observation.
+Observation observe();
+Observation observe(const Services& services);
+
+// Every process of the user that a session started, with its owner, in attribution order; empty
+// when the table could not be read.
 std::vector<Proc> scan(const Services& services);
-// The same, also handing over the claude processes of its table when claudes is given.
-std::vector<Proc> scan(const Services& services, Claudes* claudes);
 
 // A 32-bit decimal ID with an optional sign; absent when it does not read or is out of range.
 std::optional<std::int32_t> processID(std::string_view text);
@@ -102,7 +105,7 @@ std::vector<SessionGroup> group(const std::vector<Proc>& procs);
 std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& services);
 
 // The open sessions: one per top-level claude process of the user, in pid order; from a table of
-// their own, or from the claude processes of the scan that gave procs.
+// their own, or from the claude processes of the table that gave procs.
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services);
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Claudes& claudes,
                                      const Services& services);

@@ -29,7 +29,7 @@ std::optional<Claudes> ownClaudes(const Services& services) {
   request.considers = scanning::isNamedClaude;
   request.wantsCommandLine = [](const platform::ProcessRow&) { return true; };
   const std::optional<platform::ProcessTable> table = services.processes(request);
-  if (!table) return std::nullopt;
+  if (!table || table->failure) return std::nullopt;
   Claudes claudes;
   std::map<std::int32_t, std::uint64_t> starts;
   for (const platform::ProcessRow& row : table->rows) {

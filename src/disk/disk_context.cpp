@@ -1,8 +1,6 @@
 #include "disk/disk_context.h"
 
 #include "common/text.h"
-#include "discovery/scan_handover.h"
-#include "discovery/scanner.h"
 #include "discovery/session_info.h"
 #include "platform/bounded_probe.h"
 #include "platform/private_folder.h"
@@ -26,22 +24,11 @@ bool anyWithin(const std::vector<std::string>& folders, const std::string& path)
   return false;
 }
 
-// Sessions without an ID are known only by their working folder: /proc tells it without lsof.
-void addFoldersOfUnnamed(const std::vector<RunningSession>& sessions, const ContextSources& sources,
-                         Context& context) {
-  for (const RunningSession& session : sessions) {
-    if (session.sessionID) continue;
-    std::string folder = sources.workingFolder(session.process.pid);
-    if (folder.empty()) continue;
-    context.projects.insert(SessionInfo::folderName(folder));
-    context.folders.push_back(std::move(folder));
-  }
-}
-
 }  // namespace
 
 bool Context::uses(const std::string& path) const {
-  if (anyWithin(folders, path)) return true;
+  // A context that saw nothing cannot tell a free folder from a busy one.
+  if (failure || anyWithin(folders, path)) return true;
   // Working folders come from the kernel fully resolved; the path may not be. Resolving it may reach
   // a mount that stopped answering: a path that does not resolve in time is never taken as free.
   auto real = platform::boundedProbe("canonical " + path, [path]() -> std::optional<std::string> {
@@ -54,31 +41,24 @@ bool Context::uses(const std::string& path) const {
   return *real && **real != path && anyWithin(folders, **real);
 }
 
-Context context() { return context(Scanner::realServices()); }
-
-Context context(const Scanner::Services& services) {
-  // The open sessions come from the table of the scan: one context walks the process table once.
-  ScanHandover handover(services);
-  const ContextSources sources{
-      [&handover] { return handover.scan(); },
-      [&handover](const std::vector<Proc>& procs) { return handover.sessions(procs); },
-      services.workingFolder,
-  };
-  return context(sources);
-}
-
-Context context(const ContextSources& sources) {
-  std::vector<Proc> procs = sources.scan();
-  std::vector<RunningSession> sessions = sources.sessions(procs);
+Context context(const Observation& observation) {
   Context context;
-  for (const Proc& proc : procs)
+  if (observation.failure) {
+    context.failure = observation.failure;
+    return context;
+  }
+  for (const Proc& proc : observation.procs)
     if (!proc.cwd.empty()) context.folders.push_back(proc.cwd);
-  for (const RunningSession& session : sessions)
+  for (const RunningSession& session : observation.sessions)
     if (!session.process.cwd.empty()) context.folders.push_back(session.process.cwd);
-  for (const Proc& proc : procs) context.sessions.insert(proc.sessionID);
-  for (const RunningSession& session : sessions)
+  for (const Proc& proc : observation.procs) context.sessions.insert(proc.sessionID);
+  for (const RunningSession& session : observation.sessions)
     if (session.sessionID) context.sessions.insert(*session.sessionID);
-  addFoldersOfUnnamed(sessions, sources, context);
+  // Sessions without an ID are known only by their working folder.
+  for (const std::string& folder : observation.unnamedFolders) {
+    context.projects.insert(SessionInfo::folderName(folder));
+    context.folders.push_back(folder);
+  }
   return context;
 }
 

@@ -1,19 +1,13 @@
 #pragma once
 // What live processes and open sessions are using right now, taken once before the disk cleanup
 // calls anything busy or closed, and the two folders the cleanup works under.
-#include "discovery/process.h"
-#include "discovery/running_session.h"
+#include "discovery/observation.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-namespace Scanner {
-struct Services;
-}
 
 namespace Disk {
 
@@ -25,26 +19,19 @@ struct Context {
   std::set<std::string> sessions;
   // Project folder names of the working folders of open sessions without an ID.
   std::set<std::string> projects;
+  // Why the look it was built from failed: such a context knows nothing of what is in use, so
+  // nothing may be removed on its word.
+  std::optional<std::string> failure;
 
   bool operator==(const Context&) const = default;
 
-  // Whether something works in path or below it. Compares the path as given and its real path, so
-  // a folder reached through a symbolic link is still recognised.
+  // Whether something works in path or below it; always, when the look failed. Compares the path
+  // as given and its real path, so a folder reached through a symbolic link is still recognised.
   bool uses(const std::string& path) const;
 };
 
-// Where context() gets its facts from, so tests can hand it a made-up process table.
-struct ContextSources {
-  std::function<std::vector<Proc>()> scan;
-  std::function<std::vector<RunningSession>(const std::vector<Proc>&)> sessions;
-  std::function<std::string(std::int32_t pid)> workingFolder;  // empty on error
-};
-
-// One process scan, its open sessions and the working folders of sessions without an ID.
-Context context();
-// The same on the given system, reading its process table once.
-Context context(const Scanner::Services& services);
-Context context(const ContextSources& sources);
+// What the given look at the processes says is in use.
+Context context(const Observation& observation);
 
 // The user's home folder without a trailing "/" (empty when unknown); computed once.
 const std::string& home();

@@ -105,6 +105,9 @@ RemovalOutcome removeItem(const DiskItem& item, const Context& context) {
 }
 
 RemovalOutcome removeItem(const DiskItem& item, const Context& context, const RemovalServices& services) {
+  // Without a look at the processes nothing tells a worktree or scratch folder in use from a free one.
+  if (context.failure && item.kind != DiskItem::Kind::cache)
+    return {"Could not check what is in use: " + *context.failure};
   switch (item.kind) {
     case DiskItem::Kind::worktree:
       return removeWorktree(item, context, services);

@@ -96,5 +96,7 @@ void prepareTrayImages(int pixels) {
 }
 
 QString trayToolTip(const Store& store) {
-  return QStringLiteral("tavlin\n") + toQString(leftoverSummary(store));
+  // The last lists stay after a failed look, but a count that is no longer known is not given.
+  const std::optional<std::string>& failure = store.lookFailure();
+  return QStringLiteral("tavlin\n") + toQString(failure ? lookFailedToolTip(*failure) : leftoverSummary(store));
 }

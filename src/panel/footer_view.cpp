@@ -105,6 +105,11 @@ void FooterView::showStatus() {
   m_status->setFont(systemFont(10.5));
   m_status->setInk(Hue::Secondary);
   m_status->setSymbol(std::nullopt);
+  if (const std::optional<std::string>& failure = store.lookFailure()) {
+    m_status->setText(toQString(lookFailedText(*failure)));
+    m_ticker->stop();
+    return;
+  }
   if (!store.lastScan()) {
     m_status->setText(QStringLiteral("Scanning\u2026"));
     m_ticker->stop();

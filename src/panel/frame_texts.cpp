@@ -31,6 +31,14 @@ std::string updatedText(std::int64_t secondsAgo) {
   return "Updated " + relativeTime(secondsAgo) + " ago";
 }
 
+std::string lookFailedText(const std::string& reason) {
+  return "Could not look: " + reason;
+}
+
+std::string lookFailedToolTip(const std::string& reason) {
+  return "Could not look at the processes: " + reason;
+}
+
 std::string relativeTime(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
   struct Unit {

@@ -18,6 +18,10 @@ std::int64_t closedSessions(const std::vector<SessionGroup>& orphans);
 std::string freedText(std::uint64_t bytes, std::int64_t count);
 // The footer's status after a finished scan, counting on from it.
 std::string updatedText(std::int64_t secondsAgo);
+// The footer's status while the last look at the processes failed, in place of "Updated …".
+std::string lookFailedText(const std::string& reason);
+// The tray's tooltip line in that state.
+std::string lookFailedToolTip(const std::string& reason);
 // Seconds as a self-updating relative time: "5 sec", "2 min, 5 sec", "1 hr, 3 min", "2 days, 1 hr".
 std::string relativeTime(std::int64_t seconds);
 // The tooltip of "Kill all leftovers", with the number of protected leftovers it skips.

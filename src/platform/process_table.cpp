@@ -38,8 +38,17 @@ class Descriptor {
   int m_fd;
 };
 
-// What came of reading one file of a process.
-enum class Read { ok, denied, gone };
+// What came of reading one file of a process. Failed: the pass itself ran out of something.
+enum class Read { ok, denied, gone, failed };
+
+// An error that says nothing about the process but that the pass cannot go on: every later
+// process would look gone, and a short table would pass for the whole one.
+bool exhausted(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+std::string exhaustion(int error) {
+  if (error == EMFILE || error == ENFILE) return "no file descriptor left";
+  return "out of memory";
+}
 
 // How a file ends: where the kernel writes the whole text at once (stat, status), a read that
 // leaves room is the last; other files are read until a read gives nothing.
@@ -52,7 +61,11 @@ class Buffer {
   Read fill(int folder, const char* name, std::size_t cap, Ending ending = Ending::empty) {
     m_length = 0;
     Descriptor file(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file) return errno == EACCES || errno == EPERM ? Read::denied : Read::gone;
+    if (!file) {
+      m_error = errno;
+      if (exhausted(m_error)) return Read::failed;
+      return errno == EACCES || errno == EPERM ? Read::denied : Read::gone;
+    }
     for (;;) {
       if (m_length == m_bytes.size()) {
         if (m_length >= cap) break;
@@ -68,6 +81,8 @@ class Buffer {
     return Read::ok;
   }
   std::string_view text() const { return {m_bytes.data(), m_length}; }
+  // The error of the last open that failed.
+  int error() const { return m_error; }
   // Leaves nothing of what was read in memory.
   void wipe() {
     if (!m_bytes.empty()) ::explicit_bzero(m_bytes.data(), m_bytes.size());
@@ -85,6 +100,7 @@ class Buffer {
 
   std::vector<char> m_bytes;
   std::size_t m_length = 0;
+  int m_error = 0;
 };
 
 std::optional<std::int32_t> pidOf(const char* name) {
@@ -129,23 +145,39 @@ class Pass {
   Pass& operator=(const Pass&) = delete;
 
   // The row of the process in the folder name below root; absent when it ended meanwhile, or when
-  // the request does not consider it.
+  // the request does not consider it, or once the pass failed.
   std::optional<ProcessRow> read(int root, const char* name, std::int32_t pid) {
     if (m_request.considers) return readConsidered(root, name, pid);
-    Descriptor folder(::openat(root, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(openFolder(root, name));
     return folder ? readFrom(folder.get(), pid) : std::nullopt;
   }
 
+  // Why the pass cannot go on; absent while it can.
+  const std::optional<std::string>& failure() const { return m_failure; }
+
  private:
+  int openFolder(int root, const char* name) {
+    const int fd = ::openat(root, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && exhausted(errno)) m_failure = exhaustion(errno);
+    return fd;
+  }
+
+  // Whether the read went through; a failed one marks the pass.
+  bool filled(Buffer& buffer, int folder, const char* name, std::size_t cap, Ending ending) {
+    const Read read = buffer.fill(folder, name, cap, ending);
+    if (read == Read::failed) m_failure = exhaustion(buffer.error());
+    return read == Read::ok;
+  }
+
   // Only the stat at first, by its path: most processes end there. The process's folder is opened
   // only for one that is considered, and its stat read again through it, so that a pid taken over
   // by a new process in between is not taken for the one considered.
   std::optional<ProcessRow> readConsidered(int root, const char* name, std::int32_t pid) {
     const std::string stat = std::string(name) + "/stat";
-    if (m_stat.fill(root, stat.c_str(), kStatCap, Ending::whole) != Read::ok) return std::nullopt;
+    if (!filled(m_stat, root, stat.c_str(), kStatCap, Ending::whole)) return std::nullopt;
     const std::optional<ProcessRow> first = parseStat(m_stat.text(), pid);
     if (!first || !m_request.considers(*first)) return std::nullopt;
-    Descriptor folder(::openat(root, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(openFolder(root, name));
     std::optional<ProcessRow> row = folder ? readFrom(folder.get(), pid) : std::nullopt;
     if (!row || row->startTicks != first->startTicks) return std::nullopt;
     return row;
@@ -154,7 +186,7 @@ class Pass {
   // Every file is read through the one folder descriptor, so a pid taken over by a new process in
   // the middle reads as gone rather than as a mix of two processes.
   std::optional<ProcessRow> readFrom(int folder, std::int32_t pid) {
-    if (m_stat.fill(folder, "stat", kStatCap, Ending::whole) != Read::ok) return std::nullopt;
+    if (!filled(m_stat, folder, "stat", kStatCap, Ending::whole)) return std::nullopt;
     std::optional<ProcessRow> row = parseStat(m_stat.text(), pid);
     if (!row) return std::nullopt;
     const std::optional<bool> users = isUsers(folder);
@@ -170,7 +202,7 @@ class Pass {
     struct stat info {};
     if (::fstat(folder, &info) != 0) return std::nullopt;
     if (info.st_uid != 0) return info.st_uid == m_request.userId;
-    if (m_status.fill(folder, "status", kStatusCap, Ending::whole) != Read::ok) return std::nullopt;
+    if (!filled(m_status, folder, "status", kStatusCap, Ending::whole)) return std::nullopt;
     const std::optional<std::uint32_t> real = realUserId(m_status.text());
     return real && *real == m_request.userId;
   }
@@ -179,12 +211,14 @@ class Pass {
   bool readUsers(int folder, ProcessRow& row) {
     if (m_request.environment && m_request.wantsEnvironment && m_request.wantsEnvironment(row)) {
       const Read read = m_text.fill(folder, "environ", kEnvironmentCap);
-      if (read == Read::gone) return false;
+      if (read == Read::failed) m_failure = exhaustion(m_text.error());
+      if (read == Read::gone || read == Read::failed) return false;
       m_request.environment(row, read == Read::ok ? m_text.text() : std::string_view());
     }
     if (m_request.wantsCommandLine && m_request.wantsCommandLine(row)) {
       const Read read = m_text.fill(folder, "cmdline", kCommandCap);
-      if (read == Read::gone) return false;
+      if (read == Read::failed) m_failure = exhaustion(m_text.error());
+      if (read == Read::gone || read == Read::failed) return false;
       row.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
     }
     if (m_request.wantsOutputs && m_request.wantsOutputs(row))
@@ -194,6 +228,7 @@ class Pass {
 
   const TableRequest& m_request;
   Buffer m_stat, m_status, m_text;
+  std::optional<std::string> m_failure;
 };
 
 }  // namespace
@@ -219,7 +254,7 @@ std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root) 
   std::optional<ProcessRow> row = parseStat(buffer.text(), pid);
   if (!row) return std::nullopt;
   const Read read = buffer.fill(folder.get(), "cmdline", kCommandCap);
-  if (read == Read::gone) return std::nullopt;
+  if (read == Read::gone || read == Read::failed) return std::nullopt;
   row->commandLine = std::string(read == Read::ok ? buffer.text() : std::string_view());
   return row;
 }
@@ -238,17 +273,29 @@ ProcessClock processClock() {
 }
 
 std::optional<ProcessTable> readProcessTable(const TableRequest& request) {
-  DIR* folder = ::opendir(request.root.c_str());
-  if (!folder) return std::nullopt;
   ProcessTable table;
+  DIR* folder = ::opendir(request.root.c_str());
+  if (!folder) {
+    const int error = errno;
+    table.failure = exhausted(error) ? exhaustion(error) : request.root + " cannot be read";
+    return table;
+  }
   table.clock = processClock();
   {
     Pass pass(request);
-    while (const dirent* entry = ::readdir(folder)) {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(folder);
+      if (!entry) {
+        if (errno != 0) table.failure = "the process list broke off";
+        break;
+      }
       const std::optional<std::int32_t> pid = pidOf(entry->d_name);
       if (!pid) continue;
       if (auto row = pass.read(::dirfd(folder), entry->d_name, *pid)) table.rows.push_back(std::move(*row));
+      if (pass.failure()) break;
     }
+    if (pass.failure()) table.failure = pass.failure();
   }
   ::closedir(folder);
   std::sort(table.rows.begin(), table.rows.end(),

@@ -43,6 +43,9 @@ struct ProcessClock {
 struct ProcessTable {
   std::vector<ProcessRow> rows;  // in the order /proc lists them: ascending pid
   ProcessClock clock;
+  // Why the pass could not finish (no descriptor left, the listing broke off): the rows are then
+  // not the whole table and must not be taken for it.
+  std::optional<std::string> failure;
 };
 
 struct TableRequest {
@@ -62,7 +65,7 @@ struct TableRequest {
   std::string root = "/proc";  // a made-up folder in tests
 };
 
-// Absent only when the folder cannot be listed at all.
+// Always a table: one that could not be read whole carries its failure.
 std::optional<ProcessTable> readProcessTable(const TableRequest& request);
 // The row of the process pid with its command line, read as the pass reads it, every file through
 // one folder descriptor; its user is not asked (`users` stays false). Absent once it is gone.

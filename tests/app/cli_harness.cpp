@@ -7,7 +7,7 @@ CLI::Services CliWorld::services() {
 }
 
 CliWorld::Result CliWorld::run(const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  const int status = CLI::run(arguments, out, services());
-  return {status, out.str()};
+  std::ostringstream out, err;
+  const int status = CLI::run(arguments, out, err, services());
+  return {status, out.str(), err.str()};
 }

@@ -13,6 +13,7 @@ struct CliWorld : FakeWorld {
   struct Result {
     int status = 0;
     std::string out;
+    std::string err;
   };
   Result run(const std::vector<std::string>& arguments);
   CLI::Services services();

@@ -160,16 +160,19 @@ class Kill : public ::testing::Test {
 TEST_F(Kill, SaysHowTheProcessWent) {
   struct Case {
     std::string operand;
-    std::set<std::int32_t> needsKill, survivors;
+    std::set<std::int32_t> needsKill, survivors, alreadyGone;
     std::string expected;
   };
-  for (const Case& c : {Case{"201", {}, {}, "pid 201: gone, freed 5 MB (exited on SIGTERM)\n"},
-                        Case{"+201", {201}, {}, "pid 201: gone, freed 5 MB (needed SIGKILL)\n"},
-                        Case{"201", {201}, {201}, "pid 201: STILL RUNNING (needed SIGKILL)\n"},
-                        Case{"201", {}, {201}, "pid 201: STILL RUNNING (exited on SIGTERM)\n"}}) {
+  for (const Case& c : {Case{"201", {}, {}, {}, "pid 201: gone, freed 5 MB (exited on SIGTERM)\n"},
+                        Case{"+201", {201}, {}, {}, "pid 201: gone, freed 5 MB (needed SIGKILL)\n"},
+                        Case{"201", {201}, {201}, {}, "pid 201: STILL RUNNING (needed SIGKILL)\n"},
+                        Case{"201", {}, {201}, {}, "pid 201: STILL RUNNING (exited on SIGTERM)\n"},
+                        // gone before the signal, or its pid taken by another: nothing killed, nothing freed
+                        Case{"201", {}, {}, {201}, "pid 201: already gone, nothing signalled\n"}}) {
     CliWorld one = world;
     one.needsKill = c.needsKill;
     one.survivors = c.survivors;
+    one.alreadyGone = c.alreadyGone;
     const CliWorld::Result result = one.run({"--kill", c.operand});
     EXPECT_EQ(result.out, c.expected) << c.operand;
     EXPECT_EQ(result.status, 0);
@@ -190,6 +193,32 @@ TEST_F(Kill, EndsASessionWithAllOfItsProcesses) {
   result = survived.run({"--kill-session", "300"});
   EXPECT_EQ(result.out, "session 300: STILL RUNNING\n");
   EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(Kill, ASessionThatEndedBeforeTheSignalFreedNothing) {
+  world.alreadyGone = {300};
+  const CliWorld::Result result = world.run({"--kill-session", "300"});
+  EXPECT_EQ(result.out, "session 300: already ended, nothing signalled\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// A failed look is no empty machine: every word says so on standard error, prints nothing on
+// standard output, acts on nothing, and ends with status 1.
+TEST_F(Kill, AFailedLookIsToldOnStandardErrorWithStatusOne) {
+  const std::vector<std::vector<std::string>> words = {
+      {"--list"}, {"--list-after", "0"}, {"--kill", "201"}, {"--kill-session", "300"}, {"--disk"}, {"--remove", "w"}};
+  for (const std::vector<std::string>& arguments : words) {
+    SCOPED_TRACE(arguments.front());
+    CliWorld one = world;
+    one.worktrees = {makeItem("w", DiskItem::Kind::worktree)};
+    one.lookFailure = "no file descriptor left";
+    const CliWorld::Result result = one.run(arguments);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "tavlin: could not look at the processes: no file descriptor left\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(one.signalled.empty());
+    EXPECT_TRUE(one.removed.empty());
+  }
 }
 
 TEST_F(Kill, BadOperandsPrintTheErrorLineUnchangedAndExitWithOne) {

@@ -93,6 +93,56 @@ TEST(StoreRefresh, ListsChangeInOneAnimatedStep) {
   EXPECT_EQ(animated, (std::vector<bool>{true, true, true, false, false}));
 }
 
+// A failed look is not an empty machine: the lists stay, the failure is told until a look
+// succeeds, and the next refresh tries again.
+TEST(StoreRefresh, AFailedLookKeepsTheLastListsAndSaysWhy) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false), makeProc(20, "open", true, 600)};
+  world.running = {makeSession(3, "open", 60, world.time.now())};
+  Store& store = world.start();
+  world.executor.drain();
+  const std::vector<SessionGroup> orphans = store.orphans();
+  const std::vector<SessionGroup> live = store.live();
+  const std::vector<RunningSession> sessions = store.sessions();
+  const std::optional<TimeStamp> lastScan = store.lastScan();
+  ASSERT_EQ(orphans.size(), 1u);
+
+  world.lookFailure = "no file descriptor left";
+  world.time.advance(30s);
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), "no file descriptor left");
+  EXPECT_EQ(store.orphans(), orphans);
+  EXPECT_EQ(store.live(), live);
+  EXPECT_EQ(store.sessions(), sessions);
+  EXPECT_EQ(store.lastScan(), lastScan) << "nothing was seen since";
+  EXPECT_EQ(store.orphanCount(), 1);
+  EXPECT_FALSE(store.scanning());
+
+  world.lookFailure.reset();
+  world.procs.clear();
+  world.running.clear();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), std::nullopt);
+  EXPECT_TRUE(store.orphans().empty()) << "a look that worked and found nothing is clean";
+  EXPECT_EQ(store.lastScan(), world.time.now());
+}
+
+// The automatic ending acts on what a look saw, never on lists a failed look left standing.
+TEST(StoreRefresh, AFailedLookEndsNoIdleSession) {
+  StoreHarness world;
+  world.running = {makeSession(1, "idle", 7200, world.time.now())};
+  Store& store = world.start();
+  world.executor.drain();
+  ASSERT_EQ(store.idleSessions().size(), 1u);
+  world.lookFailure = "no file descriptor left";
+  store.setEndsIdleSessions(true);
+  world.executor.drain();
+  EXPECT_TRUE(world.signalled.empty());
+  EXPECT_EQ(store.lastAutoEnd(), std::nullopt);
+}
+
 TEST(StoreKill, NothingToKillStartsNothing) {
   StoreHarness world;
   world.procs = {makeProc(10, "closed", false)};
@@ -184,6 +234,26 @@ TEST(StoreKill, BannerSumsKillsAndGoes15SecondsAfterTheLast) {
   EXPECT_EQ(store.freed(), std::nullopt);
 }
 
+// A process found gone when the killer opened it (its pid taken by another) was not killed by
+// this kill: it adds nothing to the banner, though the signalled ones beside it do.
+TEST(StoreKill, AProcessNotSignalledIsNeitherKilledNorFreed) {
+  StoreHarness world;
+  const std::vector<Proc> table = {makeProc(10, "a", false, 600, 1000), makeProc(11, "a", false, 600, 700)};
+  world.procs = table;
+  Store& store = world.start();
+  world.executor.drain();
+
+  world.alreadyGone = {10};
+  store.kill(std::vector<Proc>{table[0]});
+  world.executor.drain();
+  EXPECT_EQ(store.freed(), std::nullopt);
+  EXPECT_TRUE(store.killing().empty());
+
+  store.kill(table);
+  world.executor.drain();
+  EXPECT_EQ(store.freed(), (Store::Freed{700, 1, world.time.now()}));
+}
+
 TEST(StoreAutoEnd, EndsIdleSessionsBeforeTheFollowUpScan) {
   StoreHarness world;
   const TimeStamp now = world.time.now();
@@ -243,7 +313,7 @@ TEST(StoreAutoEnd, ASurvivorIsNotEndedAgainBeforeTheNextTick) {
   world.time.advance(30s);
   ASSERT_TRUE(world.executor.drain());
   EXPECT_EQ(world.signalled.size(), 2u) << "the next tick tries again, once";
-  EXPECT_EQ(world.scans, 5);
+  EXPECT_EQ(world.scans, 6) << "the first disk scan at 15 s looked too";
   EXPECT_NE(store.lastAutoEnd(), first);
 }
 

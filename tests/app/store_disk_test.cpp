@@ -213,7 +213,7 @@ TEST_F(DiskWorld, FreedTotalCountsWhatWentAway) {
     EXPECT_EQ(store.diskFailure(),
               row.reason ? std::optional(Store::DiskFailure{"w", *row.reason}) : std::nullopt);
     EXPECT_TRUE(store.removing().empty());
-    EXPECT_EQ(fresh.scans, 2) << "a process refresh follows";
+    EXPECT_EQ(fresh.scans, 2) << "the removal's own look is the refresh that follows";
     EXPECT_EQ(fresh.defaults.get("diskItems"), encodeDiskItems({item})) << "only a scan saves the list";
   }
 }
@@ -235,6 +235,52 @@ TEST_F(DiskWorld, ARemovalThatFoundTheItemChangedShowsHowItStandsNow) {
   EXPECT_EQ(store.disk().front().bytes, 10u);
   EXPECT_EQ(store.diskFailure(),
             (Store::DiskFailure{"w", "It changed since the list was made. Nothing was removed."}));
+}
+
+// The look a removal was checked against is what the store shows next: one look, not two.
+TEST_F(DiskWorld, ARemovalPublishesTheLookItTook) {
+  DiskItem item = makeItem("w", Kind::worktree, 10);
+  Store& store = start({item});
+  EXPECT_TRUE(store.orphans().empty());
+  world.procs = {makeProc(10, "closed", false)};
+  const int scans = world.scans;
+  store.remove(item);
+  world.executor.drain();
+  EXPECT_EQ(world.scans, scans + 1);
+  EXPECT_EQ(world.contexts, 1);
+  ASSERT_EQ(store.orphans().size(), 1u);
+  EXPECT_EQ(pidsOf(store.orphans().front().procs), std::vector<std::int32_t>{10});
+  EXPECT_EQ(store.lastScan(), world.time.now());
+  EXPECT_FALSE(store.scanning());
+}
+
+// A scan under way may have looked before the removal did: another one follows it instead.
+TEST_F(DiskWorld, ARemovalDuringAScanLeavesTheListsToAFollowUpScan) {
+  DiskItem item = makeItem("w", Kind::worktree, 10);
+  Store& store = start({item});
+  store.remove(item);
+  store.refresh();
+  ASSERT_EQ(world.executor.detached().size(), 2u);
+  world.executor.runDetached(0);  // the removal returns while the scan is still under way
+  EXPECT_TRUE(store.scanning());
+  world.executor.drain();
+  EXPECT_EQ(world.scans, 4) << "start, removal, the scan under way and the one after it";
+  EXPECT_FALSE(store.scanning());
+}
+
+// A disk scan without a look at the processes cannot tell busy from free: the last list stays.
+TEST_F(DiskWorld, AFailedLookKeepsTheDiskList) {
+  const DiskItem item = makeItem("w", Kind::worktree, 10);
+  Store& store = start({item});
+  world.worktrees = {makeItem("w2", Kind::worktree)};
+  world.lookFailure = "no file descriptor left";
+  store.refreshDisk();
+  world.executor.drain();
+  EXPECT_FALSE(store.diskScanning());
+  EXPECT_EQ(ids(store.disk()), std::vector<std::string>{"w"});
+  EXPECT_EQ(store.diskRead(), std::nullopt);
+  EXPECT_TRUE(world.measured.empty());
+  EXPECT_EQ(world.scratchSearches, 0);
 }
 
 TEST_F(DiskWorld, SecondRemovalOfTheSameItemIsIgnored) {

@@ -148,20 +148,20 @@ TEST(StoreSettings, TimerTicksOnePeriodAfterEachStartAndRestartsWithTheInterval)
   world.executor.drain();
   world.time.advance(29s);
   world.executor.drain();
-  EXPECT_EQ(world.scans, 1);
+  EXPECT_EQ(world.scans, 2) << "the first disk scan, 15 s after the start, looks at the processes too";
   world.time.advance(1s);
   world.executor.drain();
-  EXPECT_EQ(world.scans, 2);
+  EXPECT_EQ(world.scans, 3);
 
   world.time.advance(5s);
   store.setInterval(60);
   EXPECT_EQ(world.time.runningTimers(), std::vector<std::chrono::seconds>{60s});
   world.time.advance(59s);
   world.executor.drain();
-  EXPECT_EQ(world.scans, 2) << "the old period no longer counts";
+  EXPECT_EQ(world.scans, 3) << "the old period no longer counts";
   world.time.advance(1s);
   world.executor.drain();
-  EXPECT_EQ(world.scans, 3);
+  EXPECT_EQ(world.scans, 4);
 }
 
 TEST(StoreSettings, ProtectionIgnoresCaseAndEmptyPatterns) {

@@ -68,7 +68,7 @@ TEST(Killer, ProcessThatEndsOnTermIsNotReportedAndTheGraceIsCutShort) {
     SCOPED_TRACE(reapedLater);
     ChildProcess child({"/bin/sleep", "30"}, reapedLater);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Killer::terminate({procOf(child)}, 20.0).empty());
+    EXPECT_EQ(Killer::terminate({procOf(child)}, 20.0), (Killer::Outcome{{child.pid()}, {}}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     child.release();
     ASSERT_TRUE(child.waitForEnd(5s));
@@ -82,7 +82,7 @@ TEST(Killer, ProcessThatIgnoresTermGetsKillAfterTheGrace) {
     ChildProcess stubborn(kStubborn);
     ChildProcess willing({"/bin/sleep", "30"});
     waitUntilIgnoringTerm(stubborn);
-    const auto survivors = Killer::terminate({procOf(stubborn), procOf(willing)}, grace);
+    const auto survivors = Killer::terminate({procOf(stubborn), procOf(willing)}, grace).forced;
     ASSERT_TRUE(stubborn.waitForEnd(5s));
     EXPECT_EQ(stubborn.endSignal(), SIGKILL);
     ASSERT_FALSE(survivors.empty());
@@ -105,7 +105,7 @@ TEST(Killer, ProcessWhoseCommandChangedIsLeftAlone) {
     EXPECT_FALSE(Killer::stillRuns(seen.pid, seen.startTicks, recorded));
     Proc proc = seen;
     proc.command = recorded;
-    EXPECT_TRUE(Killer::terminate({proc}, 0.0).empty());
+    EXPECT_EQ(Killer::terminate({proc}, 0.0), Killer::Outcome{}) << "nothing signalled";
   }
   EXPECT_FALSE(child.waitForEnd(200ms));
 }
@@ -128,19 +128,19 @@ TEST(Killer, AProcessThatTookAnEndedOnesPidIsNeverSignalled) {
   ASSERT_NE(platform::startTicks(second.pid()), ended.startTicks);
   EXPECT_FALSE(Killer::stillRuns(ended.pid, ended.startTicks, ended.command));
   EXPECT_FALSE(Killer::stillThere(ended));
-  EXPECT_TRUE(Killer::terminate({ended}, 0.0).empty());
+  EXPECT_EQ(Killer::terminate({ended}, 0.0), Killer::Outcome{}) << "nothing signalled";
 
   ChildProcess owner({"/bin/sleep", "31"});
   Proc withHelper = procOf(owner);
   withHelper.helpers = {{ended.pid, ended.command, ended.startTicks}};
-  EXPECT_TRUE(Killer::terminate({withHelper}, 2.0).empty());
+  EXPECT_EQ(Killer::terminate({withHelper}, 2.0), (Killer::Outcome{{owner.pid()}, {}}));
   ASSERT_TRUE(owner.waitForEnd(5s));
 
   Proc unknown = procOf(second);
   ASSERT_TRUE(Killer::stillThere(unknown));
   unknown.startTicks.reset();
   EXPECT_FALSE(Killer::stillRuns(unknown.pid, unknown.startTicks, unknown.command));
-  EXPECT_TRUE(Killer::terminate({unknown}, 0.0).empty());
+  EXPECT_EQ(Killer::terminate({unknown}, 0.0), Killer::Outcome{});
   EXPECT_FALSE(second.waitForEnd(200ms));
 }
 
@@ -154,7 +154,7 @@ TEST(Killer, CommandThatEndsInANonAsciiBlankIsTheOneTheScanSaw) {
     proc.command = scannedCommand(child.pid());
     EXPECT_EQ(proc.command, "/bin/sh -c read line x");
     EXPECT_TRUE(Killer::stillRuns(proc.pid, proc.startTicks, proc.command));
-    EXPECT_TRUE(Killer::terminate({proc}, 2.0).empty());
+    EXPECT_TRUE(Killer::terminate({proc}, 2.0).forced.empty());
     ASSERT_TRUE(child.waitForEnd(5s));
     EXPECT_EQ(child.endSignal(), SIGTERM);
   }
@@ -188,8 +188,8 @@ TEST(Killer, ProcessThatIsGoneIsNotRunning) {
   child.reset();
   EXPECT_FALSE(Killer::stillRuns(proc.pid, proc.startTicks, proc.command));
   EXPECT_FALSE(Killer::stillThere(proc));
-  EXPECT_TRUE(Killer::terminate({proc}, 0.0).empty());
-  EXPECT_TRUE(Killer::terminate({}, 5.0).empty());
+  EXPECT_EQ(Killer::terminate({proc}, 0.0), Killer::Outcome{}) << "a process found gone is not signalled";
+  EXPECT_EQ(Killer::terminate({}, 5.0), Killer::Outcome{});
 }
 
 TEST(Killer, NeverHandlesInitGroupsOrItself) {
@@ -204,7 +204,7 @@ TEST(Killer, NeverHandlesInitGroupsOrItself) {
   self.command = scannedCommand(self.pid);
   ASSERT_FALSE(self.command.empty());
   EXPECT_FALSE(Killer::stillRuns(self.pid, self.startTicks, self.command));
-  EXPECT_TRUE(Killer::terminate({self}, 0.0).empty());
+  EXPECT_EQ(Killer::terminate({self}, 0.0), Killer::Outcome{});
 }
 
 TEST(Killer, HelpersOfEndedTargetsGetKillOnlyWhenTheyStayAndStillRunTheirCommand) {
@@ -216,7 +216,7 @@ TEST(Killer, HelpersOfEndedTargetsGetKillOnlyWhenTheyStayAndStillRunTheirCommand
   proc.helpers = {helperOf(lingering), helperOf(leaving), helperOf(changed)};
   proc.helpers.back().command = "/bin/sleep 33";
 
-  EXPECT_TRUE(Killer::terminate({proc}, 2.0).empty());
+  EXPECT_TRUE(Killer::terminate({proc}, 2.0).forced.empty());
   ASSERT_TRUE(lingering.waitForEnd(5s));
   EXPECT_EQ(lingering.endSignal(), SIGKILL);
   ASSERT_TRUE(leaving.waitForEnd(5s));
@@ -230,7 +230,7 @@ TEST(Killer, HelpersOfATargetThatIsNotSignalledAreLeftAlone) {
   Proc proc = procOf(target);
   proc.command = "/bin/sleep 29";
   proc.helpers = {helperOf(helper)};
-  EXPECT_TRUE(Killer::terminate({proc}, 0.0).empty());
+  EXPECT_EQ(Killer::terminate({proc}, 0.0), Killer::Outcome{});
   EXPECT_FALSE(helper.waitForEnd(200ms));
   EXPECT_TRUE(target.running());
 }

@@ -90,17 +90,17 @@ TEST(ScanTables, MarksOfAnEnvironment) {
 TEST(ScanTables, ReadThisMachinesTable) {
   Scanner::Services services = Scanner::realServices();
   auto reading = scanning::readTable(services);
-  ASSERT_TRUE(reading);
+  ASSERT_EQ(reading.failure, std::nullopt);
   const std::int32_t self = platform::ownPid();
-  EXPECT_EQ(reading->tables.commandLines.at(self), "");  // read only for what was attributed
+  EXPECT_EQ(reading.tables.commandLines.at(self), "");  // read only for what was attributed
   scanning::Attribution attribution;
   attribution.attribute(self, {"no-session", false});
-  scanning::readCommandLines(services, reading->tables, attribution);
-  EXPECT_EQ(reading->tables.parents.at(self), getppid());
-  EXPECT_EQ(reading->tables.processGroups.at(self), getpgrp());
-  EXPECT_EQ(reading->tables.executableNames.at(self), std::string("discovery_tests").substr(0, 15));
-  EXPECT_NE(reading->tables.commandLines.at(self).find("discovery_tests"), std::string::npos);
-  for (const scanning::Marks& marks : reading->marks) EXPECT_NE(marks.pid, self);  // never our own
+  scanning::readCommandLines(services, reading.tables, attribution);
+  EXPECT_EQ(reading.tables.parents.at(self), getppid());
+  EXPECT_EQ(reading.tables.processGroups.at(self), getpgrp());
+  EXPECT_EQ(reading.tables.executableNames.at(self), std::string("discovery_tests").substr(0, 15));
+  EXPECT_NE(reading.tables.commandLines.at(self).find("discovery_tests"), std::string::npos);
+  for (const scanning::Marks& marks : reading.marks) EXPECT_NE(marks.pid, self);  // never our own
 }
 
 TEST(ScanTables, ReadsProcessIDs) {

@@ -1,7 +1,6 @@
 #include "discovery/scanner.h"
 
 #include "common/text.h"
-#include "discovery/scan_handover.h"
 #include "discovery/scan_tables.h"
 #include "fakes/fake_processes.h"
 
@@ -273,35 +272,57 @@ TEST(ScannerSessions, CommandLinesAsListingsShowThem) {
   EXPECT_EQ(sessions[0].process.memory, 0u);  // footprint unreadable
 }
 
-// The listing right after a scan, on the same thread, takes the claude processes of the scan's
-// table; a second listing, or one on another thread, reads a table of its own.
-TEST(ScanHandover, TheListingAfterAScanReadsNoTable) {
+// One look walks the table once and gives the open sessions of that same table, the same as a
+// listing that reads a table of its own, and the working folder of a session without an ID.
+TEST(Observation, OneWalkGivesProcessesSessionsAndUnnamedFolders) {
   FakeSystem system;
   system.claude(70, 1, 600).runs("claude --resume");
   system.claude(71, 70, 60);  // a subagent
   system.claude(72, 1, 60).zombie();
+  system.claude(73, 1, 60).in("/w/unnamed");
+  system.claude(74, 1, 60);  // no record and no readable folder
   system.machine.processes.push_back(FakeProcess(80, "node").parent(70).age(120).env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s70 CLAUDE_PID=70"));
   system.record(70, {{"sessionId", "s70"}, {"cwd", "/w"}});
   const Scanner::Services services = system.services();
-  ScanHandover handover(services);
 
-  const std::vector<Proc> procs = handover.scan();
-  ASSERT_EQ(pidsOf(procs), (std::vector<std::int32_t>{80}));
-  const std::vector<RunningSession> shared = handover.sessions(procs);
+  const Observation observation = Scanner::observe(services);
   EXPECT_EQ(system.machine.tableReads, 1);
-  const std::vector<RunningSession> own = Scanner::sessions(procs, services);
-  EXPECT_EQ(system.machine.tableReads, 2);
-  ASSERT_EQ(pidsOf(shared), (std::vector<std::int32_t>{70}));
-  ASSERT_EQ(pidsOf(own), pidsOf(shared));
-  EXPECT_EQ(shared[0].process, own[0].process);
-  EXPECT_EQ(shared[0].sessionID, "s70");
-  EXPECT_EQ(pidsOf(shared[0].procs), (std::vector<std::int32_t>{80}));
+  EXPECT_EQ(observation.failure, std::nullopt);
+  ASSERT_EQ(pidsOf(observation.procs), (std::vector<std::int32_t>{80}));
+  ASSERT_EQ(pidsOf(observation.sessions), (std::vector<std::int32_t>{70, 73, 74}));
+  EXPECT_EQ(observation.sessions, Scanner::sessions(observation.procs, services));
+  EXPECT_EQ(observation.sessions[0].sessionID, "s70");
+  EXPECT_EQ(pidsOf(observation.sessions[0].procs), (std::vector<std::int32_t>{80}));
+  EXPECT_EQ(observation.unnamedFolders, std::vector<std::string>{"/w/unnamed"});
+}
 
-  handover.sessions(procs);
-  EXPECT_EQ(system.machine.tableReads, 3);
-  handover.scan();
-  std::thread([&] { handover.sessions(procs); }).join();
-  EXPECT_EQ(system.machine.tableReads, 5);
+// A table that could not be read whole is a failed look, never an empty one, and the watcher
+// keeps what it knew.
+TEST(Observation, ATableThatFailedIsAFailedLook) {
+  const struct {
+    const char* name;
+    bool unreadable;
+    std::optional<std::string> cutShort;
+    std::string reason;
+  } cases[] = {
+      {"unreadable", true, std::nullopt, "the process table cannot be read"},
+      {"cut short", false, "no file descriptor left", "no file descriptor left"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    FakeSystem system;
+    system.claude(70, 1, 600);
+    system.machine.processes.push_back(
+        FakeProcess(80, "node").parent(1).age(120).env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s70"));
+    system.machine.tableUnreadable = row.unreadable;
+    system.machine.tableFailure = row.cutShort;
+    const Observation observation = Scanner::observe(system.services());
+    EXPECT_EQ(observation.failure, row.reason);
+    EXPECT_TRUE(observation.procs.empty());
+    EXPECT_TRUE(observation.sessions.empty());
+    EXPECT_EQ(system.machine.settles, 0);
+    EXPECT_EQ(system.machine.watches, 0);
+  }
 }
 
 TEST(ScannerSessions, NoClaudeProcessMeansNoSessions) {

@@ -27,49 +27,28 @@ RunningSession sessionOf(std::int32_t pid, std::string cwd, std::optional<std::s
   return session;
 }
 
-// A made-up process table; records which pids had their working folder read.
-struct FakeSources {
-  std::vector<Proc> procs;
-  std::vector<RunningSession> sessions;
-  std::map<std::int32_t, std::string> folders;
-  std::vector<std::int32_t> asked;
-
-  Disk::ContextSources sources() {
-    return {[this] { return procs; },
-            [this](const std::vector<Proc>& given) {
-              EXPECT_EQ(given, procs);
-              return sessions;
-            },
-            [this](std::int32_t pid) {
-              asked.push_back(pid);
-              return folders.count(pid) ? folders[pid] : std::string();
-            }};
-  }
-};
-
 }  // namespace
 
 TEST(DiskContext, CollectsFoldersSessionsAndProjects) {
-  FakeSources fake;
-  fake.procs = {procIn(10, "/w/a", "s1"), procIn(11, "", "no-session"), procIn(12, "/w/a", "s1")};
-  fake.sessions = {sessionOf(20, "/w/b", "s2"), sessionOf(21, "", std::nullopt), sessionOf(22, "/w/c", std::nullopt),
-                   sessionOf(23, "", std::nullopt)};
-  fake.folders = {{21, "/home/dev/code/shop"}, {22, "/w/c"}};
+  Observation observation;
+  observation.procs = {procIn(10, "/w/a", "s1"), procIn(11, "", "no-session"), procIn(12, "/w/a", "s1")};
+  observation.sessions = {sessionOf(20, "/w/b", "s2"), sessionOf(21, "", std::nullopt),
+                          sessionOf(22, "/w/c", std::nullopt), sessionOf(23, "", std::nullopt)};
+  observation.unnamedFolders = {"/home/dev/code/shop", "/w/c"};
 
-  Disk::Context context = Disk::context(fake.sources());
+  Disk::Context context = Disk::context(observation);
 
   EXPECT_EQ(context.folders,
             (std::vector<std::string>{"/w/a", "/w/a", "/w/b", "/w/c", "/home/dev/code/shop", "/w/c"}));
   EXPECT_EQ(context.sessions, (std::set<std::string>{"s1", "no-session", "s2"}));
   EXPECT_EQ(context.projects, (std::set<std::string>{"-home-dev-code-shop", "-w-c"}));
-  EXPECT_EQ(fake.asked, (std::vector<std::int32_t>{21, 22, 23}));  // once each, in session order
+  EXPECT_EQ(context.failure, std::nullopt);
 }
 
 TEST(DiskContext, NamedSessionsNeedNoFurtherLook) {
-  FakeSources fake;
-  fake.sessions = {sessionOf(20, "/w/b", "s2")};
-  Disk::Context context = Disk::context(fake.sources());
-  EXPECT_TRUE(fake.asked.empty());
+  Observation observation;
+  observation.sessions = {sessionOf(20, "/w/b", "s2")};
+  Disk::Context context = Disk::context(observation);
   EXPECT_TRUE(context.projects.empty());
   EXPECT_EQ(context.folders, std::vector<std::string>{"/w/b"});
 }
@@ -79,11 +58,21 @@ TEST(DiskContext, ReadsTheProcessTableOnce) {
   FakeProcesses machine;
   machine.processes = {FakeProcess(70, "claude").in("/w/open"),
                        FakeProcess(80, "node").env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s1").in("/w/left")};
-  Disk::Context context = Disk::context(machine.services());
+  Disk::Context context = Disk::context(Scanner::observe(machine.services()));
   EXPECT_EQ(machine.tableReads, 1);
   EXPECT_EQ(context.folders, (std::vector<std::string>{"/w/left", "/w/open"}));
   EXPECT_EQ(context.sessions, (std::set<std::string>{"s1"}));
   EXPECT_EQ(context.projects, (std::set<std::string>{"-w-open"}));
+}
+
+// A context from a failed look knows nothing of what is in use: every folder counts as used.
+TEST(DiskContext, AFailedLookLeavesNothingFree) {
+  Observation observation;
+  observation.failure = "no file descriptor left";
+  const Disk::Context context = Disk::context(observation);
+  EXPECT_EQ(context.failure, "no file descriptor left");
+  EXPECT_TRUE(context.folders.empty());
+  EXPECT_TRUE(context.uses("/anything/at/all"));
 }
 
 TEST(DiskContext, UsesComparesWholeComponents) {

@@ -148,6 +148,16 @@ TEST_F(WorktreeRemoval, StillBusyGivesTheReasonAndTouchesNothing) {
   EXPECT_EQ(readText(used + "/file.txt"), "changed\n");
 }
 
+// Without a look at the processes nothing says the worktree is free: it stays, with the reason.
+TEST_F(WorktreeRemoval, AContextFromAFailedLookRemovesNothing) {
+  const std::string clean = add("clean");
+  Disk::Context blind;
+  blind.failure = "no file descriptor left";
+  EXPECT_EQ(remove(listed(clean), blind), "Could not check what is in use: no file descriptor left");
+  EXPECT_TRUE(present(clean + "/file.txt"));
+  EXPECT_TRUE(present(records("clean")));
+}
+
 TEST_F(WorktreeRemoval, LockedAndCleanIsRemovedWithItsRecordKeepingTheBranch) {
   const std::string path = add("stale");
   // An agent's lock whose process is gone does not make the worktree busy.
@@ -500,6 +510,13 @@ TEST_F(ScratchRemoval, ASessionThatCameBackKeepsItsFolder) {
   context.projects = {project};  // an open session without an ID works in the project
   EXPECT_EQ(remove(item({folder(ids[1])}), context), std::nullopt);
   EXPECT_TRUE(present(folder(ids[1])));
+}
+
+TEST_F(ScratchRemoval, AContextFromAFailedLookRemovesNothing) {
+  Disk::Context blind;
+  blind.failure = "no file descriptor left";
+  EXPECT_EQ(remove(item({folder(ids[0])}), blind), "Could not check what is in use: no file descriptor left");
+  EXPECT_TRUE(present(folder(ids[0]) + "/tasks/1.output"));
 }
 
 TEST_F(ScratchRemoval, OnlyExactSessionFoldersBelowTheScratchRoot) {

@@ -125,6 +125,31 @@ TEST_F(CliE2E, KillSaysHowEachProcessWent) {
   EXPECT_TRUE(claude.running());
 }
 
+// Out of descriptors, the listing must not pass for an empty machine: under ever lower limits the
+// binary either lists both leftovers or says on standard error that it could not look, with
+// status 1. The limit holds only for the binary (prlimit), never for this test.
+TEST_F(CliE2E, ListWithoutDescriptorsSaysItCouldNotLook) {
+  UserProcess& claude = startClaude();
+  startChild(claude, {"/bin/sleep", "611"});
+  startChild(claude, {"/bin/sleep", "612"});
+  claude.end();
+  int failed = 0;
+  for (int limit = 4; limit <= 16; ++limit) {
+    SCOPED_TRACE(limit);
+    const ThrowawayUser::Finished result =
+        user->run({"/usr/bin/prlimit", "--nofile=" + std::to_string(limit), binary, "--list"});
+    if (result.status == 1) {
+      ++failed;
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(result.errors, "tavlin: could not look at the processes: no file descriptor left\n");
+      continue;
+    }
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(startsWith(result.output, "orphans: 2, ")) << result.output;
+  }
+  EXPECT_GT(failed, 0) << "no limit was low enough for the look to fail";
+}
+
 TEST_F(CliE2E, BadOperandsPrintTheErrorLineAndExitWithOne) {
   UserProcess& claude = startClaude();
   startChild(claude, {"/bin/sleep", "605"});

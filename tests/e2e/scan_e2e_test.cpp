@@ -118,7 +118,7 @@ TEST(ScanE2EChild, Scan) {
   if (!claude) GTEST_SKIP() << "runs only as part of ScanE2E";
   for (const auto& [pid, record] : Scanner::records({std::stoi(claude)}))
     std::printf("record %d %s\n", pid, record.value("sessionId", "").c_str());
-  for (const Proc& proc : Scanner::scan()) {
+  for (const Proc& proc : Scanner::observe().procs) {
     std::string ports;
     for (const std::string& port : proc.ports) ports += (ports.empty() ? "" : ",") + port;
     std::printf("proc %d %s %d %s\n", proc.pid, proc.sessionID.c_str(), proc.sessionAlive ? 1 : 0,

@@ -65,6 +65,10 @@ std::optional<platform::ProcessTable> FakeProcesses::table(const platform::Table
       if (auto read = row(process, request)) table.rows.push_back(std::move(*read));
   std::sort(table.rows.begin(), table.rows.end(),
             [](const platform::ProcessRow& a, const platform::ProcessRow& b) { return a.pid < b.pid; });
+  if (tableFailure) {
+    table.rows.resize(table.rows.size() / 2);  // a pass that broke off reads only part of the table
+    table.failure = tableFailure;
+  }
   return table;
 }
 

@@ -66,6 +66,7 @@ class FakeProcesses {
   std::string home;
   std::map<std::int32_t, Scanner::WatchedGroup> watched;  // by process group
   bool tableUnreadable = false;
+  std::optional<std::string> tableFailure;  // the pass broke off with this reason
   bool environmentsHidden = false;
 
   // What the scan did.

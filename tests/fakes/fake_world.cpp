@@ -9,28 +9,38 @@
 namespace {
 
 // What a terminate call leaves: the pids it signalled that are not survivors leave the table and
-// the sessions; those in needsKill are reported as sent SIGKILL.
-std::vector<std::int32_t> terminateIn(FakeWorld& world, const std::vector<Proc>& procs) {
+// the sessions; those in needsKill are reported as sent SIGKILL; those in alreadyGone are not
+// signalled at all.
+Killer::Outcome terminateIn(FakeWorld& world, const std::vector<Proc>& procs) {
   std::set<std::int32_t> ended;
-  std::vector<std::int32_t> killed;
+  Killer::Outcome outcome;
   for (const Proc& proc : procs) {
+    if (world.alreadyGone.contains(proc.pid)) continue;
+    outcome.signalled.push_back(proc.pid);
     if (!world.survivors.contains(proc.pid)) ended.insert(proc.pid);
-    if (world.needsKill.contains(proc.pid)) killed.push_back(proc.pid);
+    if (world.needsKill.contains(proc.pid)) outcome.forced.push_back(proc.pid);
   }
   const auto isEnded = [&ended](const Proc& proc) { return ended.contains(proc.pid); };
   std::erase_if(world.procs, isEnded);
   std::erase_if(world.running, [&](const RunningSession& session) { return isEnded(session.process); });
   for (RunningSession& session : world.running) std::erase_if(session.procs, isEnded);
-  return killed;
+  return outcome;
 }
 
 }  // namespace
 
 CoreServices FakeWorld::core() {
   CoreServices core;
-  core.scan = [this] {
+  core.observe = [this] {
     ++scans;
-    return procs;
+    Observation observation;
+    if (lookFailure) {
+      observation.failure = lookFailure;
+      return observation;
+    }
+    observation.procs = procs;
+    observation.sessions = running;
+    return observation;
   };
   core.group = [this](const std::vector<Proc>& list) {
     if (grouping) return grouping(list);
@@ -41,7 +51,6 @@ CoreServices FakeWorld::core() {
     };
     return Scanner::group(list, lookups);
   };
-  core.sessions = [this](const std::vector<Proc>&) { return running; };
   core.terminate = [this](const std::vector<Proc>& list, double grace) {
     EXPECT_EQ(grace, 2.0) << "every kill waits 2 s between SIGTERM and SIGKILL";
     signalled.push_back(pidsOf(list));
@@ -50,13 +59,19 @@ CoreServices FakeWorld::core() {
   };
   core.alive = [this](const Proc& proc) {
     const std::int32_t pid = proc.pid;
+    if (alreadyGone.contains(pid)) return false;
     return survivors.contains(pid) ||
            std::any_of(procs.begin(), procs.end(), [pid](const Proc& listed) { return listed.pid == pid; });
   };
   core.now = [this] { return time.now(); };
 
-  core.context = [this] {
+  core.context = [this](const Observation& observation) {
     ++contexts;
+    if (observation.failure) {
+      Disk::Context failed;
+      failed.failure = observation.failure;
+      return failed;
+    }
     return context;
   };
   core.worktrees = [this](const Disk::Context&) { return worktrees; };

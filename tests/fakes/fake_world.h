@@ -26,6 +26,10 @@ struct FakeWorld {
   std::function<std::vector<SessionGroup>(const std::vector<Proc>&)> grouping;
   std::set<std::int32_t> needsKill;   // outlive SIGTERM: the killer reports them as sent SIGKILL
   std::set<std::int32_t> survivors;   // outlive every kill; the others leave the table when signalled
+  // Gone by the time the killer opens them (ended, or their pid reused): never signalled, though
+  // the table still lists them.
+  std::set<std::int32_t> alreadyGone;
+  std::optional<std::string> lookFailure;  // every look fails with this reason while set
   std::vector<std::vector<std::int32_t>> signalled;  // pids of each terminate call
   std::vector<double> graces;                        // and its grace
   int scans = 0;

@@ -211,6 +211,20 @@ double share(const QImage& image, QRect square, QColor colour) {
   return static_cast<double>(close) / (square.width() * square.height());
 }
 
+// The tooltip gives the leftovers a look saw; after a failed look it says that it could not look
+// and why, not a count that is no longer known.
+TEST(TrayIcon, TheToolTipSaysWhenALookFailed) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false, 600, 0)};
+  Store& store = world.start();
+  world.executor.drain();
+  EXPECT_EQ(trayToolTip(store).toStdString(), "tavlin\n1 leftover process from 1 closed session  \u00b7  \u2013");
+  world.lookFailure = "no file descriptor left";
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(trayToolTip(store).toStdString(), "tavlin\nCould not look at the processes: no file descriptor left");
+}
+
 TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
   ensureGuiApp();
   const QColor red(255, 59, 48), light(239, 74, 60);

@@ -201,6 +201,28 @@ TEST_F(ContentViewTest, StatusShowsScanningThenTheAgeOfTheLastScanOrWhatWasFreed
   EXPECT_TRUE(footer().status().startsWith("Updated "));
 }
 
+// A look that failed keeps the last leftovers in view and says, in place of "Updated …", that it
+// could not look and why; the next look that works brings the age back.
+TEST_F(ContentViewTest, StatusSaysWhenALookFailed) {
+  scan({makeProc(51, "s", false, 600, 398 * kMB)});
+  open();
+  harness.lookFailure = "no file descriptor left";
+  store->refresh();
+  harness.executor.drain();
+  settle();
+  EXPECT_EQ(footer().status(), "Could not look: no file descriptor left");
+  EXPECT_EQ(header().summary().toStdString(), "1 leftover process from 1 closed session  \u00b7  398 MB");
+  EXPECT_EQ(header().dollTarget(), 1);
+  savePicture(*view, "panel-look-failed");
+  harness.time.advance(5s);
+  settle();
+  EXPECT_EQ(footer().status(), "Could not look: no file descriptor left") << "it does not count on";
+
+  harness.lookFailure.reset();
+  scan({});
+  EXPECT_TRUE(footer().status().startsWith("Updated "));
+}
+
 TEST_F(ContentViewTest, BadgesCountLeftoversAndIdleSessions) {
   harness.running = {makeSession(60, "idle-a", 3 * 3600, harness.time.now()),
                      makeSession(61, "idle-b", 60, harness.time.now()),
@@ -230,7 +252,7 @@ TEST_F(ContentViewTest, EachOpeningAndTheRefreshButtonScan) {
   view->selectTab(Tab::disk);
   header().refreshButton()->click();
   harness.executor.drain();
-  EXPECT_EQ(harness.scans, before + 3);
+  EXPECT_EQ(harness.scans, before + 4) << "a process scan, and the disk scan's own look";
   EXPECT_EQ(harness.contexts, contexts + 1);
 
   // A scan the timer starts turns the arrow too; its end does not.

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -161,10 +164,61 @@ TEST_F(ProcessTableTest, OneProcessWithItsCommandLine) {
     EXPECT_EQ(platform::processRow(gone, root.path()), std::nullopt) << gone;
 }
 
-TEST(ProcessTable, AFolderThatCannotBeListedGivesNoTable) {
+TEST(ProcessTable, AFolderThatCannotBeListedIsAFailedTable) {
   platform::TableRequest request;
   request.root = "/nonexistent/proc";
-  EXPECT_FALSE(platform::readProcessTable(request));
+  const auto table = platform::readProcessTable(request);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->failure, "/nonexistent/proc cannot be read");
+  EXPECT_TRUE(table->rows.empty());
+}
+
+// The failure a pass over the real /proc reports with the descriptors limited to the ones open
+// plus spare, in a child process so that the limit never reaches the test runner.
+std::optional<std::string> failureWithSpareDescriptors(int spare) {
+  int ends[2];
+  if (::pipe(ends) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    // Exactly 0 to 3 open (the pipe as 3), so that the limit counts spare descriptors only.
+    for (int fd = 0; fd < 3; ++fd)
+      if (::fcntl(fd, F_GETFD) < 0) ::open("/dev/null", O_RDONLY);
+    if (ends[1] != 3) {
+      ::dup2(ends[1], 3);
+      ends[1] = 3;
+    }
+    ::close_range(4, ~0U, 0);
+    const rlimit limit{static_cast<rlim_t>(4 + spare), static_cast<rlim_t>(4 + spare)};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    platform::TableRequest request;
+    request.userId = ::getuid();
+    const auto table = platform::readProcessTable(request);
+    const std::string answer = !table ? "no table" : table->failure ? "failed: " + *table->failure : "whole";
+    (void)!::write(ends[1], answer.data(), answer.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string answer;
+  char buffer[256];
+  for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, static_cast<std::size_t>(count));
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return answer;
+}
+
+TEST(ProcessTable, RunningOutOfDescriptorsIsAFailedTableNeverAShortOne) {
+  const struct {
+    int spare;
+    const char* answer;
+  } cases[] = {
+      {0, "failed: no file descriptor left"},  // the listing itself cannot open
+      {1, "failed: no file descriptor left"},  // the listing opens, no process can be read
+      {64, "whole"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(failureWithSpareDescriptors(row.spare), row.answer) << row.spare;
 }
 
 TEST(ProcessTable, RealUserIdFromStatus) {
