@@ -9,6 +9,8 @@
 #include "platform/user.h"
 #include "platform/worker_process.h"
 
+#include <memory>
+
 namespace scanning {
 namespace {
 
@@ -77,7 +79,6 @@ Scanner::Services makeRealServices() {
   services.startTicks = platform::startTicks;
   services.state = platform::processState;
   services.worktree = boundedWorktree;
-  services.lookup = SessionInfo::lookup;
   services.settle = [](const auto& groups, const auto& ages) { CommandWatch::shared().settle(groups, ages); };
   services.watch = [](const auto& sessions) { CommandWatch::shared().watch(sessions); };
   services.command = watchedGroup;
@@ -85,6 +86,9 @@ Scanner::Services makeRealServices() {
   services.frontPid = platform::frontPid();
   services.userId = platform::userId();
   services.home = platform::homeFolder();
+  services.lookup = [cache = std::make_shared<SessionInfo::Cache>(services.home)](const auto& sessionIDs) {
+    return cache->lookup(sessionIDs);
+  };
   return services;
 }
 

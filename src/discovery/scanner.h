@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +43,8 @@ struct Services {
   // The kernel's name and state of a process now; absent when it is gone or unreadable.
   std::function<std::optional<platform::ProcessState>(std::int32_t pid)> state;
   std::function<std::optional<Worktree>(const std::string& folder)> worktree;
-  std::function<SessionInfo::Info(const std::string& sessionID)> lookup;
+  // What the transcripts say of each session, asked once per look.
+  std::function<SessionInfo::Infos(const std::vector<std::string>& sessionIDs)> lookup;
 
   // The process-group watcher; settle and watch are skipped when the table could not be read.
   std::function<void(const std::unordered_map<std::int32_t, std::int32_t>& groups,
