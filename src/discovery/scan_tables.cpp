@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "discovery/environment_markers.h"
+#include "discovery/marks_memo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,9 +74,14 @@ std::optional<Reading> readTable(const Scanner::Services& services) {
   platform::TableRequest request;
   request.userId = services.userId;
   // Ours are never attributed: our process, its children, and the front process that waits for it.
-  request.wantsEnvironment = [own = services.ownPid, front = services.frontPid](const platform::ProcessRow& row) {
+  // What a program's environment said is read once: later looks recall its marks.
+  request.wantsEnvironment = [&marks, own = services.ownPid, front = services.frontPid,
+                              memo = services.marks.get()](const platform::ProcessRow& row) {
     const bool ours = row.pid == own || row.parent == own || (front > 0 && row.pid == front);
-    return !ours && !row.zombie() && !isNamedClaude(row);
+    if (ours || row.zombie() || isNamedClaude(row)) return false;
+    std::optional<Marks> remembered = memo ? memo->recall(row) : std::nullopt;
+    if (remembered) marks.push_back(std::move(*remembered));
+    return !remembered;
   };
   request.environment = [&marks](const platform::ProcessRow& row, std::string_view environment) {
     marks.push_back(marksOf(row.pid, environment));
@@ -97,6 +103,7 @@ std::optional<Reading> readTable(const Scanner::Services& services) {
   // A process that ended after its environment was read has no row: nothing of it is listed.
   std::erase_if(marks, [&tables](const Marks& mark) { return !tables.ages.contains(mark.pid); });
   std::sort(marks.begin(), marks.end(), [](const Marks& a, const Marks& b) { return a.pid < b.pid; });
+  if (services.marks) services.marks->keep(marks, *table);
   return Reading{std::move(tables), std::move(marks)};
 }
 

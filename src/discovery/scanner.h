@@ -19,6 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace scanning {
+class MarksMemo;
+}
+
 namespace Scanner {
 
 // The process-group watcher as the scan sees it: a command group's session and its claude pid.
@@ -52,6 +56,10 @@ struct Services {
       settle;
   std::function<void(const std::map<std::int32_t, std::string>& sessions)> watch;
   std::function<std::optional<WatchedGroup>(std::int32_t group)> command;
+
+  // What the environments said at the last look, so that a look reads only those of new
+  // processes; none: every look reads every environment.
+  std::shared_ptr<scanning::MarksMemo> marks;
 
   std::int32_t ownPid = 0;
   // The process that waits for ours to report its work, when ours is a worker: ours as well.
