@@ -1,7 +1,7 @@
 // The scan: the process table is read, each process attributed to the session that started it,
 // folded into the records shown, and measured.
 #include "discovery/command_watch.h"
-#include "discovery/marks_memo.h"
+#include "discovery/process_memo.h"
 #include "discovery/scan_tables.h"
 #include "discovery/session_records.h"
 #include "platform/bounded_probe.h"
@@ -83,7 +83,7 @@ Scanner::Services makeRealServices() {
   services.settle = [](const auto& groups, const auto& ages) { CommandWatch::shared().settle(groups, ages); };
   services.watch = [](const auto& sessions) { CommandWatch::shared().watch(sessions); };
   services.command = watchedGroup;
-  services.marks = std::make_shared<scanning::MarksMemo>();
+  services.memo = std::make_shared<scanning::ProcessMemo>();
   services.ownPid = platform::ownPid();
   services.frontPid = platform::frontPid();
   services.userId = platform::userId();

@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace scanning {
-class MarksMemo;
+class ProcessMemo;
 }
 
 namespace Scanner {
@@ -57,9 +57,9 @@ struct Services {
   std::function<void(const std::map<std::int32_t, std::string>& sessions)> watch;
   std::function<std::optional<WatchedGroup>(std::int32_t group)> command;
 
-  // What the environments said at the last look, so that a look reads only those of new
-  // processes; none: every look reads every environment.
-  std::shared_ptr<scanning::MarksMemo> marks;
+  // What the user's processes showed at the last look, so that a look reads environments and
+  // output targets only of new ones; none: every look reads them all.
+  std::shared_ptr<scanning::ProcessMemo> memo;
 
   std::int32_t ownPid = 0;
   // The process that waits for ours to report its work, when ours is a worker: ours as well.

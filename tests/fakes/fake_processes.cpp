@@ -55,7 +55,10 @@ std::optional<platform::ProcessRow> FakeProcesses::row(const FakeProcess& p, con
   }
   if (p.ends) return std::nullopt;
   if (request.wantsCommandLine && request.wantsCommandLine(row)) row.commandLine = arguments(p);
-  if (request.wantsOutputs && request.wantsOutputs(row)) row.outputs = {p.output, p.errors};
+  if (request.wantsOutputs && request.wantsOutputs(row)) {
+    outputsRead.push_back(p.pid);
+    row.outputs = {p.output, p.errors};
+  }
   return row;
 }
 

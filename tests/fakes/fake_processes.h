@@ -78,6 +78,7 @@ class FakeProcesses {
   // What the scan did.
   int tableReads = 0;
   std::vector<std::int32_t> environmentsRead;  // whose environment the pass handed over
+  std::vector<std::int32_t> outputsRead;       // whose output targets the pass read
   std::vector<std::int32_t> commandLinesRead;  // after the pass
   std::vector<std::vector<std::int32_t>> portRequests;
   int settles = 0;

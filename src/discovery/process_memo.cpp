@@ -1,10 +1,10 @@
-#include "discovery/marks_memo.h"
+#include "discovery/process_memo.h"
 
 #include <algorithm>
 
 namespace scanning {
 
-std::optional<Marks> MarksMemo::recall(const platform::ProcessRow& row) const {
+std::optional<ProcessMemo::Seen> ProcessMemo::recall(const platform::ProcessRow& row) const {
   if (row.environmentStart == 0) return std::nullopt;
   std::lock_guard guard(m_lock);
   const auto entry = m_entries.find(row.pid);
@@ -13,10 +13,10 @@ std::optional<Marks> MarksMemo::recall(const platform::ProcessRow& row) const {
   if (seen.startTicks != row.startTicks || seen.environmentStart != row.environmentStart ||
       seen.environmentEnd != row.environmentEnd)
     return std::nullopt;
-  return seen.marks;
+  return seen.seen;
 }
 
-void MarksMemo::keep(const std::vector<Marks>& marks, const platform::ProcessTable& table) {
+void ProcessMemo::keep(const std::vector<Marks>& marks, const platform::ProcessTable& table) {
   std::unordered_map<std::int32_t, Entry> entries;
   entries.reserve(marks.size());
   const auto byPid = [](const platform::ProcessRow& row, std::int32_t pid) { return row.pid < pid; };
@@ -24,7 +24,8 @@ void MarksMemo::keep(const std::vector<Marks>& marks, const platform::ProcessTab
     const auto row = std::lower_bound(table.rows.begin(), table.rows.end(), mark.pid, byPid);
     // Where the kernel does not show the place, a new program could not be told apart.
     if (row == table.rows.end() || row->pid != mark.pid || row->environmentStart == 0) continue;
-    entries.emplace(mark.pid, Entry{row->startTicks, row->environmentStart, row->environmentEnd, mark});
+    entries.emplace(mark.pid,
+                    Entry{row->startTicks, row->environmentStart, row->environmentEnd, Seen{mark, row->outputs}});
   }
   std::lock_guard guard(m_lock);
   m_entries.swap(entries);

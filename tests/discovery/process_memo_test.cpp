@@ -1,6 +1,6 @@
-// A look that recalls the environments of the processes it saw before gives what a full look
-// gives, and reads only the environments of programs it has not seen.
-#include "discovery/marks_memo.h"
+// A look that recalls the environments and output targets of the programs it saw before gives
+// what a full look gives, and reads them only of programs it has not seen.
+#include "discovery/process_memo.h"
 #include "discovery/scanner.h"
 
 #include "fakes/fake_processes.h"
@@ -18,11 +18,13 @@ const std::string kB = "bbbbbbbb-0000-4000-8000-00000000000b";
 
 std::string marked(const std::string& session) { return "TERM=xterm CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=" + session; }
 
-class MarksMemoTest : public ::testing::Test {
+class ProcessMemoTest : public ::testing::Test {
  protected:
   TempFolder home;
   FakeProcesses fake;
-  std::shared_ptr<scanning::MarksMemo> memo = std::make_shared<scanning::MarksMemo>();
+  std::shared_ptr<scanning::ProcessMemo> memo = std::make_shared<scanning::ProcessMemo>();
+  std::vector<std::int32_t> listed;       // by the last look
+  std::vector<std::int32_t> outputsRead;  // by the last look
 
   void SetUp() override {
     fake.home = home.path();
@@ -42,12 +44,17 @@ class MarksMemoTest : public ::testing::Test {
   // A look with the memo and one without, which must agree; the environments the first read.
   std::vector<std::int32_t> look() {
     Scanner::Services remembering = fake.services();
-    remembering.marks = memo;
+    remembering.memo = memo;
     fake.environmentsRead.clear();
+    fake.outputsRead.clear();
     const std::vector<Proc> recalled = Scanner::scan(remembering);
+    outputsRead = fake.outputsRead;
     std::vector<std::int32_t> read = fake.environmentsRead;
     std::sort(read.begin(), read.end());
     EXPECT_EQ(recalled, Scanner::scan(fake.services()));
+    listed.clear();
+    for (const Proc& proc : recalled) listed.push_back(proc.pid);
+    std::sort(listed.begin(), listed.end());
     return read;
   }
 
@@ -57,10 +64,13 @@ class MarksMemoTest : public ::testing::Test {
   }
 };
 
-TEST_F(MarksMemoTest, OnlyNewProgramsAreRead) {
+TEST_F(ProcessMemoTest, OnlyNewProgramsAreRead) {
   EXPECT_EQ(look(), (std::vector<std::int32_t>{210, 211, 212, 213, 214, 215, 216}));
   // Nothing new: only the hidden environment, which told nothing, is asked again.
   EXPECT_EQ(look(), (std::vector<std::int32_t>{214}));
+  // 215 writes to a task's output: recalled, not read again, it is still found by that.
+  EXPECT_EQ(outputsRead, (std::vector<std::int32_t>{214}));
+  EXPECT_EQ(listed, (std::vector<std::int32_t>{210, 211, 212, 215, 216}));
 
   fake.processes.push_back(FakeProcess(217, "node").env(marked(kB)));
   process(211).execs("TERM=xterm");                          // a new program: no marker now
@@ -72,7 +82,7 @@ TEST_F(MarksMemoTest, OnlyNewProgramsAreRead) {
 
 // A process that ended is forgotten: one that took its pid with the same start (as a made-up
 // world allows) is read afresh.
-TEST_F(MarksMemoTest, EndedProcessesAreForgotten) {
+TEST_F(ProcessMemoTest, EndedProcessesAreForgotten) {
   look();
   const FakeProcess ended = process(210);
   std::erase_if(fake.processes, [](const FakeProcess& p) { return p.pid == 210; });
