@@ -84,9 +84,10 @@ std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& 
   SessionInfo::Infos infos;
   if (!sessionIDs.empty() && services.lookup) infos = services.lookup(sessionIDs);
   for (SessionGroup& group : groups) {
-    SessionInfo::Info info = std::move(infos[group.sessionID]);
-    group.project = std::move(info.project);
-    group.title = std::move(info.title);
+    // A session with several worktrees has several groups: each gets a copy.
+    const SessionInfo::Info& info = infos[group.sessionID];
+    group.project = info.project;
+    group.title = info.title;
     std::sort(group.procs.begin(), group.procs.end(),
               [](const Proc& a, const Proc& b) { return startedFirst(a.age, a.pid, b.age, b.pid); });
   }

@@ -10,9 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
-#include <fstream>
 #include <vector>
 
 namespace {

@@ -71,6 +71,9 @@ TEST(ScannerGroup, OneGroupPerSessionAndWorktreeWithItsLookup) {
   EXPECT_EQ(pids(groups[0]), (std::vector<std::int32_t>{3, 1}));
   ASSERT_TRUE(groups[1].worktree);
   EXPECT_EQ(groups[1].worktree->root, "/repo/.wt/fix");
+  EXPECT_EQ(groups[0].project, "project of s1");  // both of s1's groups
+  EXPECT_EQ(groups[1].project, "project of s1");
+  EXPECT_EQ(groups[1].title, "title of s1");
   EXPECT_EQ(groups[2].sessionID, "s2");
   EXPECT_EQ(groups[2].project, "project of s2");
   EXPECT_EQ(groups[2].title, "title of s2");
