@@ -1,12 +1,13 @@
 // The tray application at rest and during refreshes, as a user who runs a fleet of processes.
-//   sudo build/bench/tray_idle_bench [--seconds N] [--processes N] [--tavlin PATH]
-// As root it makes a throwaway user with its own home and grows that user's own processes to N
-// (default 3,000) with a fleet (sleeper_fleet.h: one in six a leftover, ten to a session, so 500
-// leftovers in 50 sessions at 3,000). Idle: the real program as that user (its tray on a virtual
-// display when Xvfb and trayer are installed, else off screen), panel closed, measured after its
-// first refresh and its first disk read: resident memory and processor time over N seconds
-// (default 60) at the default interval of 30 s, its own and its child programs'. Goals: at most
-// 60 MB and 1 % of one core. Stall: this program again as the user, the store on its real
+//   sudo build/bench/tray_idle_bench [--seconds N] [--processes N,N...] [--tavlin PATH]
+// As root it makes a throwaway user with its own home and grows that user's own processes to each
+// N in turn (default 3,000 and 8,000) with a fleet (sleeper_fleet.h: one in six a leftover, ten to
+// a session, so 500 leftovers in 50 sessions at 3,000, 1,334 in 134 at 8,000). Idle, at each size:
+// the real program as that user (its tray on a virtual display when Xvfb and trayer are
+// installed, else off screen), panel closed, measured after its first refresh and its first disk
+// read: resident memory and processor time over N seconds (default 60) at the default interval of
+// 30 s, its own and its child programs'. Goals: at most 60 MB, 1 % of one core at 3,000 and 0.5 %
+// at 8,000. Stall, at the last size: this program again as the user, the store on its real
 // collaborators with the Qt adapters and the tray, first with the panel closed, then open; a 1 ms
 // timer on the event loop finds the longest gap while ten refreshes run one after another, and
 // how much of it the main thread was busy (the rest is waiting for a processor on a loaded
@@ -286,7 +287,9 @@ int run(int argc, char** argv) {
     return 2;
   }
   const int seconds = std::atoi(option(argc, argv, "--seconds", "60"));
-  const int wanted = std::atoi(option(argc, argv, "--processes", "3000"));
+  std::vector<int> sizes;
+  std::istringstream list(option(argc, argv, "--processes", "3000,8000"));
+  for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::atoi(size.c_str()));
   // Another build: its module lies beside it.
   const fs::path tavlin = option(argc, argv, "--tavlin", TAVLIN_BINARY);
   const fs::path module = tavlin.parent_path() / "libtavlin_gui.so";
@@ -301,16 +304,21 @@ int run(int argc, char** argv) {
   const std::string self = user.install("/proc/self/exe", "tray_idle_bench");
   user.install(fs::exists(module) ? module.string() : TAVLIN_MODULE, "libtavlin_gui.so");  // found beside the program
   Fleet fleet({user.uid(), user.gid(), user.home()}, self);
-  if (!fleet.grow(std::max(0, wanted - processesOf(user.uid()))))
-    std::printf("the fleet stopped at %d processes: no more would start\n", fleet.size());
-  double load[1] = {0};
-  getloadavg(load, 1);
-  std::printf("cores: %u, load average %.1f; processes on the machine: %d, the user's %d, of them %d leftovers in %d "
-              "sessions\n",
-              platform::usableCores(), load[0], processesOf(),
-              processesOf(user.uid()), fleet.leftovers(), (fleet.leftovers() + Fleet::kPerSession - 1) / Fleet::kPerSession);
-  std::fflush(stdout);
-  measureIdle(user, user.install(tavlin, "tavlin"), seconds);
+  const std::string installed = user.install(tavlin, "tavlin");
+  for (const int wanted : sizes) {
+    // The user's other processes (none but the fleet, unless the system gave it some) count too.
+    const int others = processesOf(user.uid()) - fleet.size();
+    if (!fleet.grow(std::max(fleet.size(), wanted - others)))
+      std::printf("the fleet stopped at %d processes: no more would start\n", fleet.size());
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("cores: %u, load average %.1f; processes on the machine: %d, the user's %d, of them %d leftovers "
+                "in %d sessions\n",
+                platform::usableCores(), load[0], processesOf(), processesOf(user.uid()), fleet.leftovers(),
+                (fleet.leftovers() + Fleet::kPerSession - 1) / Fleet::kPerSession);
+    std::fflush(stdout);
+    measureIdle(user, installed, seconds);
+  }
   const ThrowawayUser::Finished stalls =
       user.run({self, "--stall"},
                {"QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + user.home() + "/no-bus"},

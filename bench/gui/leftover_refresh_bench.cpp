@@ -61,7 +61,10 @@ struct World {
     s.core.observe = [this] { return Observation{procs, {}, {}, std::nullopt}; };
     s.core.group = [](const std::vector<Proc>& list) {
       Scanner::Services lookups;
-      lookups.lookup = [](const std::string&) { return SessionInfo::Info{"project", std::nullopt}; };
+      lookups.lookup = [](const std::vector<std::string>& sessionIDs) {
+        return SessionInfo::lookupEach(sessionIDs,
+                                       [](const std::string&) { return SessionInfo::Info{"project", std::nullopt}; });
+      };
       return Scanner::group(list, lookups);
     };
     s.core.terminate = [](const std::vector<Proc>&, double) { return Killer::Outcome{}; };

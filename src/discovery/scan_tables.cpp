@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "discovery/environment_markers.h"
+#include "discovery/process_memo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,22 +74,36 @@ Tables tablesFrom(const platform::ProcessTable& table) {
   return tables;
 }
 
-Reading readTable(const Scanner::Services& services) {
-  if (!services.processes) return Reading{{}, {}, kUnreadable};
+namespace {
+
+// What a pass hands over as it goes: the marks of the environments, and the output targets that
+// the memo recalled in place of reading them.
+struct Handed {
   std::vector<Marks> marks;
+  std::unordered_map<std::int32_t, std::array<std::string, 2>> recalledOutputs;
+};
+
+platform::TableRequest tableRequest(const Scanner::Services& services, Handed& handed) {
   platform::TableRequest request;
   request.userId = services.userId;
   // Ours are never attributed: our process, its children, and the front process that waits for it.
-  request.wantsEnvironment = [own = services.ownPid, front = services.frontPid](const platform::ProcessRow& row) {
+  // What a program's environment said is read once: later looks recall its marks.
+  request.wantsEnvironment = [&handed, own = services.ownPid, front = services.frontPid,
+                              memo = services.memo.get()](const platform::ProcessRow& row) {
     const bool ours = row.pid == own || row.parent == own || (front > 0 && row.pid == front);
-    return !ours && !row.zombie() && !isNamedClaude(row);
+    if (ours || row.zombie() || isNamedClaude(row)) return false;
+    std::optional<ProcessMemo::Seen> seen = memo ? memo->recall(row) : std::nullopt;
+    if (!seen) return true;
+    handed.marks.push_back(std::move(seen->marks));
+    if (seen->outputs) handed.recalledOutputs.emplace(row.pid, std::move(*seen->outputs));
+    return false;
   };
-  request.environment = [&marks](const platform::ProcessRow& row, std::string_view environment) {
-    marks.push_back(marksOf(row.pid, environment));
+  request.environment = [&handed](const platform::ProcessRow& row, std::string_view environment) {
+    handed.marks.push_back(marksOf(row.pid, environment));
   };
-  const auto marked = [&marks](const platform::ProcessRow& row) -> std::optional<bool> {
-    if (marks.empty() || marks.back().pid != row.pid) return std::nullopt;
-    return marks.back().claudeCode;
+  const auto marked = [&handed](const platform::ProcessRow& row) -> std::optional<bool> {
+    if (handed.marks.empty() || handed.marks.back().pid != row.pid) return std::nullopt;
+    return handed.marks.back().claudeCode;
   };
   // The command lines that will be shown: the marked processes' (the rest are read once attributed)
   // and the claude processes' for the open sessions.
@@ -96,14 +111,29 @@ Reading readTable(const Scanner::Services& services) {
     return marked(row).value_or(false) || isNamedClaude(row);
   };
   // The output-file fallback looks at the processes that the environment did not attribute.
-  request.wantsOutputs = [marked](const platform::ProcessRow& row) { return marked(row) == false; };
-  std::optional<platform::ProcessTable> table = services.processes(request);
+  request.wantsOutputs = [marked, &handed](const platform::ProcessRow& row) {
+    return marked(row) == false && !handed.recalledOutputs.contains(row.pid);
+  };
+  return request;
+}
+
+}  // namespace
+
+Reading readTable(const Scanner::Services& services) {
+  if (!services.processes) return Reading{{}, {}, kUnreadable};
+  Handed handed;
+  std::optional<platform::ProcessTable> table = services.processes(tableRequest(services, handed));
   if (!table) return Reading{{}, {}, kUnreadable};
   if (table->failure) return Reading{{}, {}, table->failure};
+  for (platform::ProcessRow& row : table->rows)
+    if (auto outputs = handed.recalledOutputs.find(row.pid); outputs != handed.recalledOutputs.end())
+      row.outputs = std::move(outputs->second);
   Tables tables = tablesFrom(*table);
+  std::vector<Marks>& marks = handed.marks;
   // A process that ended after its environment was read has no row: nothing of it is listed.
   std::erase_if(marks, [&tables](const Marks& mark) { return !tables.ages.contains(mark.pid); });
   std::sort(marks.begin(), marks.end(), [](const Marks& a, const Marks& b) { return a.pid < b.pid; });
+  if (services.memo) services.memo->keep(marks, *table);
   return Reading{std::move(tables), std::move(marks), std::nullopt};
 }
 

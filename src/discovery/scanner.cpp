@@ -1,6 +1,7 @@
 // The scan: the process table is read, each process attributed to the session that started it,
 // folded into the records shown, and measured.
 #include "discovery/command_watch.h"
+#include "discovery/process_memo.h"
 #include "discovery/scan_tables.h"
 #include "discovery/session_records.h"
 #include "platform/bounded_probe.h"
@@ -8,6 +9,8 @@
 #include "platform/proc_fs.h"
 #include "platform/user.h"
 #include "platform/worker_process.h"
+
+#include <memory>
 
 namespace scanning {
 namespace {
@@ -77,14 +80,17 @@ Scanner::Services makeRealServices() {
   services.startTicks = platform::startTicks;
   services.state = platform::processState;
   services.worktree = boundedWorktree;
-  services.lookup = SessionInfo::lookup;
   services.settle = [](const auto& groups, const auto& ages) { CommandWatch::shared().settle(groups, ages); };
   services.watch = [](const auto& sessions) { CommandWatch::shared().watch(sessions); };
   services.command = watchedGroup;
+  services.memo = std::make_shared<scanning::ProcessMemo>();
   services.ownPid = platform::ownPid();
   services.frontPid = platform::frontPid();
   services.userId = platform::userId();
   services.home = platform::homeFolder();
+  services.lookup = [cache = std::make_shared<SessionInfo::Cache>(services.home)](const auto& sessionIDs) {
+    return cache->lookup(sessionIDs);
+  };
   return services;
 }
 

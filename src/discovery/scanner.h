@@ -13,11 +13,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+namespace scanning {
+class ProcessMemo;
+}
 
 namespace Scanner {
 
@@ -43,7 +48,8 @@ struct Services {
   // The kernel's name and state of a process now; absent when it is gone or unreadable.
   std::function<std::optional<platform::ProcessState>(std::int32_t pid)> state;
   std::function<std::optional<Worktree>(const std::string& folder)> worktree;
-  std::function<SessionInfo::Info(const std::string& sessionID)> lookup;
+  // What the transcripts say of each session, asked once per look.
+  std::function<SessionInfo::Infos(const std::vector<std::string>& sessionIDs)> lookup;
 
   // The process-group watcher; settle and watch are skipped when the table could not be read.
   std::function<void(const std::unordered_map<std::int32_t, std::int32_t>& groups,
@@ -51,6 +57,10 @@ struct Services {
       settle;
   std::function<void(const std::map<std::int32_t, std::string>& sessions)> watch;
   std::function<std::optional<WatchedGroup>(std::int32_t group)> command;
+
+  // What the user's processes showed at the last look, so that a look reads environments and
+  // output targets only of new ones; none: every look reads them all.
+  std::shared_ptr<scanning::ProcessMemo> memo;
 
   std::int32_t ownPid = 0;
   // The process that waits for ours to report its work, when ours is a worker: ours as well.

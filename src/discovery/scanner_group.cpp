@@ -9,8 +9,6 @@
 namespace Scanner {
 namespace {
 
-using Lookup = std::function<SessionInfo::Info(const std::string& sessionID)>;
-
 std::string groupKey(const Proc& proc) {
   std::string key = proc.sessionID;
   key += '\n';
@@ -75,12 +73,21 @@ std::string_view worktreeRoot(const SessionGroup& group) {
   return group.worktree ? std::string_view(group.worktree->root) : std::string_view();
 }
 
-std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Lookup& lookup) {
+}  // namespace
+
+std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& services) {
   std::vector<SessionGroup> groups = collect(procs);
+  std::vector<std::string> sessionIDs;
+  for (const SessionGroup& group : groups)
+    if (std::find(sessionIDs.begin(), sessionIDs.end(), group.sessionID) == sessionIDs.end())
+      sessionIDs.push_back(group.sessionID);
+  SessionInfo::Infos infos;
+  if (!sessionIDs.empty() && services.lookup) infos = services.lookup(sessionIDs);
   for (SessionGroup& group : groups) {
-    SessionInfo::Info info = lookup(group.sessionID);
-    group.project = std::move(info.project);
-    group.title = std::move(info.title);
+    // A session with several worktrees has several groups: each gets a copy.
+    const SessionInfo::Info& info = infos[group.sessionID];
+    group.project = info.project;
+    group.title = info.title;
     std::sort(group.procs.begin(), group.procs.end(),
               [](const Proc& a, const Proc& b) { return startedFirst(a.age, a.pid, b.age, b.pid); });
   }
@@ -100,14 +107,6 @@ std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Lookup& lo
   return groups;
 }
 
-}  // namespace
-
-std::vector<SessionGroup> group(const std::vector<Proc>& procs) {
-  return group(procs, Lookup(SessionInfo::lookup));
-}
-
-std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& services) {
-  return group(procs, services.lookup);
-}
+std::vector<SessionGroup> group(const std::vector<Proc>& procs) { return group(procs, realServices()); }
 
 }  // namespace Scanner

@@ -107,16 +107,16 @@ Proc claudeProc(const ClaudeRow& row, const json::Value* record, const Services&
   return proc;
 }
 
+// Without infos[sessionID]'s project, the working folder's name stands for it.
 RunningSession session(const ClaudeRow& row, const json::Value* record, const std::vector<Proc>& procs,
-                       const Services& services) {
+                       const Services& services, SessionInfo::Infos& infos) {
   RunningSession running;
   running.process = claudeProc(row, record, services);
   running.sessionID = text(record, "sessionId");
-  std::optional<SessionInfo::Info> info;
-  if (running.sessionID) info = services.lookup(*running.sessionID);
-  if (info && info->project != SessionInfo::kUnknownProject) {
-    running.project = std::move(info->project);
-    running.title = std::move(info->title);
+  auto info = running.sessionID ? infos.find(*running.sessionID) : infos.end();
+  if (info != infos.end() && info->second.project != SessionInfo::kUnknownProject) {
+    running.project = info->second.project;
+    running.title = info->second.title;
   } else {
     std::string folder = lastPathComponent(running.process.cwd);
     running.project = folder.empty() ? kDefaultProject : std::move(folder);
@@ -136,11 +136,18 @@ std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Servi
 
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Claudes& claudes,
                                      const Services& services) {
-  std::vector<RunningSession> result;
-  for (const ClaudeRow& row : topLevel(claudes.rows)) {
+  const std::vector<ClaudeRow> rows = topLevel(claudes.rows);
+  const auto recordOf = [&claudes](const ClaudeRow& row) -> const json::Value* {
     auto record = claudes.records.find(row.pid);
-    result.push_back(session(row, record == claudes.records.end() ? nullptr : &record->second, procs, services));
-  }
+    return record == claudes.records.end() ? nullptr : &record->second;
+  };
+  std::vector<std::string> sessionIDs;
+  for (const ClaudeRow& row : rows)
+    if (auto id = text(recordOf(row), "sessionId")) sessionIDs.push_back(std::move(*id));
+  SessionInfo::Infos infos;
+  if (!sessionIDs.empty() && services.lookup) infos = services.lookup(sessionIDs);
+  std::vector<RunningSession> result;
+  for (const ClaudeRow& row : rows) result.push_back(session(row, recordOf(row), procs, services, infos));
   return result;
 }
 

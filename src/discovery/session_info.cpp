@@ -8,8 +8,11 @@
 #include "platform/files.h"
 #include "platform/user.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -47,6 +50,78 @@ std::optional<std::string> titleOfLine(std::string_view line) {
   if (title == value->end() || !title->is_string() || title->get_ref<const std::string&>().empty())
     return std::nullopt;
   return title->get<std::string>();
+}
+
+// The entries of the projects folder in listing order, and a stamp that changes when a
+// transcript is added to or removed from any of them (the folders' modification times). The stamp
+// is empty when the folder cannot be read, or changed too lately for a coarse clock to tell the
+// next change apart.
+struct Projects {
+  std::vector<std::string> folders;
+  std::string stamp;
+};
+
+constexpr auto kSettled = std::chrono::seconds(2);
+
+std::string stampPart(const std::string& path, std::string_view name, bool& settled) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(path, error);
+  if (error) return {};
+  if (written > std::filesystem::file_time_type::clock::now() - kSettled) settled = false;
+  std::string part(name);
+  part += '\0';
+  part += std::to_string(written.time_since_epoch().count());
+  part += '\n';
+  return part;
+}
+
+Projects listProjects(const std::string& projects) {
+  Projects found;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(projects, error);
+  if (error) {
+    if (error == std::errc::no_such_file_or_directory) found.stamp = "absent";
+    return found;
+  }
+  bool settled = true;
+  std::string stamp = stampPart(projects, "", settled);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    std::string folder = entries->path().filename().string();
+    stamp += stampPart(projects + "/" + folder, folder, settled);
+    found.folders.push_back(std::move(folder));
+  }
+  if (!error && settled) found.stamp = std::move(stamp);
+  return found;
+}
+
+SessionInfo::Info find(std::string_view home, const std::string& projects, const std::vector<std::string>& folders,
+                       const std::string& sessionID) {
+  for (const std::string& folder : folders) {
+    std::string transcript = projects + "/" + folder + "/" + sessionID + ".jsonl";
+    if (platform::exists(transcript)) return {SessionInfo::projectName(folder, home), SessionInfo::title(transcript)};
+  }
+  return {};
+}
+
+// What one probe found: the sessions it looked up, and the stamp of the projects folder then.
+struct Search {
+  std::string stamp;
+  SessionInfo::Infos infos;
+};
+
+// The unknown sessions, and those missed before unless the projects folder is as it was then.
+Search search(const std::string& home, const std::string& stamp, const std::vector<std::string>& unknown,
+              const std::vector<std::string>& missed) {
+  const std::string projects = home + "/.claude/projects";
+  Projects listed = listProjects(projects);
+  Search found;
+  const bool changed = listed.stamp.empty() || listed.stamp != stamp;
+  for (const std::vector<std::string>* ids : {&unknown, &missed}) {
+    if (ids == &missed && !changed) continue;
+    for (const std::string& id : *ids) found.infos.emplace(id, find(home, projects, listed.folders, id));
+  }
+  found.stamp = std::move(listed.stamp);
+  return found;
 }
 
 }  // namespace
@@ -95,34 +170,63 @@ std::optional<std::string> title(const std::string& transcript) {
 Info read(std::string_view home, const std::string& sessionID) {
   if (home.empty() || !namesFile(sessionID)) return {};
   const std::string projects = std::string(home) + "/.claude/projects";
-  std::error_code error;
-  std::filesystem::directory_iterator entries(projects, error);
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    std::string folder = entries->path().filename().string();
-    std::string transcript = projects + "/" + folder + "/" + sessionID + ".jsonl";
-    if (platform::exists(transcript)) return {projectName(folder, home), title(transcript)};
-  }
-  return {};
+  return find(home, projects, listProjects(projects).folders, sessionID);
 }
 
-Cache::Cache(std::string home) : m_home(std::move(home)) {}
+Prober boundedProber() {
+  return [](const std::string& key, std::function<void()> work) {
+    return platform::boundedProbe(key, [work = std::move(work)] {
+             work();
+             return true;
+           }).has_value();
+  };
+}
+
+Cache::Cache(std::string home, Prober prober) : m_home(std::move(home)), m_prober(std::move(prober)) {}
+
+Infos Cache::lookup(const std::vector<std::string>& sessionIDs) {
+  std::lock_guard guard(m_lock);
+  Infos infos;
+  std::vector<std::string> unknown, missed;
+  for (const std::string& id : sessionIDs) {
+    auto [entry, added] = infos.try_emplace(id);
+    if (!added) continue;
+    if (auto cached = m_entries.find(id); cached != m_entries.end())
+      entry->second = cached->second;
+    else if (!m_home.empty() && namesFile(id))
+      (m_misses.contains(id) ? missed : unknown).push_back(id);
+  }
+  if (unknown.empty() && missed.empty()) return infos;
+  // Transcripts may lie on a mount that stopped answering: without an answer in time the sessions
+  // stay unknown for now, and are looked up again next time.
+  auto searched = std::make_shared<Search>();
+  const bool answered = m_prober(
+      "sessions " + m_home + "/.claude/projects",
+      [searched, home = m_home, stamp = m_stamp, unknown = std::move(unknown), missed = std::move(missed)] {
+        *searched = search(home, stamp, unknown, missed);
+      });
+  if (!answered) return infos;
+  if (searched->stamp.empty() || searched->stamp != m_stamp) m_misses.clear();
+  m_stamp = searched->stamp;
+  for (auto& [id, info] : searched->infos) {
+    if (info.project == kUnknownProject)
+      m_misses.insert(id);
+    else
+      m_entries.insert_or_assign(id, info);
+    infos[id] = std::move(info);
+  }
+  return infos;
+}
 
 Info Cache::lookup(const std::string& sessionID) {
-  std::lock_guard guard(m_lock);
-  if (auto cached = m_entries.find(sessionID); cached != m_entries.end()) return cached->second;
-  // Transcripts may lie on a mount that stopped answering: without an answer in time the session
-  // stays unknown for now, and unknown sessions are looked up again next time.
-  Info info = platform::boundedProbe("session " + m_home + "\n" + sessionID,
-                                     [home = m_home, sessionID] { return read(home, sessionID); })
-                  .value_or(Info{});
-  if (info.project != kUnknownProject) m_entries.emplace(sessionID, info);
-  return info;
+  return lookup(std::vector<std::string>{sessionID}).at(sessionID);
 }
 
-Info lookup(const std::string& sessionID) {
-  // Made on first use and never destroyed: lookups may still run on other threads at exit.
-  static Cache* const shared = new Cache(platform::homeFolder());
-  return shared->lookup(sessionID);
+Infos lookupEach(const std::vector<std::string>& sessionIDs, const std::function<Info(const std::string&)>& one) {
+  Infos infos;
+  for (const std::string& id : sessionIDs)
+    if (!infos.contains(id)) infos.emplace(id, one(id));
+  return infos;
 }
 
 }  // namespace SessionInfo

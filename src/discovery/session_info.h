@@ -1,12 +1,15 @@
 #pragma once
 // What Claude Code's transcripts (~/.claude/projects/<folder>/<session>.jsonl) say about a
-// session: its project's name and its title. Answers that found a transcript are cached for the
-// life of the process.
+// session: its project's name and its title.
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace SessionInfo {
 
@@ -18,6 +21,9 @@ struct Info {
   bool operator==(const Info&) const = default;
 };
 
+// The answers of one look, by session ID.
+using Infos = std::map<std::string, Info>;
+
 // Claude Code's project folder name for a working folder: every character that is not an ASCII
 // letter or digit becomes one "-" (/home/dev/my.app gives -home-dev-my-app).
 std::string folderName(std::string_view path);
@@ -26,20 +32,32 @@ std::string folderName(std::string_view path);
 std::string projectName(std::string_view folder);
 std::string projectName(std::string_view folder, std::string_view home);
 
-// Cached lookup under the real home folder; shared by every thread, never destroyed.
-Info lookup(const std::string& sessionID);
+// Runs work away from the calling thread and waits for it until a deadline: true when it ended in
+// time. work may outlive the call, so it owns what it touches.
+using Prober = std::function<bool(const std::string& key, std::function<void()> work)>;
+// A bounded probe (platform::boundedProbe): one thread per call.
+Prober boundedProber();
 
-// One cache of lookups under one home folder; the shared one serves lookup() above.
+// Lookups under one home folder. A found answer is kept for the life of the cache; a session
+// without a transcript is remembered as such until the projects folder changes. Each call asks
+// the file system at most once, in one probe, whatever the number of sessions.
 class Cache {
  public:
-  explicit Cache(std::string home);
+  explicit Cache(std::string home, Prober prober = boundedProber());
+  Infos lookup(const std::vector<std::string>& sessionIDs);
   Info lookup(const std::string& sessionID);
 
  private:
   std::string m_home;
+  Prober m_prober;
   std::mutex m_lock;
   std::unordered_map<std::string, Info> m_entries;
+  std::unordered_set<std::string> m_misses;
+  std::string m_stamp;  // of the projects folder when the misses were found; empty: none trusted
 };
+
+// Each session answered by one, for worlds made up in tests.
+Infos lookupEach(const std::vector<std::string>& sessionIDs, const std::function<Info(const std::string&)>& one);
 
 // Uncached: the first project folder holding the session's transcript.
 Info read(std::string_view home, const std::string& sessionID);

@@ -20,7 +20,9 @@ constexpr std::size_t kStatCap = 4096;
 constexpr std::size_t kStatusCap = 1 << 16;
 // As much of a command line as procps shows.
 constexpr std::size_t kCommandCap = 128 * 1024 - 1;
-constexpr std::size_t kEnvironmentCap = 1 << 20;
+// Read to its end: exec hands a program at most 6 MiB of arguments and environment together, and
+// markers may come last. The cap only stops a process that pointed its environment elsewhere.
+constexpr std::size_t kEnvironmentCap = std::size_t{64} << 20;
 
 // A descriptor closed when the value goes.
 class Descriptor {
@@ -108,33 +110,45 @@ std::optional<std::int32_t> pidOf(const char* name) {
   return readNumber<std::int32_t>(name);
 }
 
-// Fields 2 to 5 and 22 of a /proc/PID/stat text. The task name may hold spaces and ")", so the
-// fields after it count from the last ")".
-std::optional<ProcessRow> parseStat(std::string_view stat, std::int32_t pid) {
+constexpr std::uint64_t kKernelThread = 0x00200000;  // PF_KTHREAD among the flags of field 9
+
+// What a /proc/PID/stat text says.
+struct Stat {
+  ProcessRow row;
+  bool kernelThread = false;
+};
+
+// Fields 2 to 5, 9, 22, 50 and 51 of a /proc/PID/stat text. The task name may hold spaces and
+// ")", so the fields after it count from the last ")". Fields past 22 are missing on old kernels.
+std::optional<Stat> parseStat(std::string_view stat, std::int32_t pid) {
   const std::size_t open = stat.find('('), close = stat.rfind(')');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
-  ProcessRow row;
+  Stat parsed;
+  ProcessRow& row = parsed.row;
   row.pid = pid;
   row.name = std::string(stat.substr(open + 1, close - open - 1));
   std::string_view rest = stat.substr(close + 1);
   std::optional<std::int32_t> parent, group;
   std::optional<std::uint64_t> start;
-  for (int field = 3; field <= 22; ++field) {
+  for (int field = 3; field <= 51; ++field) {
     const std::size_t begin = rest.find_first_not_of(" \n");
-    if (begin == std::string_view::npos) return std::nullopt;
+    if (begin == std::string_view::npos) break;
     rest.remove_prefix(begin);
     const std::string_view value = rest.substr(0, std::min(rest.find_first_of(" \n"), rest.size()));
     rest.remove_prefix(value.size());
     if (field == 3 && value.size() == 1) row.state = value.front();
     if (field == 4) parent = readNumber<std::int32_t>(value);
     if (field == 5) group = readNumber<std::int32_t>(value);
+    if (field == 9) parsed.kernelThread = (readNumber<std::uint64_t>(value).value_or(0) & kKernelThread) != 0;
     if (field == 22) start = readNumber<std::uint64_t>(value);
+    if (field == 50) row.environmentStart = readNumber<std::uint64_t>(value).value_or(0);
+    if (field == 51) row.environmentEnd = readNumber<std::uint64_t>(value).value_or(0);
   }
   if (!parent || !group || !start) return std::nullopt;
   row.parent = *parent;
   row.group = *group;
   row.startTicks = *start;
-  return row;
+  return parsed;
 }
 
 class Pass {
@@ -175,11 +189,11 @@ class Pass {
   std::optional<ProcessRow> readConsidered(int root, const char* name, std::int32_t pid) {
     const std::string stat = std::string(name) + "/stat";
     if (!filled(m_stat, root, stat.c_str(), kStatCap, Ending::whole)) return std::nullopt;
-    const std::optional<ProcessRow> first = parseStat(m_stat.text(), pid);
-    if (!first || !m_request.considers(*first)) return std::nullopt;
+    const std::optional<Stat> first = parseStat(m_stat.text(), pid);
+    if (!first || !m_request.considers(first->row)) return std::nullopt;
     Descriptor folder(openFolder(root, name));
     std::optional<ProcessRow> row = folder ? readFrom(folder.get(), pid) : std::nullopt;
-    if (!row || row->startTicks != first->startTicks) return std::nullopt;
+    if (!row || row->startTicks != first->row.startTicks) return std::nullopt;
     return row;
   }
 
@@ -187,21 +201,24 @@ class Pass {
   // the middle reads as gone rather than as a mix of two processes.
   std::optional<ProcessRow> readFrom(int folder, std::int32_t pid) {
     if (!filled(m_stat, folder, "stat", kStatCap, Ending::whole)) return std::nullopt;
-    std::optional<ProcessRow> row = parseStat(m_stat.text(), pid);
-    if (!row) return std::nullopt;
-    const std::optional<bool> users = isUsers(folder);
+    std::optional<Stat> stat = parseStat(m_stat.text(), pid);
+    if (!stat) return std::nullopt;
+    const std::optional<bool> users = isUsers(folder, stat->kernelThread);
     if (!users) return std::nullopt;
-    row->users = *users;
-    if (row->users && !readUsers(folder, *row)) return std::nullopt;
-    return row;
+    ProcessRow& row = stat->row;
+    row.users = *users;
+    if (row.users && !readUsers(folder, row)) return std::nullopt;
+    return std::move(row);
   }
 
   // The folder of a process belongs to its user, except for a process that may not be inspected
-  // (not dumpable), whose folder root owns whoever runs it: only then the status file tells.
-  std::optional<bool> isUsers(int folder) {
+  // (not dumpable), whose folder root owns whoever runs it: only then the status file tells. A
+  // kernel thread is root's.
+  std::optional<bool> isUsers(int folder, bool kernelThread) {
     struct stat info {};
     if (::fstat(folder, &info) != 0) return std::nullopt;
     if (info.st_uid != 0) return info.st_uid == m_request.userId;
+    if (kernelThread) return m_request.userId == 0;
     if (!filled(m_status, folder, "status", kStatusCap, Ending::whole)) return std::nullopt;
     const std::optional<std::uint32_t> real = realUserId(m_status.text());
     return real && *real == m_request.userId;
@@ -251,7 +268,8 @@ std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root) 
   Descriptor folder(::open((root + "/" + decimal(pid)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   Buffer buffer;
   if (!folder || buffer.fill(folder.get(), "stat", kStatCap, Ending::whole) != Read::ok) return std::nullopt;
-  std::optional<ProcessRow> row = parseStat(buffer.text(), pid);
+  std::optional<ProcessRow> row;
+  if (auto stat = parseStat(buffer.text(), pid)) row = std::move(stat->row);
   if (!row) return std::nullopt;
   const Read read = buffer.fill(folder.get(), "cmdline", kCommandCap);
   if (read == Read::gone || read == Read::failed) return std::nullopt;

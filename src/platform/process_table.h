@@ -20,6 +20,10 @@ struct ProcessRow {
   std::string name;              // the kernel's task name (at most 15 bytes), as it stands
   char state = '?';
   std::uint64_t startTicks = 0;  // clock ticks since boot
+  // Where its environment lies in its memory (0 where the kernel does not show it): a new program
+  // (exec) gets a new one, so with the pid and the start it tells one program from the next.
+  std::uint64_t environmentStart = 0;
+  std::uint64_t environmentEnd = 0;
   bool users = false;            // its real user is the one asked for
   // The arguments, each ended by NUL, as the kernel gives them; only where asked for. Empty for a
   // kernel thread and a zombie.

@@ -25,15 +25,17 @@ Proc leftover(std::int32_t pid, const std::string& session, std::int64_t age,
   return proc;
 }
 
-// Answers every session with a project named after it and remembers what it was asked.
+// Answers every session with a project named after it and remembers what each look asked.
 struct Grouping {
-  std::vector<std::string> asked;
+  std::vector<std::vector<std::string>> asked;
   Scanner::Services services;
 
   Grouping() {
-    services.lookup = [this](const std::string& sessionID) {
-      asked.push_back(sessionID);
-      return SessionInfo::Info{"project of " + sessionID, "title of " + sessionID};
+    services.lookup = [this](const std::vector<std::string>& sessionIDs) {
+      asked.push_back(sessionIDs);
+      return SessionInfo::lookupEach(sessionIDs, [](const std::string& sessionID) {
+        return SessionInfo::Info{"project of " + sessionID, "title of " + sessionID};
+      });
     };
   }
 
@@ -69,13 +71,15 @@ TEST(ScannerGroup, OneGroupPerSessionAndWorktreeWithItsLookup) {
   EXPECT_EQ(pids(groups[0]), (std::vector<std::int32_t>{3, 1}));
   ASSERT_TRUE(groups[1].worktree);
   EXPECT_EQ(groups[1].worktree->root, "/repo/.wt/fix");
+  EXPECT_EQ(groups[0].project, "project of s1");  // both of s1's groups
+  EXPECT_EQ(groups[1].project, "project of s1");
+  EXPECT_EQ(groups[1].title, "title of s1");
   EXPECT_EQ(groups[2].sessionID, "s2");
   EXPECT_EQ(groups[2].project, "project of s2");
   EXPECT_EQ(groups[2].title, "title of s2");
 
-  // Once per group, so a session with two groups is asked twice.
-  std::multiset<std::string> asked(grouping.asked.begin(), grouping.asked.end());
-  EXPECT_EQ(asked, (std::multiset<std::string>{"s1", "s1", "s2"}));
+  // All sessions in one look, each once, though s1 has two groups.
+  EXPECT_EQ(grouping.asked, (std::vector<std::vector<std::string>>{{"s1", "s2"}}));
 }
 
 TEST(ScannerGroup, SessionsOrderedByTheirOldestProcessOverAllWorktrees) {

@@ -50,7 +50,7 @@ struct FakeSystem {
     machine.home = home.path;
     Scanner::Services services = machine.services();
     auto shared = cache;
-    services.lookup = [shared](const std::string& sessionID) { return shared->lookup(sessionID); };
+    services.lookup = [shared](const std::vector<std::string>& sessionIDs) { return shared->lookup(sessionIDs); };
     return services;
   }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <filesystem>
 
 namespace {
@@ -105,6 +107,79 @@ TEST_F(TranscriptTest, CacheKeepsFoundAnswersAndRetriesUnknownOnes) {
   EXPECT_EQ(cache.lookup("s1"), (SessionInfo::Info{"x-shop", std::nullopt}));
   writeFile(path, titleLine("Later"));
   EXPECT_EQ(cache.lookup("s1"), (SessionInfo::Info{"x-shop", std::nullopt}));
+}
+
+// A prober that runs the work on the calling thread and counts the probes, each of which would
+// be a thread of its own.
+struct CountingProber {
+  std::shared_ptr<int> probes = std::make_shared<int>(0);
+  SessionInfo::Prober prober() const {
+    return [probes = probes](const std::string&, std::function<void()> work) {
+      ++*probes;
+      work();
+      return true;
+    };
+  }
+};
+
+std::vector<std::string> sessionIDs(int count) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < count; ++i) ids.push_back("gone-" + std::to_string(i));
+  return ids;
+}
+
+// Fifty closed sessions without transcripts cost one probe per look, not one each.
+TEST_F(TranscriptTest, SessionsAreLookedUpTogetherInOneProbe) {
+  transcript("-x-shop", "known", titleLine("Shop"));
+  CountingProber counting;
+  SessionInfo::Cache cache(home.path(), counting.prober());
+  std::vector<std::string> ids = sessionIDs(50);
+  ids.push_back("known");
+  ids.push_back("gone-0");  // asked twice, looked up once
+  const SessionInfo::Infos infos = cache.lookup(ids);
+  EXPECT_EQ(*counting.probes, 1);
+  EXPECT_EQ(infos.size(), 51u);
+  EXPECT_EQ(infos.at("known"), (SessionInfo::Info{"x-shop", "Shop"}));
+  EXPECT_EQ(infos.at("gone-7"), SessionInfo::Info{});
+
+  // Found answers are kept: a look of them alone asks nothing.
+  EXPECT_EQ(cache.lookup(std::vector<std::string>{"known"}).at("known").title, "Shop");
+  EXPECT_EQ(*counting.probes, 1);
+  // Nor does a look of IDs that cannot name a file.
+  EXPECT_EQ(cache.lookup(std::vector<std::string>{"..", "a/b"}).at(".."), SessionInfo::Info{});
+  EXPECT_EQ(*counting.probes, 1);
+}
+
+// A miss is remembered while the projects folder stays as it was; a transcript that appears later
+// is found at the next look.
+TEST_F(TranscriptTest, MissesAreRememberedUntilTheProjectsFolderChanges) {
+  transcript("-x-shop", "other", "");
+  const std::string folder = home / ".claude/projects/-x-shop";
+  // The same modification times, well in the past, as after a quiet while.
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+  const auto settle = [&] {
+    std::filesystem::last_write_time(folder, past);
+    std::filesystem::last_write_time(home / ".claude/projects", past);
+  };
+  settle();
+  int reads = 0;
+  SessionInfo::Cache cache(home.path(), [&reads](const std::string&, std::function<void()> work) {
+    ++reads;
+    work();
+    return true;
+  });
+  const std::vector<std::string> ids = sessionIDs(3);
+  EXPECT_EQ(cache.lookup(ids).at("gone-1"), SessionInfo::Info{});
+  // Unchanged folders: the miss stands even for a transcript written without the folder's time
+  // moving (which only a later change of the folder reveals).
+  writeFile(folder + "/gone-1.jsonl", titleLine("Late"));
+  settle();
+  EXPECT_EQ(cache.lookup(ids).at("gone-1"), SessionInfo::Info{});
+  // A new transcript moves its folder's time: the misses are looked up again.
+  transcript("-x-shop", "gone-2", titleLine("New"));
+  EXPECT_EQ(cache.lookup(ids).at("gone-1"), (SessionInfo::Info{"x-shop", "Late"}));
+  EXPECT_EQ(cache.lookup(ids).at("gone-2"), (SessionInfo::Info{"x-shop", "New"}));
+  EXPECT_EQ(reads, 4);  // one probe per look
 }
 
 // Transcripts on a mount that stopped answering: the session stays unknown, in time, and asking

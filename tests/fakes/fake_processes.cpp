@@ -36,6 +36,10 @@ platform::ProcessRow FakeProcesses::stat(const FakeProcess& p, const std::string
   row.name = name;
   row.state = p.defunct ? 'Z' : 'S';
   row.startTicks = startTicks(p);
+  if (p.environmentAt != 0 && p.environment && !p.defunct) {
+    row.environmentStart = p.environmentAt;
+    row.environmentEnd = p.environmentAt + (p.environment ? p.environment->size() + 1 : 0);
+  }
   return row;
 }
 
@@ -51,7 +55,10 @@ std::optional<platform::ProcessRow> FakeProcesses::row(const FakeProcess& p, con
   }
   if (p.ends) return std::nullopt;
   if (request.wantsCommandLine && request.wantsCommandLine(row)) row.commandLine = arguments(p);
-  if (request.wantsOutputs && request.wantsOutputs(row)) row.outputs = {p.output, p.errors};
+  if (request.wantsOutputs && request.wantsOutputs(row)) {
+    outputsRead.push_back(p.pid);
+    row.outputs = {p.output, p.errors};
+  }
   return row;
 }
 
@@ -119,7 +126,9 @@ Scanner::Services FakeProcesses::services() {
     worktree.name = folder.substr(at + kMark.size(), end == std::string::npos ? end : end - at - kMark.size());
     return worktree;
   };
-  s.lookup = [](const std::string&) { return SessionInfo::Info{}; };
+  s.lookup = [](const std::vector<std::string>& sessionIDs) {
+    return SessionInfo::lookupEach(sessionIDs, [](const std::string&) { return SessionInfo::Info{}; });
+  };
   s.settle = [this](const auto& groups, const auto&) {
     ++settles;
     lastSettleGroups = groups.size();

@@ -28,6 +28,7 @@ struct FakeProcess {
   bool late = false;     // started after the pass over the table passed it: only the kernel knows it now
   bool ends = false;     // ended while the pass read it: after its environment, before its row was whole
   std::string listedName;  // its task name when the pass read it, before an exec; empty: the name
+  std::uint64_t environmentAt = 0x7ffd00000000;  // where its shown environment lies; 0: not shown
 
   FakeProcess(std::int32_t id, std::string taskName) : pid(id), name(std::move(taskName)) {}
 
@@ -52,6 +53,12 @@ struct FakeProcess {
   // Read by the pass between its fork and its exec, under its parent's name.
   FakeProcess& execsDuringScan(std::string before) { listedName = std::move(before); return *this; }
   FakeProcess& started(std::uint64_t clockTicks) { ticks = clockTicks; return *this; }
+  // A new program in the same process: its environment lies elsewhere.
+  FakeProcess& execs(std::string value) {
+    environment = std::move(value);
+    environmentAt += 0x1000;
+    return *this;
+  }
 };
 
 class FakeProcesses {
@@ -72,6 +79,7 @@ class FakeProcesses {
   // What the scan did.
   int tableReads = 0;
   std::vector<std::int32_t> environmentsRead;  // whose environment the pass handed over
+  std::vector<std::int32_t> outputsRead;       // whose output targets the pass read
   std::vector<std::int32_t> commandLinesRead;  // after the pass
   std::vector<std::vector<std::int32_t>> portRequests;
   int settles = 0;

@@ -45,9 +45,11 @@ CoreServices FakeWorld::core() {
   core.group = [this](const std::vector<Proc>& list) {
     if (grouping) return grouping(list);
     Scanner::Services lookups;
-    lookups.lookup = [this](const std::string& session) {
-      const auto look = looks.find(session);
-      return look == looks.end() ? SessionInfo::Info{} : look->second;
+    lookups.lookup = [this](const std::vector<std::string>& sessionIDs) {
+      return SessionInfo::lookupEach(sessionIDs, [this](const std::string& session) {
+        const auto look = looks.find(session);
+        return look == looks.end() ? SessionInfo::Info{} : look->second;
+      });
     };
     return Scanner::group(list, lookups);
   };

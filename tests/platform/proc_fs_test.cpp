@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdint>
 #include <fcntl.h>
 #include <fstream>
@@ -153,6 +155,45 @@ TEST(ProcFs, OutputsOfAChild) {
   ASSERT_TRUE(outputs());
   EXPECT_EQ((*outputs())[1], platform::readLink("/proc/self/fd/2"));  // inherited from us
   EXPECT_LT(table->rows[0].outputs->at(0).capacity(), 256u);  // a table holds thousands: no page each
+}
+
+// A child whose markers come after more than a mebibyte of environment: the pass hands over the
+// whole text, not its first part.
+TEST(ProcFs, TheWholeEnvironmentOfAChild) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < 11; ++i) entries.push_back("FILLER" + std::to_string(i) + "=" + std::string(100 * 1024, 'x'));
+  entries.push_back("CLAUDECODE=1");
+  entries.push_back("CLAUDE_CODE_SESSION_ID=late");
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const char* argv[] = {"/bin/sleep", "60", nullptr};
+  int failed[2];
+  ASSERT_EQ(::pipe2(failed, O_CLOEXEC), 0);
+  Forked child([&] {
+    ::execve(argv[0], const_cast<char* const*>(argv), envp.data());
+    const int error = errno;
+    (void)!::write(failed[1], &error, sizeof error);
+  });
+  ::close(failed[1]);
+  int error = 0;
+  const bool execFailed = ::read(failed[0], &error, sizeof error) == sizeof error;  // ends at the exec
+  ::close(failed[0]);
+  if (execFailed) GTEST_SKIP() << "the environment is too large for this stack limit: " << std::strerror(error);
+
+  platform::TableRequest request;
+  request.userId = ::getuid();
+  request.considers = [&](const platform::ProcessRow& row) { return row.pid == child.pid(); };
+  request.wantsEnvironment = request.considers;
+  std::size_t size = 0;
+  bool marked = false;
+  request.environment = [&](const platform::ProcessRow&, std::string_view text) {
+    size = text.size();
+    marked = text.ends_with(std::string_view("CLAUDECODE=1\0CLAUDE_CODE_SESSION_ID=late\0", 41));
+  };
+  ASSERT_TRUE(platform::readProcessTable(request));
+  EXPECT_GT(size, std::size_t{1} << 20);
+  EXPECT_TRUE(marked);
 }
 
 TEST(ProcFs, ChildPidsOfATestStartedParent) {

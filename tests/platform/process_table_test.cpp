@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -22,11 +23,21 @@ using namespace std::string_literals;
 constexpr std::uint32_t kUser = 4242;
 constexpr std::uint32_t kOther = 5353;
 
-std::string stat(std::int32_t pid, const std::string& name, char state, std::int32_t parent, std::uint64_t start) {
+std::string stat(std::int32_t pid, const std::string& name, char state, std::int32_t parent, std::uint64_t start,
+                 std::uint64_t flags = 4194560) {
   std::string fields = std::to_string(pid) + " (" + name + ") " + state + " " + std::to_string(parent) + " " +
-                       std::to_string(pid) + " 0 0 -1 4194560";
+                       std::to_string(pid) + " 0 0 -1 " + std::to_string(flags);
   for (int field = 10; field < 22; ++field) fields += " 0";
   return fields + " " + std::to_string(start) + " 1000 200 18446744073709551615\n";
+}
+
+// A stat text with all 52 fields of a current kernel, the environment at 5000 to 6000.
+std::string fullStat(std::int32_t pid, std::uint64_t start) {
+  std::string fields = stat(pid, "node", 'S', 1, start);
+  fields.pop_back();
+  for (int field = 26; field <= 52; ++field)
+    fields += " " + std::string(field == 50 ? "5000" : field == 51 ? "6000" : "0");
+  return fields + "\n";
 }
 
 // A process folder of the made-up /proc: files as given (a null text: a folder, which cannot be
@@ -162,6 +173,29 @@ TEST_F(ProcessTableTest, OneProcessWithItsCommandLine) {
   EXPECT_EQ(zombie->commandLine, "");
   for (const std::int32_t gone : {20, 21, 30, 0})
     EXPECT_EQ(platform::processRow(gone, root.path()), std::nullopt) << gone;
+}
+
+// A kernel thread is root's: no status file is read to tell (here there is none to read).
+TEST_F(ProcessTableTest, KernelThreadsAreRootsWithoutTheirStatus) {
+  process(root, 3, 0, {{"stat", stat(3, "kthreadd", 'S', 0, 1, 0x208040)}, {"cmdline", ""}, {"environ", ""}});
+  for (const std::uint32_t user : {kUser, 0u}) {
+    const auto read = rows(user);
+    const auto thread = std::find_if(read.begin(), read.end(), [](const auto& row) { return row.pid == 3; });
+    ASSERT_NE(thread, read.end()) << user;
+    EXPECT_EQ(thread->users, user == 0) << user;
+  }
+}
+
+// Where the environment lies comes from the stat's fields 50 and 51, where the kernel shows them.
+TEST_F(ProcessTableTest, WhereTheEnvironmentLies) {
+  process(root, 30, kUser, {{"stat", fullStat(30, 950)}, {"cmdline", "node\0"s}, {"environ", "A=1\0"s}});
+  const auto read = rows(kUser);
+  const auto full = std::find_if(read.begin(), read.end(), [](const auto& row) { return row.pid == 30; });
+  ASSERT_NE(full, read.end());
+  EXPECT_EQ(full->environmentStart, 5000u);
+  EXPECT_EQ(full->environmentEnd, 6000u);
+  EXPECT_EQ(full->startTicks, 950u);
+  EXPECT_EQ(read[1].environmentStart, 0u);  // a short stat: not shown
 }
 
 TEST(ProcessTable, AFolderThatCannotBeListedIsAFailedTable) {

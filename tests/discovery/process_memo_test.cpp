@@ -1,0 +1,94 @@
+// A look that recalls the environments and output targets of the programs it saw before gives
+// what a full look gives, and reads them only of programs it has not seen.
+#include "discovery/process_memo.h"
+#include "discovery/scanner.h"
+
+#include "fakes/fake_processes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const std::string kA = "aaaaaaaa-0000-4000-8000-00000000000a";
+const std::string kB = "bbbbbbbb-0000-4000-8000-00000000000b";
+
+std::string marked(const std::string& session) { return "TERM=xterm CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=" + session; }
+
+class ProcessMemoTest : public ::testing::Test {
+ protected:
+  TempFolder home;
+  FakeProcesses fake;
+  std::shared_ptr<scanning::ProcessMemo> memo = std::make_shared<scanning::ProcessMemo>();
+  std::vector<std::int32_t> listed;       // by the last look
+  std::vector<std::int32_t> outputsRead;  // by the last look
+
+  void SetUp() override {
+    fake.home = home.path();
+    fake.processes = {
+        FakeProcess(1, "systemd").parent(0).other(),
+        FakeProcess(100, "tavlin"),
+        FakeProcess(210, "node").env(marked(kA)).in("/work/shop"),
+        FakeProcess(211, "sleep").parent(210).env(marked(kA)),
+        FakeProcess(212, "python3").env(marked(kB)),
+        FakeProcess(213, "bash").env("TERM=xterm"),
+        FakeProcess(214, "ssh-agent"),  // hidden
+        FakeProcess(215, "node").env("TERM=xterm").writes("/tmp/claude-501/-x/" + kB + "/tasks/t.output"),
+        FakeProcess(216, "make").env("TERM=xterm").parent(212),
+    };
+  }
+
+  // A look with the memo and one without, which must agree; the environments the first read.
+  std::vector<std::int32_t> look() {
+    Scanner::Services remembering = fake.services();
+    remembering.memo = memo;
+    fake.environmentsRead.clear();
+    fake.outputsRead.clear();
+    const std::vector<Proc> recalled = Scanner::scan(remembering);
+    outputsRead = fake.outputsRead;
+    std::vector<std::int32_t> read = fake.environmentsRead;
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(recalled, Scanner::scan(fake.services()));
+    listed.clear();
+    for (const Proc& proc : recalled) listed.push_back(proc.pid);
+    std::sort(listed.begin(), listed.end());
+    return read;
+  }
+
+  FakeProcess& process(std::int32_t pid) {
+    return *std::find_if(fake.processes.begin(), fake.processes.end(),
+                         [pid](const FakeProcess& p) { return p.pid == pid; });
+  }
+};
+
+TEST_F(ProcessMemoTest, OnlyNewProgramsAreRead) {
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{210, 211, 212, 213, 214, 215, 216}));
+  // Nothing new: only the hidden environment, which told nothing, is asked again.
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{214}));
+  // 215 writes to a task's output: recalled, not read again, it is still found by that.
+  EXPECT_EQ(outputsRead, (std::vector<std::int32_t>{214}));
+  EXPECT_EQ(listed, (std::vector<std::int32_t>{210, 211, 212, 215, 216}));
+
+  fake.processes.push_back(FakeProcess(217, "node").env(marked(kB)));
+  process(211).execs("TERM=xterm");                          // a new program: no marker now
+  process(212).started(12345).env(marked(kA));               // the pid went to another process
+  process(213).environmentAt = 0;                             // where it lies is not shown
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{211, 212, 213, 214, 217}));
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{213, 214}));
+}
+
+// A process that ended is forgotten: one that took its pid with the same start (as a made-up
+// world allows) is read afresh.
+TEST_F(ProcessMemoTest, EndedProcessesAreForgotten) {
+  look();
+  const FakeProcess ended = process(210);
+  std::erase_if(fake.processes, [](const FakeProcess& p) { return p.pid == 210; });
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{214}));
+  fake.processes.push_back(ended);
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{210, 214}));
+}
+
+}  // namespace
