@@ -7,6 +7,7 @@
 #include "platform/worker_process.h"
 
 #include <cstdio>
+#include <iostream>
 #include <ostream>
 
 namespace CLI {
