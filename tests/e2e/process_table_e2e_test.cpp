@@ -213,7 +213,9 @@ TEST(ProcessTableE2EChild, Hold) {
   if (!ready) GTEST_SKIP() << "runs only as part of ProcessTableE2E";
   if (const char* name = std::getenv("TAVLIN_E2E_NAME")) ::prctl(PR_SET_NAME, name, 0, 0, 0);
   if (std::getenv("TAVLIN_E2E_UNDUMPABLE")) ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  if (const char* family = std::getenv("TAVLIN_E2E_LISTEN")) ASSERT_TRUE(listenOnLoopback(std::string(family) == "6"));
+  if (const char* family = std::getenv("TAVLIN_E2E_LISTEN")) {
+    ASSERT_TRUE(listenOnLoopback(std::string(family) == "6"));
+  }
   announceAndWait(ready, "ready");
 }
 
@@ -232,7 +234,9 @@ class Comparison {
       EXPECT_EQ(line->second[2], std::to_string(row.group));
       // A kernel worker's name says what it works on at the moment, which may change and change
       // back between the two passes.
-      if (row.parent != 2) EXPECT_EQ(line->second[3], scanning::shownName(row));
+      if (row.parent != 2) {
+        EXPECT_EQ(line->second[3], scanning::shownName(row));
+      }
       ++compared;
     }
   }
