@@ -1,9 +1,10 @@
 # The Qt side, one library per folder as in the core (cmake/layers.cmake), each seeing only what it
-# may: the controls Qt and common's plain text helpers; the bridge, the one class that knows both
-# the store and Qt, the core and Qt's core; the panel and the tour the controls, the bridge and
-# the core, but not each other; gui, the composition root, everything. The tests link these
-# libraries; the executable loads the module below only when it needs a picture or the
-# application, so the command line never pays for loading Qt. The core libraries never link them.
+# may: the controls Qt and common's plain text helpers, never the store; the bridge, which turns
+# the store's change notices into one Qt signal, the core and Qt's core; the panel and the tour the
+# controls, the bridge and the core (their views read the store and act through it), but not each
+# other; gui, the composition root, everything. The tests link these libraries; the executable
+# loads the module below only when it needs a picture or the application, so the command line
+# never pays for loading Qt. The core libraries never link them.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus Network)
 
 # Qt's headers take most of each file's compile time; parsed once per target instead.

@@ -1,7 +1,8 @@
 #pragma once
-// The one object that knows both the store and Qt: it gathers the change notices of the store and
-// the updater (they come before each assignment) and emits one queued `changed` after the values
-// are set, so a scan that sets five members lays the panel out once.
+// Where the store's change notices become a Qt signal: it gathers the notices of the store and the
+// updater (they come before each assignment) and emits one queued `changed` after the values are
+// set, so a scan that sets five members lays the panel out once. The views then read the store
+// themselves.
 #include <QObject>
 
 class Store;

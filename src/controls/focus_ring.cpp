@@ -188,15 +188,6 @@ void FocusRing::paintEvent(QPaintEvent*) {
   painter.drawPath(m_shape());
 }
 
-FocusRing* focusRingOf(const QWidget& control) {
-  for (const QWidget* holder : std::initializer_list<const QWidget*>{control.parentWidget(), &control}) {
-    if (!holder) continue;
-    for (QObject* child : holder->children())
-      if (auto* ring = dynamic_cast<FocusRing*>(child); ring && ring->control() == &control) return ring;
-  }
-  return nullptr;
-}
-
 std::function<QPainterPath()> capsuleRing(const QWidget& control) {
   return [&control] {
     return capsule(QRectF(control.rect()).adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap));

@@ -53,6 +53,3 @@ class FocusRing : public QWidget {
 // The ring around a control drawn as a capsule over its whole rectangle.
 std::function<QPainterPath()> capsuleRing(const QWidget& control);
 
-// The ring of `control`, if it has one.
-FocusRing* focusRingOf(const QWidget& control);
-

@@ -19,7 +19,6 @@ class IconButton : public QAbstractButton {
 
   // Turns the symbol about its centre, in degrees (the refresh spin).
   void setRotation(double degrees);
-  double rotation() const { return m_rotation; }
   QSize sizeHint() const override;
 
  protected:

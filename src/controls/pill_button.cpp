@@ -46,11 +46,6 @@ PillButton::PillButton(const QString& label, PillButtonStyle style, QWidget* par
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void PillButton::setStyle(PillButtonStyle style) {
-  m_style = style;
-  update();
-}
-
 PillLook PillButton::look() const {
   return pillLook(m_style, isEnabled(), isDown(), themeFor(*this));
 }

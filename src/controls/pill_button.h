@@ -23,8 +23,6 @@ class PillButton : public QAbstractButton {
  public:
   PillButton(const QString& label, PillButtonStyle style, QWidget* parent = nullptr);
 
-  void setStyle(PillButtonStyle style);
-  PillButtonStyle pillStyle() const { return m_style; }
   PillLook look() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -65,8 +65,6 @@ double ToggleSwitch::labelWidth() const {
   return text().isEmpty() ? 0 : std::ceil(QFontMetricsF(m_font).horizontalAdvance(text())) + kSpacing;
 }
 
-bool ToggleSwitch::showsFocusRing() const { return m_ring && m_ring->shown(); }
-
 QRectF ToggleSwitch::track() const {
   return {labelWidth(), (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight};
 }

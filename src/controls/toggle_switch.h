@@ -35,10 +35,6 @@ class ToggleSwitch : public QAbstractButton {
   void setLabelColor(std::optional<QColor> color);
   ToggleLook look() const;
   QRectF track() const;
-  // Focused by the keyboard (Tab), not handed the focus by its window or a removed control. The
-  // ring is drawn whole around the track, past the switch's own rectangle.
-  bool showsFocusRing() const;
-  FocusRing* focusRing() const { return m_ring; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -57,5 +53,5 @@ class ToggleSwitch : public QAbstractButton {
   double m_knob = 0;
   bool m_clicking = false;
   ValueAnimator m_animator;
-  QPointer<FocusRing> m_ring;
+  QPointer<FocusRing> m_ring;  // whole around the track, past the switch's own rectangle
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The texts of the panel's frame, from plain numbers: plurals made by hand, fields joined by the
-// summary separator (panel/panel_text.h). Independent of the locale.
+// The texts of the panel's frame, from plain numbers: counts with their nouns from counted()
+// (common/text.h), fields joined by the summary separator (panel/panel_text.h). Independent of
+// the locale.
 #include <cstdint>
 #include <string>
 #include <vector>

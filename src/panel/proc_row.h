@@ -21,9 +21,7 @@ class ProcRow : public QWidget {
   void setProc(const Proc& proc);
   void sync();
 
-  const Proc& proc() const { return m_proc; }
   const ProcLine& line() const { return m_line; }
-  bool isProtectedNow() const { return m_protected; }
   bool hovering() const { return m_hovering; }
   bool expanded() const { return m_expanded; }
   // What a click on the line does.

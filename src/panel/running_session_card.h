@@ -21,21 +21,15 @@ class RunningSessionCard : public CardFrame {
 
   // The same session (same pid) as the store lists it now.
   void setSession(const RunningSession& session, bool animated);
-  void sync(bool animated);
 
-  const RunningSession& session() const { return m_session; }
-  const RunningCardLook& look() const { return m_look; }
   bool confirming() const { return m_confirming; }
-  bool killing() const { return m_killing; }
   PillButton* killButton() const { return m_kill; }
   PillButton* cancelButton() const { return m_cancel; }
   PillButton* endButton() const { return m_end; }
   Spinner* spinner() const { return m_spinner; }
-  ProcRows* procRows() const { return m_rows; }
-  TextView* titleView() const { return m_title; }
-  TextView* subtitleView() const { return m_subtitle; }
 
  private:
+  void sync(bool animated);
   void kill();
   void end();
   void setConfirming(bool confirming);

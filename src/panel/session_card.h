@@ -31,7 +31,6 @@ class SessionCard : public CardFrame {
   PillButton* killButton() const { return m_kill; }
   WorktreeTag* tag() const;
   TextView* titleView() const { return m_title; }
-  TextView* subtitleView() const { return m_subtitle; }
   ProcRow* row(std::int32_t pid) const { return m_rows.find(pid); }
   std::vector<ProcRow*> rows() const { return m_order; }
 

@@ -14,6 +14,7 @@
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"
 #include "controls/widget_picture.h"
+#include "support/gui/focus_rings.h"
 #include "support/gui/gui_app.h"
 
 namespace {
@@ -246,14 +247,15 @@ TEST_F(Controls, SwitchShowsItsWholeFocusRingOnlyAfterKeyboardNavigation) {
     other->setFocus(Qt::OtherFocusReason);
     c.move();
     ASSERT_TRUE(toggle->hasFocus()) << c.how;
-    EXPECT_EQ(toggle->showsFocusRing(), c.ring) << c.how;
-    EXPECT_EQ(toggle->focusRing()->isVisible(), c.ring) << c.how;
+    ASSERT_NE(focusRingOf(*toggle), nullptr) << c.how;
+    EXPECT_EQ(focusRingOf(*toggle)->shown(), c.ring) << c.how;
+    EXPECT_EQ(ringShows(*toggle), c.ring) << c.how;
   }
 
   // Whole: the ring reaches past the switch's right edge, beside the track's middle.
   other->setFocus(Qt::OtherFocusReason);
   press(*other, Qt::Key_Tab);
-  ASSERT_TRUE(toggle->showsFocusRing());
+  ASSERT_TRUE(ringShows(*toggle));
   const QImage picture = renderWidget(window, 2);
   const QPointF beside = toggle->mapTo(&window, QPointF(toggle->width() + 1.5, toggle->track().center().y()));
   const QColor ring = picture.pixelColor((beside * 2).toPoint());

@@ -20,14 +20,10 @@
 #include "controls/symbol_button.h"
 #include "controls/tab_button.h"
 #include "controls/toggle_switch.h"
+#include "support/gui/focus_rings.h"
 #include "support/gui/gui_app.h"
 
 namespace {
-
-bool ringShows(const QWidget& control) {
-  const FocusRing* ring = focusRingOf(control);
-  return ring && ring->isVisible();
-}
 
 QWidget* focus() {
   return QApplication::focusWidget();

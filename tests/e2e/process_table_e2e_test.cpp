@@ -4,6 +4,8 @@
 // IPv4 and IPv6. A copy of this test program, run as that user, reads the table, runs ps and lsof,
 // and reads the table again: processes that changed between the reads are left out, every other
 // one must agree. Needs root; skipped otherwise.
+#include "listening_child.h"
+
 #include "common/text.h"
 #include "common/utf8.h"
 #include "discovery/environment_markers.h"
@@ -16,10 +18,7 @@
 #include "platform/programs.h"
 #include "support/throwaway_user.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -27,7 +26,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -216,22 +214,9 @@ TEST(ProcessTableE2EChild, Hold) {
   if (const char* name = std::getenv("TAVLIN_E2E_NAME")) ::prctl(PR_SET_NAME, name, 0, 0, 0);
   if (std::getenv("TAVLIN_E2E_UNDUMPABLE")) ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   if (const char* family = std::getenv("TAVLIN_E2E_LISTEN")) {
-    const bool six = std::string(family) == "6";
-    const int fd = ::socket(six ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
-    sockaddr_in v4{};
-    sockaddr_in6 v6{};
-    v4.sin_family = AF_INET;
-    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    v6.sin6_family = AF_INET6;
-    v6.sin6_addr = in6addr_loopback;
-    const auto* address = six ? reinterpret_cast<const sockaddr*>(&v6) : reinterpret_cast<const sockaddr*>(&v4);
-    ASSERT_EQ(::bind(fd, address, six ? sizeof v6 : sizeof v4), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
+    ASSERT_TRUE(listenOnLoopback(std::string(family) == "6"));
   }
-  const std::string part = std::string(ready) + ".part";
-  std::ofstream(part) << "ready";
-  fs::rename(part, ready);
-  for (;;) ::pause();
+  announceAndWait(ready, "ready");
 }
 
 class Comparison {

@@ -6,18 +6,13 @@
 // tests, which skip everywhere else. Needs root; skipped otherwise. Asserts only on the processes
 // it starts.
 #include "cli_fixture.h"
+#include "listening_child.h"
 #include "discovery/scanner.h"
 #include "support/file_checks.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -132,18 +127,9 @@ TEST(ScanE2EChild, Scan) {
 TEST(ScanE2EChild, Listen) {
   const char* ready = std::getenv("TAVLIN_E2E_LISTEN");
   if (!ready) GTEST_SKIP() << "runs only as part of ScanE2E";
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(fd, 1), 0);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string part = std::string(ready) + ".part";
-  std::ofstream(part) << ntohs(address.sin_port);
-  fs::rename(part, ready);
-  for (;;) pause();
+  const std::optional<std::uint16_t> port = listenOnLoopback(false);
+  ASSERT_TRUE(port);
+  announceAndWait(ready, std::to_string(*port));
 }
 
 }  // namespace

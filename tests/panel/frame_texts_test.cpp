@@ -1,4 +1,4 @@
-// The frame's texts: plurals by hand, the middle-dot separator, sessions counted once.
+// The frame's texts: singular and plural counts, the middle-dot separator, sessions counted once.
 #include "panel/frame_texts.h"
 
 #include <gtest/gtest.h>

@@ -27,6 +27,7 @@
 #include "panel/sessions_view.h"
 #include "panel/tab_pages.h"
 #include "panel_world.h"
+#include "support/gui/focus_rings.h"
 #include "support/gui/gui_app.h"
 
 namespace {
@@ -59,10 +60,6 @@ class PanelKeyboard : public testing::Test {
   bool tabTo(const QWidget* target) {
     for (int i = 0; i < 80 && focus() != target; ++i) press(Qt::Key_Tab);
     return focus() == target;
-  }
-  static bool ringShows(const QWidget& control) {
-    const FocusRing* ring = focusRingOf(control);
-    return ring && ring->isVisible();
   }
   // Every ring in the panel that shows.
   int ringsShown() const {

@@ -163,7 +163,6 @@ void disk(StoreHarness& harness) {
   cache.title = "npm";
   cache.detail = "~/.npm/_cacache";
   cache.note = "npm downloads packages again when a project needs them.";
-  DiskItem unmeasured = makeItem("pip", DiskItem::Kind::cache, std::nullopt);
   harness.worktrees = {clean, changed, busy};
   harness.caches = {cache};
   harness.scratch = {scratch};
