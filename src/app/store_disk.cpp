@@ -3,6 +3,7 @@
 // scan is coordinated from the main queue, so no worker ever waits for another.
 #include "app/store.h"
 
+#include "common/json.h"
 #include "disk/disk_listing.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The store's start, its observers, the four settings, the scan timer and the derived values.
 #include "app/store.h"
 
+#include "common/json.h"
 #include "disk/disk_listing.h"
 
 #include <algorithm>

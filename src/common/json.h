@@ -1,6 +1,8 @@
 #pragma once
 // The one way the program reads and writes JSON. Integers stay exact 64-bit values; a parse of
 // outside text never throws and refuses documents nested deeper than kMaxDepth.
+#include "common/json_fwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -8,8 +10,6 @@
 #include <string_view>
 
 namespace json {
-
-using Value = nlohmann::json;
 
 inline constexpr int kMaxDepth = 64;
 

@@ -1,5 +1,7 @@
 #include "discovery/command_groups.h"
 
+#include "common/json.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 // The stored form of the watcher's records under "commandGroups": one JSON array that alternates
 // process-group IDs and command objects, because the records are keyed by integers.
-#include "common/json.h"
+#include "common/json_fwd.h"
 #include "discovery/command_watch.h"
 
 #include <optional>

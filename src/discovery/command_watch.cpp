@@ -1,5 +1,6 @@
 #include "discovery/command_watch.h"
 
+#include "common/json.h"
 #include "discovery/command_groups.h"
 #include "platform/proc_fs.h"
 

@@ -1,5 +1,6 @@
 // The scan: the process table is read, each process attributed to the session that started it,
 // folded into the records shown, and measured.
+#include "common/json.h"
 #include "discovery/command_watch.h"
 #include "discovery/process_memo.h"
 #include "discovery/scan_tables.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The process scan: which of the user's processes a Claude Code session started, whether that
 // session is still open, and what each process costs. Blocking; never call on the GUI thread.
-#include "common/json.h"
+#include "common/json_fwd.h"
 #include "discovery/observation.h"
 #include "discovery/process.h"
 #include "discovery/running_session.h"

@@ -1,5 +1,6 @@
 // Which session started each of the user's processes: the environment marker first, then the
 // fallbacks for processes whose environment is hidden.
+#include "common/json.h"
 #include "discovery/output.h"
 #include "discovery/scan_tables.h"
 

@@ -2,6 +2,7 @@
 // project and title, its own memory and the scan's processes that belong to it.
 #include "discovery/scanner.h"
 
+#include "common/json.h"
 #include "common/path_text.h"
 #include "discovery/scan_tables.h"
 #include "discovery/session_records.h"

@@ -1,6 +1,7 @@
 // Session records: ~/.claude/sessions/<pid>.json, trusted only for the process that wrote them.
 #include "discovery/session_records.h"
 
+#include "common/json.h"
 #include "common/text.h"
 #include "discovery/scanner.h"
 #include "platform/files.h"

@@ -2,7 +2,7 @@
 // The start-time check of the session records: a record belongs to the process that holds its pid
 // now only when its "procStart" matches that process's start, as the kernel counts it (clock ticks
 // since boot, as Claude Code writes it on Linux) or as ps prints it ("lstart", UTC, C locale).
-#include "common/json.h"
+#include "common/json_fwd.h"
 #include "platform/process_table.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "disk/disk_item.h"
 
 #include "common/hash.h"
+#include "common/json.h"
 #include "common/utf8.h"
 
 #include <algorithm>

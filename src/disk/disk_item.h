@@ -1,7 +1,7 @@
 #pragma once
 // One thing the disk cleanup offers to remove (an agent worktree, scratch folders, a tool cache),
 // and the JSON form in which the last list is kept under "diskItems".
-#include "common/json.h"
+#include "common/json_fwd.h"
 
 #include <cstddef>
 #include <cstdint>

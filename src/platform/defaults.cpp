@@ -1,5 +1,6 @@
 #include "platform/defaults.h"
 
+#include "common/json.h"
 #include "common/path_text.h"
 #include "common/text.h"
 #include "platform/atomic_file.h"

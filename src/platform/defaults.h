@@ -3,7 +3,7 @@
 // replaces the whole file at once (platform/atomic_file.h). Writers take a process lock and an
 // flock, each for a bounded time. A file that does not parse reads as empty and is moved aside by
 // the next write, never silently overwritten.
-#include "common/json.h"
+#include "common/json_fwd.h"
 
 #include <chrono>
 #include <cstdint>

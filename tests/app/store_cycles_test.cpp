@@ -1,4 +1,5 @@
 // The refresh cycle, the kills, the freed banner and the automatic ending of idle sessions.
+#include "common/json.h"
 #include "support/store_harness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The disk scan, its order of display and its saved list, and the removal of items.
+#include "common/json.h"
 #include "support/store_harness.h"
 
 #include <gtest/gtest.h>

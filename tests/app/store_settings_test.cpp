@@ -1,4 +1,5 @@
 // The settings, the start of the store, the timer and the derived values.
+#include "common/json.h"
 #include "support/store_harness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "discovery/command_watch.h"
 
+#include "common/json.h"
 #include "discovery/command_groups.h"
 #include "support/file_checks.h"
 #include "support/temp_folder.h"

@@ -1,5 +1,6 @@
 #include "discovery/scanner.h"
 
+#include "common/json.h"
 #include "common/text.h"
 #include "discovery/scan_tables.h"
 #include "fakes/fake_processes.h"

@@ -1,4 +1,5 @@
 // Session records are trusted only for the process that holds their pid now.
+#include "common/json.h"
 #include "discovery/scanner.h"
 #include "discovery/session_records.h"
 

@@ -1,5 +1,7 @@
 #include "disk/disk_item.h"
 
+#include "common/json.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 // tests, which skip everywhere else. Needs root; skipped otherwise. Asserts only on the processes
 // it starts.
 #include "cli_fixture.h"
+#include "common/json.h"
 #include "listening_child.h"
 #include "discovery/scanner.h"
 #include "support/file_checks.h"

@@ -14,6 +14,7 @@
 
 #include "app/updater.h"
 #include "bridge/store_bridge.h"
+#include "common/json.h"
 #include "controls/icon.h"
 #include "controls/widget_picture.h"
 #include "gui/app_delegate.h"

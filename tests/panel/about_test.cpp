@@ -1,5 +1,6 @@
 #include "panel/about_view.h"
 
+#include "common/json.h"
 #include "panel/about_links.h"
 
 #include <QCoreApplication>

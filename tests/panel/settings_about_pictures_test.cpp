@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/theme.h"
+#include "common/json.h"
 #include "panel/about_view.h"
 #include "panel/settings_view.h"
 #include "support/gui/widget_world.h"

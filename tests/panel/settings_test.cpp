@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/json.h"
 #include "controls/pill_button.h"
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"

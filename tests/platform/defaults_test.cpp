@@ -1,5 +1,6 @@
 #include "platform/defaults.h"
 
+#include "common/json.h"
 #include "support/file_checks.h"
 #include "support/temp_folder.h"
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/json.h"
 #include "controls/text_view.h"
 #include "support/gui/widget_world.h"
 #include "tour/pointer_view.h"
