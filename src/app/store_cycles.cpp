@@ -32,7 +32,7 @@ std::vector<RunningSession> sortSessions(std::vector<RunningSession> sessions, T
 }
 
 // The groups without the given processes; a group left empty goes.
-std::vector<SessionGroup> removing(const std::set<std::int32_t>& gone, std::vector<SessionGroup> groups) {
+std::vector<SessionGroup> without(const std::set<std::int32_t>& gone, std::vector<SessionGroup> groups) {
   std::vector<SessionGroup> kept;
   for (SessionGroup& group : groups) {
     std::erase_if(group.procs, [&gone](const Proc& proc) { return gone.count(proc.pid) > 0; });
@@ -187,8 +187,8 @@ void Store::killed(KillDone done) {
   if (!gone.empty()) {
     announceFreed(bytes, static_cast<std::int64_t>(gone.size()));
     animated([&] {
-      publish(m_orphans, ::removing(gone, m_orphans));
-      publish(m_live, ::removing(gone, m_live));
+      publish(m_orphans, without(gone, m_orphans));
+      publish(m_live, without(gone, m_live));
       std::vector<RunningSession> sessions = m_sessions;
       std::erase_if(sessions, [&gone](const RunningSession& session) { return gone.count(session.process.pid) > 0; });
       for (RunningSession& session : sessions)
