@@ -91,6 +91,18 @@ class LateTrayE2E : public TrayE2E {
 
   std::optional<std::string> shownPanelWindow() { return shownWindowId(isPanelSized); }
 
+  // Every shown window of tavlin with its place, for a failure's message.
+  std::string shownWindows() {
+    std::string shown;
+    for (const std::string& window : windows("tavlin", true)) {
+      const QRect where = geometry(window);
+      shown += "\n" + window + " at " + std::to_string(where.x()) + ", " + std::to_string(where.y()) + " sized " +
+               std::to_string(where.width()) + " x " + std::to_string(where.height()) + " named " +
+               xdotool({"getwindowname", window});
+    }
+    return shown;
+  }
+
   // True once the tray item on the bus answers a question, which it does only while tavlin's
   // event loop runs: the bus name the tray recorded for it, asked as the user.
   bool itemAnswers(const std::string& items, const std::vector<std::string>& environment) {
@@ -124,7 +136,8 @@ TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLonger
   const QRect icon = geometry(*iconWindow);
 
   close(*window);
-  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s)) << "the window did not close";
+  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s))
+      << "the window did not close: " << *window << shownWindows();
   // A closed window is gone from the display, so the icon is asked.
   ASSERT_TRUE(caughtUp(*iconWindow) && app.running()) << "closing the window ended tavlin although the tray holds it";
 
@@ -151,7 +164,8 @@ TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
   EXPECT_NE(readText(items).find("\ntitle tavlin\n"), std::string::npos) << readText(items);
 
   close(*window);
-  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s)) << "the window did not close";
+  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s))
+      << "the window did not close: " << *window << shownWindows();
   EXPECT_TRUE(itemAnswers(items, options.environment) && app.running())
       << "closing the window ended tavlin although the tray holds it";
 }

@@ -78,7 +78,9 @@ void sendProtocol(xcb_connection_t* x, xcb_window_t window, xcb_atom_t protocol,
   message.data.data32[1] = time;
   message.data.data32[2] = more;
   xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-  xcb_flush(x);
+  // A round trip: the server has handled the message before the caller hangs up. A request still
+  // unread when its client hangs up may be dropped, and the window would never hear of it.
+  std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
 }
 
 // Waits for the answer to a ping: the same message, sent back to the root window.
