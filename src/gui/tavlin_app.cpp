@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "platform/bounded_probe.h"
 #include "platform/display_probe.h"
 #include "platform/hang_up.h"
+#include "platform/quit_request.h"
 #include "tour/welcome.h"
 
 namespace {
@@ -140,6 +142,15 @@ int runUntilQuit(int argc, char** argv) {
   auto app = std::make_unique<TavlinApp>(launch);
   copy.onRequest([&app = *app](CopyRequest asked) { app.answer(asked); });
   QTimer::singleShot(0, &application, [&app = *app, welcome = launch.welcome] { app.launched(welcome); });
+  // Asked to end (at logout, by a service manager), it quits as its Quit menu does.
+  std::unique_ptr<QSocketNotifier> quitAsked;
+  if (const int requests = platform::quitRequests(); requests >= 0) {
+    quitAsked = std::make_unique<QSocketNotifier>(requests, QSocketNotifier::Read);
+    QObject::connect(quitAsked.get(), &QSocketNotifier::activated, &application, [&quitAsked] {
+      quitAsked->setEnabled(false);
+      QCoreApplication::quit();
+    });
+  }
   const int status = application.exec();
   if (!app->stop(kStopLimit)) {
     // Work still runs on the pool and would outlive the objects it reports to: leave now. Every

@@ -75,7 +75,7 @@ TEST_P(PointerE2E, OnlyTheBadgeShowsWithoutACompositor) {
   // Under the tray's whole right end, where the badge will hang.
   Backdrop backdrop(name, QRect(600, 24, 680, 300));
   ASSERT_TRUE(backdrop.made());
-  UserProcess& app = start({binary}, options);  // a first run: the tour and its badge
+  UserProcess& app = startTavlin(options);  // a first run: the tour and its badge
 
   std::optional<QRect> pointer;
   const auto pointerSized = [](QSize size) { return size == QSize(150, 74); };

@@ -24,7 +24,7 @@ TEST_F(TrayE2E, TheTrayIconOpensThePanelWithTheLeftoverCount) {
   tourSeen();
   UserProcess::Options options;
   options.environment = desktopEnvironment();
-  UserProcess& app = start({binary}, options);
+  UserProcess& app = startTavlin(options);
 
   // The icon sits in the tray and shows the count on its red badge once the first scan is in.
   std::optional<QRect> icon;
@@ -47,9 +47,11 @@ TEST_F(TrayE2E, TheTrayIconOpensThePanelWithTheLeftoverCount) {
   savePicture(grab(QRect(0, 0, 1280, 800)), "tray-e2e-panel.png");
 
   // A second click on the icon closes it and does not open it again.
+  const std::optional<std::string> iconWindow = shownWindowId(isIconSized);
+  ASSERT_TRUE(iconWindow);
   click(icon->center());
   EXPECT_TRUE(waitFor([&] { return !shownWindow(isPanelSized); }, 10s));
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(caughtUp(*iconWindow)) << "tavlin no longer handles events";
   EXPECT_FALSE(shownWindow(isPanelSized)) << "the closing click opened the panel again";
   EXPECT_TRUE(app.running());
 }
@@ -61,7 +63,7 @@ TEST_F(TrayE2E, ASecondStartHandsOverToTheRunningCopy) {
   const std::vector<std::string> environment = desktopEnvironment();
   UserProcess::Options options;
   options.environment = environment;
-  UserProcess& app = start({binary}, options);
+  UserProcess& app = startTavlin(options);
   std::optional<QRect> icon;
   ASSERT_TRUE(waitFor([&] { return (icon = shownWindow(isIconSized)).has_value() || !app.running(); }, 30s));
   ASSERT_TRUE(icon) << "no tray icon of tavlin";
@@ -69,7 +71,9 @@ TEST_F(TrayE2E, ASecondStartHandsOverToTheRunningCopy) {
   const ThrowawayUser::Finished second = user->run({binary}, environment, 30s);
   EXPECT_EQ(second.status, 0) << second.errors;
   EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the running copy opened no panel";
-  std::this_thread::sleep_for(1s);
+  const std::optional<std::string> panel = shownWindowId(isPanelSized);
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(caughtUp(*panel)) << "tavlin no longer handles events";
   int icons = 0;
   for (const std::string& window : windows("tavlin", true)) icons += isIconSized(geometry(window).size());
   EXPECT_EQ(icons, 1);
@@ -136,10 +140,32 @@ class LateTrayE2E : public TrayE2E {
  protected:
   LateTrayE2E() { trayAtStart = false; }
 
-  std::optional<std::string> shownPanelWindow() {
-    for (const std::string& window : windows("tavlin", true))
-      if (isPanelSized(geometry(window).size())) return window;
-    return std::nullopt;
+  std::optional<std::string> shownPanelWindow() { return shownWindowId(isPanelSized); }
+
+  // Every shown window of tavlin with its place, for a failure's message.
+  std::string shownWindows() {
+    std::string shown;
+    for (const std::string& window : windows("tavlin", true)) {
+      const QRect where = geometry(window);
+      shown += "\n" + window + " at " + std::to_string(where.x()) + ", " + std::to_string(where.y()) + " sized " +
+               std::to_string(where.width()) + " x " + std::to_string(where.height()) + " named " +
+               xdotool({"getwindowname", window});
+    }
+    return shown;
+  }
+
+  // True once the tray item on the bus answers a question, which it does only while tavlin's
+  // event loop runs: the bus name the tray recorded for it, asked as the user.
+  bool itemAnswers(const std::string& items, const std::vector<std::string>& environment) {
+    std::string service;
+    for (const std::string& line : lines(readText(items)))
+      if (line.starts_with("item ")) service = line.substr(5);
+    const ThrowawayUser::Finished answer =
+        user->run({"/usr/bin/dbus-send", "--session", "--print-reply", "--reply-timeout=20000", "--dest=" + service,
+                   "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", "string:org.kde.StatusNotifierItem",
+                   "string:Title"},
+                  environment, 30s);
+    return answer.status == 0 && answer.output.find("\"tavlin\"") != std::string::npos;
   }
 };
 
@@ -147,7 +173,7 @@ TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLonger
   tourSeen();
   UserProcess::Options options;
   options.environment = desktopEnvironment();
-  UserProcess& app = start({binary}, options);
+  UserProcess& app = startTavlin(options);
 
   // No tray: the panel shows in a window once the tray's few seconds have passed.
   std::optional<std::string> window;
@@ -155,15 +181,18 @@ TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLonger
   ASSERT_TRUE(window) << "no window without a tray";
 
   startTray();
-  std::optional<QRect> icon;
-  ASSERT_TRUE(waitFor([&] { return (icon = shownWindow(isIconSized)).has_value(); }, 30s)) << "the tray got no icon";
+  std::optional<std::string> iconWindow;
+  ASSERT_TRUE(waitFor([&] { return (iconWindow = shownWindowId(isIconSized)).has_value(); }, 30s))
+      << "the tray got no icon";
+  const QRect icon = geometry(*iconWindow);
 
   close(*window);
-  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s)) << "the window did not close";
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(app.running()) << "closing the window ended tavlin although the tray holds it";
+  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s))
+      << "the window did not close: " << *window << shownWindows();
+  // A closed window is gone from the display, so the icon is asked.
+  ASSERT_TRUE(caughtUp(*iconWindow) && app.running()) << "closing the window ended tavlin although the tray holds it";
 
-  click(icon->center());
+  click(icon.center());
   EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the icon opens no panel";
 }
 
@@ -174,7 +203,7 @@ TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
   tourSeen();
   UserProcess::Options options;
   options.environment = desktopEnvironment();
-  UserProcess& app = start({binary}, options);
+  UserProcess& app = startTavlin(options);
   std::optional<std::string> window;
   ASSERT_TRUE(waitFor([&] { return (window = shownPanelWindow()).has_value() || !app.running(); }, 30s));
   ASSERT_TRUE(window) << "no window without a tray";
@@ -183,12 +212,13 @@ TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
   start({user->install(TAVLIN_SNI_HOST, "sni_host"), items}, options);
   ASSERT_TRUE(waitFor([&] { return readText(items).find("\nend\n") != std::string::npos; }, 30s))
       << "the tray got no item";
-  EXPECT_NE(readText(items).find("item org.kde.StatusNotifierItem-"), std::string::npos) << readText(items);
+  EXPECT_NE(readText(items).find("\ntitle tavlin\n"), std::string::npos) << readText(items);
 
   close(*window);
-  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s)) << "the window did not close";
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(app.running()) << "closing the window ended tavlin although the tray holds it";
+  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s))
+      << "the window did not close: " << *window << shownWindows();
+  EXPECT_TRUE(itemAnswers(items, options.environment) && app.running())
+      << "closing the window ended tavlin although the tray holds it";
 }
 
 }  // namespace

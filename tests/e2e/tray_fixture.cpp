@@ -6,14 +6,17 @@
 #include <QScreen>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "platform/spawn.h"
+#include "support/file_checks.h"
 
 namespace {
 
@@ -25,7 +28,92 @@ const char* const kTrayer = "/usr/bin/trayer";
 const char* const kXdotool = "/usr/bin/xdotool";
 const char* const kBus = "/usr/bin/dbus-daemon";
 
+// Quitting waits a few seconds for work under way; a sanitizer's leak check at the exit and a
+// loaded machine take more.
+constexpr auto kQuitLimit = 60s;
+
+// Fontconfig keeps its caches for the life of the process, and LeakSanitizer reports them at exit
+// once text has been laid out: they are not ours.
+const char* const kLeaksNotOurs = "leak:libfontconfig.so\n";
+
+// The display's number, as the server writes it once it takes connections; empty when it ends or
+// the limit passes first.
+std::string readDisplayNumber(int from, ChildProcess& server, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string number;
+  while (server.running() && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{from, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char digit = 0;
+    if (::read(from, &digit, 1) != 1) break;
+    if (digit == '\n') return number;
+    number += digit;
+  }
+  return {};
+}
+
+bool displayAnswers(const std::string& display) {
+  xcb_connection_t* x = xcb_connect(display.c_str(), nullptr);
+  const bool answers = !xcb_connection_has_error(x);
+  xcb_disconnect(x);
+  return answers;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* x, const std::string& atomName) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(atomName.size()), atomName.c_str()), nullptr);
+  const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return found;
+}
+
+// A window manager's WM_PROTOCOLS message: the protocol, a time stamp, and a word more.
+void sendProtocol(xcb_connection_t* x, xcb_window_t window, xcb_atom_t protocol, uint32_t time, uint32_t more) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = internAtom(x, "WM_PROTOCOLS");
+  message.data.data32[0] = protocol;
+  message.data.data32[1] = time;
+  message.data.data32[2] = more;
+  xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  // A round trip: the server has handled the message before the caller hangs up. A request still
+  // unread when its client hangs up may be dropped, and the window would never hear of it.
+  std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+}
+
+// Waits for the answer to a ping: the same message, sent back to the root window.
+bool pongCame(xcb_connection_t* x, xcb_atom_t ping, uint32_t serial, xcb_window_t window,
+              std::chrono::steady_clock::time_point deadline) {
+  while (std::chrono::steady_clock::now() < deadline) {
+    xcb_generic_event_t* event = xcb_poll_for_event(x);
+    if (!event) {
+      if (xcb_connection_has_error(x)) return false;
+      pollfd ready{xcb_get_file_descriptor(x), POLLIN, 0};
+      ::poll(&ready, 1, 100);
+      continue;
+    }
+    bool answer = false;
+    if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+      const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+      answer = message->data.data32[0] == ping && message->data.data32[1] == serial && message->data.data32[2] == window;
+    }
+    std::free(event);
+    if (answer) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string sanitizerReport(const std::string& errors) {
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);)
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+      if (line.find(mark) != std::string::npos) return line;
+  return {};
+}
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -46,6 +134,7 @@ void TrayE2E::SetUp() {
 }
 
 void TrayE2E::TearDown() {
+  endTavlins();  // while its display and its bus are still there
   screen.reset();  // before its display goes
   CliE2E::TearDown();
   tray.reset();
@@ -58,19 +147,22 @@ void TrayE2E::TearDown() {
   if (previousDisplay) setenv("DISPLAY", previousDisplay->c_str(), 1);
 }
 
-// A free display number, its server, and a tray on its top right edge.
+// A display whose number its server chooses, and a tray on its top right edge once it answers.
 void TrayE2E::startDisplay() {
   if (const char* old = std::getenv("DISPLAY")) previousDisplay = old;
-  for (int number = 90 + ::getpid() % 400; !display && number < 1000; number += 7) {
-    if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-    name = ":" + std::to_string(number);
-    display = std::make_unique<ChildProcess>(
-        std::vector<std::string>{kXvfb, name, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-ac"});
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    if (!waitFor([&] { return fs::exists(socket) || !display->running(); }, 10s) || !display->running())
-      display.reset();
-  }
-  ASSERT_TRUE(display) << "no display number was free";
+  int named[2];
+  ASSERT_EQ(::pipe2(named, O_CLOEXEC), 0);
+  ::fcntl(named[1], F_SETFD, 0);  // the server's end
+  display = std::make_unique<ChildProcess>(std::vector<std::string>{
+      kXvfb, "-displayfd", std::to_string(named[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-ac"});
+  ::close(named[1]);
+  const std::string number = readDisplayNumber(named[0], *display, 30s);
+  ::close(named[0]);
+  ASSERT_FALSE(number.empty()) << "the display did not start";
+  name = ":" + number;
+  // The number comes once the server takes connections; a client that connects tells for sure.
+  ASSERT_TRUE(waitFor([&] { return displayAnswers(name) || !display->running(); }, 10s) && display->running())
+      << "the display does not answer";
   setenv("DISPLAY", name.c_str(), 1);
   if (trayAtStart) startTray();
   if (HasFatalFailure()) return;
@@ -84,7 +176,40 @@ void TrayE2E::startTray() {
   tray = std::make_unique<ChildProcess>(std::vector<std::string>{
       kTrayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24", "--tint",
       "0x303030", "--transparent", "true", "--alpha", "0", "--SetDockType", "true"});
-  ASSERT_TRUE(waitFor([&] { return !windows("trayer").empty(); }, 15s)) << "the tray did not come up";
+  ASSERT_TRUE(waitFor([&] { return !windows("trayer").empty() || !tray->running(); }, 15s) && tray->running())
+      << "the tray did not come up";
+}
+
+UserProcess& TrayE2E::startTavlin(UserProcess::Options options, std::vector<std::string> arguments) {
+  const std::string suppressions = user->folder() + "/leaks-not-ours";
+  if (!fs::exists(suppressions)) {
+    std::ofstream(suppressions) << kLeaksNotOurs;
+    fs::permissions(suppressions, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read);
+  }
+  const char* leakOptions = std::getenv("LSAN_OPTIONS");
+  options.environment.push_back("LSAN_OPTIONS=" + std::string(leakOptions ? leakOptions : "") +
+                                (leakOptions && *leakOptions ? ":" : "") + "suppressions=" + suppressions);
+  options.errors = user->folder() + "/tavlin-errors-" + std::to_string(m_tavlins.size());
+  arguments.insert(arguments.begin(), binary);
+  UserProcess& tavlin = start(std::move(arguments), options);
+  m_tavlins.push_back({&tavlin, options.errors});
+  return tavlin;
+}
+
+void TrayE2E::endTavlins() {
+  for (const Started& started : m_tavlins) started.process->signal(SIGTERM);
+  for (const Started& started : m_tavlins) {
+    UserProcess& tavlin = *started.process;
+    const bool ended = tavlin.waitForEnd(kQuitLimit);
+    const std::string errors = readText(started.errors);
+    EXPECT_TRUE(ended) << "tavlin did not quit when asked\n" << errors;
+    if (ended) {
+      EXPECT_EQ(tavlin.exitStatus(), 0) << "tavlin ended by signal " << tavlin.endSignal().value_or(0) << "\n" << errors;
+    }
+    EXPECT_EQ(sanitizerReport(errors), "") << errors;
+  }
+  m_tavlins.clear();
 }
 
 void TrayE2E::tourSeen() {
@@ -132,6 +257,12 @@ QRect TrayE2E::geometry(const std::string& window) {
   return {x, y, width, height};
 }
 
+std::optional<std::string> TrayE2E::shownWindowId(const std::function<bool(QSize)>& fits) {
+  for (const std::string& window : windows("tavlin", true))
+    if (fits(geometry(window).size())) return window;
+  return std::nullopt;
+}
+
 std::optional<QRect> TrayE2E::shownWindow(const std::function<bool(QSize)>& fits) {
   for (const std::string& window : windows("tavlin", true))
     if (const QRect where = geometry(window); fits(where.size())) return where;
@@ -148,24 +279,32 @@ void TrayE2E::click(QPoint at) {
 
 void TrayE2E::close(const std::string& window) {
   xcb_connection_t* x = xcb_connect(name.c_str(), nullptr);
-  ASSERT_FALSE(xcb_connection_has_error(x));
-  const auto atom = [x](const std::string& atomName) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(atomName.size()), atomName.c_str()), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return found;
-  };
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = static_cast<xcb_window_t>(std::stoul(window));
-  message.type = atom("WM_PROTOCOLS");
-  message.data.data32[0] = atom("WM_DELETE_WINDOW");
-  message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(x, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-  xcb_flush(x);
+  EXPECT_FALSE(xcb_connection_has_error(x));
+  if (!xcb_connection_has_error(x))
+    sendProtocol(x, static_cast<xcb_window_t>(std::stoul(window)), internAtom(x, "WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0);
   xcb_disconnect(x);
+}
+
+bool TrayE2E::caughtUp(const std::string& window) {
+  xcb_connection_t* x = xcb_connect(name.c_str(), nullptr);
+  bool answered = !xcb_connection_has_error(x);
+  if (answered) {
+    // The answer goes to the root window, for whoever listens there.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const uint32_t listen = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &listen);
+    const xcb_atom_t ping = internAtom(x, "_NET_WM_PING");
+    const auto target = static_cast<xcb_window_t>(std::stoul(window));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    // Twice: what handling the events before the first ping caused in turn (a press that a popup
+    // let go of, sent on to the window under it) is in before the second.
+    for (uint32_t serial = 1; serial <= 2 && answered; ++serial) {
+      sendProtocol(x, target, ping, serial, target);
+      answered = pongCame(x, ping, serial, target, deadline);
+    }
+  }
+  xcb_disconnect(x);
+  return answered;
 }
 
 void TrayE2E::savePicture(const QImage& image, const char* file) {

@@ -33,16 +33,26 @@ class TrayE2E : public CliE2E {
   // comes with the user).
   std::vector<std::string> desktopEnvironment();
 
+  // tavlin as the user, its standard error kept. At the end of the test it is asked to quit as a
+  // session's end asks (SIGTERM), and the test fails unless it then ends cleanly with no
+  // sanitizer's report.
+  UserProcess& startTavlin(UserProcess::Options options, std::vector<std::string> arguments = {});
+
   std::string xdotool(std::vector<std::string> arguments);
   // Windows of a class name: all of them, or only those shown.
   std::vector<std::string> windows(const std::string& className, bool shownOnly = false);
   QRect geometry(const std::string& window);
-  // The first shown window of tavlin whose size fits.
+  // The first shown window of tavlin whose size fits: its number, or its place.
+  std::optional<std::string> shownWindowId(const std::function<bool(QSize)>& fits);
   std::optional<QRect> shownWindow(const std::function<bool(QSize)>& fits);
   QImage grab(QRect area);
   void click(QPoint at);
   // Asks the window to close, as its close button would.
   void close(const std::string& window);
+  // True once the program that owns the window has handled every event that reached it before:
+  // it answers pings sent to the window, as window managers ping to see whether a program hangs.
+  // False when it answers none within the limit, as a program whose event loop has ended.
+  bool caughtUp(const std::string& window);
   // The tray, when the fixture was told not to start it with the display.
   void startTray();
   void savePicture(const QImage& image, const char* file);
@@ -55,8 +65,18 @@ class TrayE2E : public CliE2E {
   std::optional<std::string> previousDisplay;
 
  private:
+  struct Started {
+    UserProcess* process;
+    std::string errors;  // the file with its standard error
+  };
   void startDisplay();
+  void endTavlins();
+
+  std::vector<Started> m_tavlins;
 };
+
+// The first line of a sanitizer's report in a program's standard error; empty when there is none.
+std::string sanitizerReport(const std::string& errors);
 
 // Pixels close to the colour, opaque.
 int pixelsLike(const QImage& image, QColor colour);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/proc_fs.h"
+#include "support/file_checks.h"
 #include "support/stuck_mount.h"
 #include "tray_fixture.h"
 
@@ -99,6 +100,7 @@ TEST_F(StuckTrayE2E, AfterQuitNothingWaitsOnTheProgram) {
     for (const std::string& file : heldFiles(app.pid())) EXPECT_NE(file, output) << "its output is held open";
     endMounts();
     EXPECT_TRUE(app.waitForEnd(20s));
+    EXPECT_EQ(sanitizerReport(readText(output)), "") << readText(output);
   }
 }
 

@@ -27,6 +27,7 @@
 #include "panel/tab_pages.h"
 #include "panel/transitions.h"
 #include "panel_world.h"
+#include "support/gui/animation_clock.h"
 #include "support/gui/gui_app.h"
 
 namespace {
@@ -210,21 +211,21 @@ TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
 }
 
 TEST_F(LeftoverTab, WithAnimationTheEmptiedListFadesInItsPlaceUnderTheEmptyPage) {
-  struct AnimationOn {
-    AnimationOn() { animation::setEnabled(true); }
-    ~AnimationOn() { animation::setEnabled(false); }
-  } on;
+  AnimationOn on;
+  constexpr int kListMs = static_cast<int>(Store::kListAnimationSeconds * 1000);
   QPointer<QWidget> cards = list().scrollColumn();
   const QRect place = cards->geometry();
   world.harness.procs.clear();
   world.rescan();
   ASSERT_NE(list().cleanView(), nullptr);
   ASSERT_TRUE(cards);
-  waitMs(static_cast<int>(Store::kListAnimationSeconds * 1000) / 2);
+  ASSERT_GT(holdAnimationsAt(*page, kListMs / 2), 0);
+  QCoreApplication::sendPostedEvents();
   ASSERT_TRUE(cards) << "gone before it faded";
   // Squeezed, it would be drawn as a thin band across the doll.
   EXPECT_EQ(cards->geometry(), place);
-  waitMs(static_cast<int>(Store::kListAnimationSeconds * 1000) + 300);
+  holdAnimationsAt(*page, kListMs);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(cards);
 }
 

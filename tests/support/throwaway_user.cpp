@@ -269,7 +269,11 @@ ThrowawayUser::Finished ThrowawayUser::run(const std::vector<std::string>& argum
 
 UserProcess::UserProcess(const ThrowawayUser& user, std::vector<std::string> arguments, const Options& options) {
   const Who who{user.uid(), user.gid(), options.folder.empty() ? user.home() : options.folder, options.ignoresTerm};
-  m_pid = spawnAs(who, std::move(arguments), user.environment(options.environment), -1, -1);
+  const int errors = options.errors.empty()
+                         ? -1
+                         : ::open(options.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  m_pid = spawnAs(who, std::move(arguments), user.environment(options.environment), -1, errors);
+  if (errors >= 0) ::close(errors);
   if (m_pid <= 0) return;
   m_reaper = std::thread([this] {
     // Waits without reaping, so that the pid stays ours while end() may still signal it.
@@ -304,6 +308,17 @@ std::optional<int> UserProcess::endSignal() {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_status || !WIFSIGNALED(*m_status)) return std::nullopt;
   return WTERMSIG(*m_status);
+}
+
+void UserProcess::signal(int number) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_pid > 0 && !m_status) ::kill(m_pid, number);
+}
+
+std::optional<int> UserProcess::exitStatus() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_status || !WIFEXITED(*m_status)) return std::nullopt;
+  return WEXITSTATUS(*m_status);
 }
 
 void UserProcess::end() {

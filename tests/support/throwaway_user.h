@@ -81,6 +81,7 @@ class UserProcess {
     std::vector<std::string> environment;  // added to the user's
     std::string folder;                    // working folder; empty: the home folder
     bool ignoresTerm = false;              // starts with SIGTERM ignored
+    std::string errors = {};               // a file that takes its standard error; empty: none
   };
   // Returns once the program runs (its exec is done); pid() is -1 when it could not start.
   UserProcess(const ThrowawayUser& user, std::vector<std::string> arguments, const Options& options);
@@ -93,6 +94,10 @@ class UserProcess {
   bool running();
   // The signal that ended it; absent while it runs or when it exited by itself.
   std::optional<int> endSignal();
+  // Sends it the signal while it is not yet reaped, so the pid is still its own.
+  void signal(int number);
+  // Its exit status; absent while it runs or when a signal ended it.
+  std::optional<int> exitStatus();
   // SIGKILL, then waits until it is reaped.
   void end();
 
