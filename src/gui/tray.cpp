@@ -33,6 +33,12 @@ Tray::Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent)
   m_icon.show();
 }
 
+// The menu's entries go one by one before the menu: the entry that Qt made for each in the menu
+// it hands a StatusNotifierItem tray is deleted only as its action goes, never with the menu.
+Tray::~Tray() {
+  m_menu.clear();
+}
+
 void Tray::sync(bool) {
   const std::int64_t leftovers = m_bridge.store().orphanCount();
   if (m_drawn != leftovers) {

@@ -16,6 +16,7 @@ class StoreBridge;
 class Tray : public QObject {
  public:
   Tray(StoreBridge& bridge, PanelPopup& popup, QObject* parent = nullptr);
+  ~Tray() override;
 
   const QSystemTrayIcon& icon() const { return m_icon; }
   // Opens the panel at the item; an open one stays.
