@@ -129,6 +129,11 @@ TEST_F(CliE2E, KillSaysHowEachProcessWent) {
 // binary either lists both leftovers or says on standard error that it could not look, with
 // status 1. The limit holds only for the binary (prlimit), never for this test.
 TEST_F(CliE2E, ListWithoutDescriptorsSaysItCouldNotLook) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' runtime needs descriptors of its own (it checks memory through a pipe) and
+  // reports calls it cannot check: out of descriptors, a sanitized binary cannot be judged.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   UserProcess& claude = startClaude();
   startChild(claude, {"/bin/sleep", "611"});
   startChild(claude, {"/bin/sleep", "612"});
