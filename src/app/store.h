@@ -9,7 +9,6 @@
 #include "discovery/session_group.h"
 #include "discovery/time_stamp.h"
 #include "disk/disk_item.h"
-#include "disk/disk_listing.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,9 +38,7 @@ class Store {
     bool operator==(const DiskFailure&) const = default;
   };
 
-  static constexpr std::int64_t kMinLiveAge = 60;          // seconds
-  static constexpr double kListAnimationSeconds = 0.6;     // ease-in-out, for every list change
-  static constexpr std::uint64_t kCacheFloor = Disk::kCacheFloor;  // smaller caches are not shown
+  static constexpr std::int64_t kMinLiveAge = 60;  // seconds
 
   explicit Store(StoreServices services);
   ~Store();

@@ -16,13 +16,13 @@
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"
 #include "panel/link_row.h"
+#include "panel/transitions.h"
 
 namespace {
 
 constexpr int kInset = 12;
 constexpr int kSectionSpacing = 14;
 constexpr int kDollSide = 92;
-constexpr double kDollSeconds = 0.6;  // the store's list changes ease over this long
 
 const char* const kCreditLine = "Made by the tavlin author and the tavlin makers";
 const char* const kHowItWorks =
@@ -151,7 +151,7 @@ void AboutView::sync(bool animated) {
   const Updater& updater = m_bridge.updater();
   const double openness = store.orphanCount() > 0 ? 1 : 0;
   if (animated) {
-    m_doll->easeTo(openness, kDollSeconds);
+    m_doll->easeTo(openness, kListAnimationSeconds);
   } else if (openness != m_doll->openness()) {
     m_doll->setOpenness(openness);
   }

@@ -90,7 +90,7 @@ void DiskView::sync(bool animated) {
   // them: a scan that starts or ends changes the title without a list change.
   const bool counts = !store.disk().empty() && store.diskRemovable() > 0;
   m_title->rollTo(toQString(diskSummaryTitle(store.disk().empty(), store.diskRemovable(), store.diskScanning())),
-                  counts && m_titleCounts, Store::kListAnimationSeconds);
+                  counts && m_titleCounts, kListAnimationSeconds);
   m_titleCounts = counts;
   m_detail->setText(toQString(diskSummaryDetail(store.diskFreed())));
   m_detail->setInk(store.diskFreed() > 0 ? Hue::Green : Hue::Secondary);

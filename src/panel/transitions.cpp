@@ -4,7 +4,6 @@
 #include <QLayout>
 #include <QWidget>
 
-#include "app/store.h"
 #include "controls/animation.h"
 #include "controls/easing.h"
 #include "controls/qt_text.h"
@@ -50,7 +49,7 @@ ScaleFade* effectOf(QWidget* widget) {
 // Runs step(progress) from 0 to 1 over the list animation (or the given time and curve), then
 // done(); both tied to `widget`.
 template <class Step, class Done>
-void animate(QWidget* widget, Step step, Done done, double seconds = Store::kListAnimationSeconds,
+void animate(QWidget* widget, Step step, Done done, double seconds = kListAnimationSeconds,
              const CubicBezier& curve = kEaseInOut) {
   auto* run = new QVariantAnimation(widget);
   run->setObjectName(kTransition);

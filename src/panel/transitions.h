@@ -5,6 +5,9 @@
 // Unanimated changes (and every change while animation is off) take effect at once.
 class QWidget;
 
+// Every change of the store's lists eases in and out over this long.
+inline constexpr double kListAnimationSeconds = 0.6;
+
 inline constexpr double kRowScale = 1;  // a row only fades
 inline constexpr double kCardScale = 0.96;
 inline constexpr double kPageScale = 0.92;

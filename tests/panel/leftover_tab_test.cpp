@@ -204,7 +204,7 @@ TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
   SessionCard* three = list().card("three\n");
   ASSERT_NE(three, nullptr);
   EXPECT_NE(three->graphicsEffect(), nullptr);
-  waitMs(static_cast<int>(Store::kListAnimationSeconds * 1000) + 300);
+  waitMs(static_cast<int>(kListAnimationSeconds * 1000) + 300);
   EXPECT_FALSE(two);
   EXPECT_EQ(three->graphicsEffect(), nullptr);
   EXPECT_EQ(list().cards().size(), 2u);
@@ -212,7 +212,7 @@ TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
 
 TEST_F(LeftoverTab, WithAnimationTheEmptiedListFadesInItsPlaceUnderTheEmptyPage) {
   AnimationOn on;
-  constexpr int kListMs = static_cast<int>(Store::kListAnimationSeconds * 1000);
+  constexpr int kListMs = static_cast<int>(kListAnimationSeconds * 1000);
   QPointer<QWidget> cards = list().scrollColumn();
   const QRect place = cards->geometry();
   world.harness.procs.clear();

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kListMs = static_cast<int>(Store::kListAnimationSeconds * 1000);
+constexpr int kListMs = static_cast<int>(kListAnimationSeconds * 1000);
 
 // Where a widget's transition has it: scale and opacity, or (1, 1) when it has none.
 std::pair<double, double> held(const QWidget* widget) {
