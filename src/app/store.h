@@ -143,7 +143,6 @@ class Store {
 
   // Settings and timer (store_settings.cpp).
   void readSettings();
-  void readDiskItems();
   void startTimer();
   void write(const std::string& key, json::Value value);
 
@@ -160,6 +159,7 @@ class Store {
   void timerTick();
 
   // Disk scan and removal (store_disk.cpp).
+  void readDiskItems();
   void diskListed(std::shared_ptr<DiskScan> scan);
   void startNext();
   void measured(const std::string& id, std::uint64_t bytes);

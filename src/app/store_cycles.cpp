@@ -1,9 +1,11 @@
-// The process side of the store: the refresh cycle, the kills, the freed banner and the automatic
-// ending of idle sessions. Overlapping requests fold through flags and sets of pids, never locks.
+// The process side of the store: the refresh cycle, the kills, the freed banner, the automatic
+// ending of idle sessions and the values derived from the lists. Overlapping requests fold through
+// flags and sets of pids, never locks.
 #include "app/store.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -211,4 +213,27 @@ void Store::announceFreed(std::uint64_t bytes, std::int64_t count) {
       if (store.m_freed == banner) store.publish(store.m_freed, std::optional<Freed>());
     });
   });
+}
+
+std::int64_t Store::orphanCount() const { return static_cast<std::int64_t>(processCount(m_orphans)); }
+
+std::uint64_t Store::orphanMemory() const { return processMemory(m_orphans); }
+
+std::vector<Proc> Store::killableOrphans() const {
+  std::vector<Proc> procs;
+  for (const SessionGroup& group : m_orphans)
+    for (const Proc& proc : group.procs)
+      if (!isProtected(proc)) procs.push_back(proc);
+  return procs;
+}
+
+std::vector<RunningSession> Store::idleSessions() const {
+  // Saturated, so that no assigned limit can overflow the product.
+  const std::int64_t limit = std::min(m_idleLimitMinutes, INT64_MAX / 60) * 60;
+  const TimeStamp now = m_services.core.now();
+  std::vector<RunningSession> idle;
+  for (const RunningSession& session : m_sessions)
+    if (const std::optional<std::int64_t> seconds = session.idleSeconds(now); seconds && *seconds >= limit)
+      idle.push_back(session);
+  return idle;
 }

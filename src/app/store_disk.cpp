@@ -1,6 +1,7 @@
 // The disk side of the store: the disk scan, which lists at once and then measures at most four
-// items at a time beside one scratch search, the removal of one item, and the login item. The
-// scan is coordinated from the main queue, so no worker ever waits for another.
+// items at a time beside one scratch search, the removal of one item, the list kept from the last
+// scan, and the values derived from the list. The scan is coordinated from the main queue, so no
+// worker ever waits for another.
 #include "app/store.h"
 
 #include "common/json.h"
@@ -185,13 +186,24 @@ void Store::removed(Removed result) {
     publishScan(std::move(result.scan));
 }
 
-std::optional<std::string> Store::setLaunchAtLogin(bool on) {
-  std::optional<std::string> reason = m_services.setLoginItem(on);
-  // The views read the login item's state themselves; a change notification makes them look again.
-  if (!reason) willChange();
-  return reason;
+void Store::readDiskItems() {
+  if (!m_services.defaults) return;
+  if (const std::optional<json::Value> stored = m_services.defaults->get("diskItems"))
+    decodeDiskItems(*stored, m_disk);  // all or nothing: an undecodable list leaves disk empty
 }
 
-bool Store::launchesAtLogin() const {
-  return m_services.loginItemEnabled && m_services.loginItemEnabled();
+std::vector<DiskItem> Store::disk(DiskItem::Kind kind) const {
+  std::vector<DiskItem> items;
+  for (const DiskItem& item : m_disk) {
+    if (item.kind == kind && Disk::listed(item)) items.push_back(item);
+  }
+  return items;
+}
+
+std::uint64_t Store::diskRemovable() const {
+  std::uint64_t bytes = 0;
+  for (DiskItem::Kind kind : {DiskItem::Kind::worktree, DiskItem::Kind::scratch, DiskItem::Kind::cache})
+    for (const DiskItem& item : disk(kind))
+      if (item.state.kind != DiskItem::State::Case::busy) bytes += item.bytes.value_or(0);
+  return bytes;
 }

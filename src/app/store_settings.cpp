@@ -1,8 +1,8 @@
-// The store's start, its observers, the four settings, the scan timer and the derived values.
+// The store's settings: the four the views change, the protected patterns, the timer that follows the
+// refresh interval, the login item and the mark of the seen tour.
 #include "app/store.h"
 
 #include "common/json.h"
-#include "disk/disk_listing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +16,6 @@ constexpr std::int64_t kMinIdleLimit = 30;
 // What a hand-edited file may ask for; beyond these the products in seconds stop meaning anything.
 constexpr std::int64_t kMaxInterval = 86400;      // a day
 constexpr std::int64_t kMaxIdleLimit = 10080;     // a week, the largest limit the views offer
-constexpr std::chrono::seconds kFirstDiskRead{15};
 const char* const kDefaultPattern = "limactl";
 
 std::string lowered(std::string text) {
@@ -52,57 +51,6 @@ std::vector<std::string> readPatterns(const std::optional<json::Value>& stored) 
 
 }  // namespace
 
-Store::Store(StoreServices services)
-    : m_services(std::move(services)), m_self(std::make_shared<Store*>(this)) {
-  if (m_services.keepCommandGroups) m_services.keepCommandGroups();
-  readSettings();
-  readDiskItems();
-  if (m_disk.empty()) {
-    m_services.scheduler.at(m_services.sleepClock() + kFirstDiskRead, [back = back()] {
-      back.run([](Store& store) {
-        if (!store.m_diskRead) store.refreshDisk();
-      });
-    });
-  }
-  startTimer();
-  refresh();
-}
-
-Store::~Store() {
-  if (m_timer) m_timer();
-}
-
-void Store::Back::post(std::function<void(Store&)> work) const {
-  main([self = self, work = std::move(work)] {
-    if (const std::shared_ptr<Store*> store = self.lock()) work(**store);
-  });
-}
-
-void Store::Back::run(const std::function<void(Store&)>& work) const {
-  if (const std::shared_ptr<Store*> store = self.lock()) work(**store);
-}
-
-Store::Back Store::back() const { return Back{m_services.executor.main, m_self}; }
-
-int Store::observe(std::function<void()> observer) {
-  m_observers.emplace(m_nextObserver, std::move(observer));
-  return m_nextObserver++;
-}
-
-void Store::unobserve(int token) { m_observers.erase(token); }
-
-void Store::willChange() {
-  // A copy, so that an observer may add or remove observers while being told.
-  const auto observers = m_observers;
-  for (const auto& [token, observer] : observers) observer();
-}
-
-void Store::animated(const std::function<void()>& change) {
-  m_listAnimated = true;
-  change();
-  m_listAnimated = false;
-}
-
 // Set directly: the initial values tell no observer and write nothing back.
 void Store::readSettings() {
   platform::Defaults* defaults = m_services.defaults;
@@ -114,12 +62,6 @@ void Store::readSettings() {
   m_idleLimitMinutes = readIdleLimit(defaults->integer("idleLimitMinutes"));
   m_endsIdleSessions = defaults->boolean("endsIdleSessions").value_or(false);
   m_protectedPatterns = readPatterns(defaults->get("protectedPatterns"));
-}
-
-void Store::readDiskItems() {
-  if (!m_services.defaults) return;
-  if (const std::optional<json::Value> stored = m_services.defaults->get("diskItems"))
-    decodeDiskItems(*stored, m_disk);  // all or nothing: an undecodable list leaves disk empty
 }
 
 void Store::write(const std::string& key, json::Value value) {
@@ -167,29 +109,6 @@ void Store::startTimer() {
   });
 }
 
-std::int64_t Store::orphanCount() const { return static_cast<std::int64_t>(processCount(m_orphans)); }
-
-std::uint64_t Store::orphanMemory() const { return processMemory(m_orphans); }
-
-std::vector<Proc> Store::killableOrphans() const {
-  std::vector<Proc> procs;
-  for (const SessionGroup& group : m_orphans)
-    for (const Proc& proc : group.procs)
-      if (!isProtected(proc)) procs.push_back(proc);
-  return procs;
-}
-
-std::vector<RunningSession> Store::idleSessions() const {
-  // Saturated, so that no assigned limit can overflow the product.
-  const std::int64_t limit = std::min(m_idleLimitMinutes, INT64_MAX / 60) * 60;
-  const TimeStamp now = m_services.core.now();
-  std::vector<RunningSession> idle;
-  for (const RunningSession& session : m_sessions)
-    if (const std::optional<std::int64_t> seconds = session.idleSeconds(now); seconds && *seconds >= limit)
-      idle.push_back(session);
-  return idle;
-}
-
 bool Store::isProtected(const Proc& proc) const {
   const std::string command = lowered(proc.command);
   return std::any_of(m_protectedPatterns.begin(), m_protectedPatterns.end(),
@@ -213,18 +132,13 @@ void Store::unprotect(const Proc& proc) {
   setProtectedPatterns(std::move(patterns));
 }
 
-std::vector<DiskItem> Store::disk(DiskItem::Kind kind) const {
-  std::vector<DiskItem> items;
-  for (const DiskItem& item : m_disk) {
-    if (item.kind == kind && Disk::listed(item)) items.push_back(item);
-  }
-  return items;
+std::optional<std::string> Store::setLaunchAtLogin(bool on) {
+  std::optional<std::string> reason = m_services.setLoginItem(on);
+  // The views read the login item's state themselves; a change notification makes them look again.
+  if (!reason) willChange();
+  return reason;
 }
 
-std::uint64_t Store::diskRemovable() const {
-  std::uint64_t bytes = 0;
-  for (DiskItem::Kind kind : {DiskItem::Kind::worktree, DiskItem::Kind::scratch, DiskItem::Kind::cache})
-    for (const DiskItem& item : disk(kind))
-      if (item.state.kind != DiskItem::State::Case::busy) bytes += item.bytes.value_or(0);
-  return bytes;
+bool Store::launchesAtLogin() const {
+  return m_services.loginItemEnabled && m_services.loginItemEnabled();
 }

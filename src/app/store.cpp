@@ -1,0 +1,61 @@
+// The store's start and end, the way back to it from other threads, and its observers.
+#include "app/store.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::seconds kFirstDiskRead{15};
+
+}  // namespace
+
+Store::Store(StoreServices services)
+    : m_services(std::move(services)), m_self(std::make_shared<Store*>(this)) {
+  if (m_services.keepCommandGroups) m_services.keepCommandGroups();
+  readSettings();
+  readDiskItems();
+  if (m_disk.empty()) {
+    m_services.scheduler.at(m_services.sleepClock() + kFirstDiskRead, [back = back()] {
+      back.run([](Store& store) {
+        if (!store.m_diskRead) store.refreshDisk();
+      });
+    });
+  }
+  startTimer();
+  refresh();
+}
+
+Store::~Store() {
+  if (m_timer) m_timer();
+}
+
+void Store::Back::post(std::function<void(Store&)> work) const {
+  main([self = self, work = std::move(work)] {
+    if (const std::shared_ptr<Store*> store = self.lock()) work(**store);
+  });
+}
+
+void Store::Back::run(const std::function<void(Store&)>& work) const {
+  if (const std::shared_ptr<Store*> store = self.lock()) work(**store);
+}
+
+Store::Back Store::back() const { return Back{m_services.executor.main, m_self}; }
+
+int Store::observe(std::function<void()> observer) {
+  m_observers.emplace(m_nextObserver, std::move(observer));
+  return m_nextObserver++;
+}
+
+void Store::unobserve(int token) { m_observers.erase(token); }
+
+void Store::willChange() {
+  // A copy, so that an observer may add or remove observers while being told.
+  const auto observers = m_observers;
+  for (const auto& [token, observer] : observers) observer();
+}
+
+void Store::animated(const std::function<void()>& change) {
+  m_listAnimated = true;
+  change();
+  m_listAnimated = false;
+}
