@@ -7,6 +7,7 @@
 // time (user and system, from the child's own accounting) of each, per process, and their ratio.
 // Goal: tavlin within 2x of the floor at every size. --tavlin times another build instead.
 #include "platform/cores.h"
+#include "bench_run.h"
 #include "sleeper_fleet.h"
 #include "support/throwaway_user.h"
 
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,21 +73,13 @@ long orphansListed(const std::string& listing) {
   return at == std::string::npos ? -1 : std::atol(listing.c_str() + at + 9);
 }
 
-std::string option(int argc, char** argv, const char* name, const char* fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-  return fallback;
-}
-
 int run(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--listen") == 0) listenForever();
   if (::geteuid() != 0) {
     std::fprintf(stderr, "scan_bench needs root: it runs the fleet and the programs as a throwaway user\n");
     return 2;
   }
-  std::vector<int> sizes;
-  std::istringstream list(option(argc, argv, "--processes", "300,3000,8000"));
-  for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::stoi(size));
+  const std::vector<int> sizes = numbers(option(argc, argv, "--processes", "300,3000,8000"));
   const int runs = std::stoi(option(argc, argv, "--runs", "10"));
   const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
 
@@ -124,12 +116,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-// An error still ends the fleet and removes the user: the stack unwinds only for a caught exception.
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return runReportingErrors(run, argc, argv); }

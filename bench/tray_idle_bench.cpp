@@ -47,6 +47,7 @@
 #include "panel/content_view.h"
 #include "panel/tab_pages.h"
 #include "platform/cores.h"
+#include "bench_run.h"
 #include "sleeper_fleet.h"
 #include "support/throwaway_user.h"
 
@@ -270,12 +271,6 @@ void measureStalls() {
   executor.waitForWorkers(60s);
 }
 
-const char* option(int argc, char** argv, const char* name, const char* fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-  return fallback;
-}
-
 int run(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--listen") == 0) listenForever();
   if (argc > 1 && std::strcmp(argv[1], "--stall") == 0) {
@@ -286,10 +281,8 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "tray_idle_bench needs root: it runs the fleet and the program as a throwaway user\n");
     return 2;
   }
-  const int seconds = std::atoi(option(argc, argv, "--seconds", "60"));
-  std::vector<int> sizes;
-  std::istringstream list(option(argc, argv, "--processes", "3000,8000"));
-  for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::atoi(size.c_str()));
+  const int seconds = std::stoi(option(argc, argv, "--seconds", "60"));
+  const std::vector<int> sizes = numbers(option(argc, argv, "--processes", "3000,8000"));
   // Another build: its module lies beside it.
   const fs::path tavlin = option(argc, argv, "--tavlin", TAVLIN_BINARY);
   const fs::path module = tavlin.parent_path() / "libtavlin_gui.so";
@@ -330,12 +323,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-// An error still ends the fleet and removes the user: the stack unwinds only for a caught exception.
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return runReportingErrors(run, argc, argv); }
