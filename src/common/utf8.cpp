@@ -128,6 +128,20 @@ std::string_view trimmed(std::string_view text, bool (*trims)(char32_t)) {
   return text.substr(begin, end - begin);
 }
 
+// Text rewritten one code point at a time: `show(point, piece, shown)` appends to `shown` what
+// stands for each code point, or for each ill-formed part, whose bytes are `piece`.
+template <class Show>
+std::string rewritten(std::string_view text, Show show) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint point = decode(text, at);
+    show(point, text.substr(at, point.length), shown);
+    at += point.length;
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::string repairUtf8(std::string_view text) {
@@ -191,75 +205,52 @@ std::string_view trimWhitespace(std::string_view text) { return trimmed(text, is
 std::string_view trimHorizontalSpace(std::string_view text) { return trimmed(text, isHorizontalSpace); }
 
 std::string controlsAsSpaces(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const CodePoint point = decode(text, at);
-    const unsigned char first = static_cast<unsigned char>(text[at]);
+  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::string& shown) {
+    const auto first = static_cast<unsigned char>(piece[0]);
     // A lone byte 0x80-0x9F is a C1 control to a terminal that reads eight-bit text.
     const bool control = point.valid ? isControl(point.value) : first >= 0x80 && first <= 0x9F;
     if (control)
       shown += ' ';
     else
-      shown.append(text.substr(at, point.length));
-    at += point.length;
-  }
-  return shown;
+      shown.append(piece);
+  });
 }
 
 std::string controlsAsQuestionMarks(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const CodePoint point = decode(text, at);
-    if (!point.valid) {
-      shown += '?';
-      ++at;
-      continue;
-    }
-    if (isControl(point.value) || point.value == 0x2028 || point.value == 0x2029)
+  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::string& shown) {
+    if (!point.valid)
+      shown.append(piece.size(), '?');
+    else if (isControl(point.value) || point.value == 0x2028 || point.value == 0x2029)
       shown += '?';
     else
-      shown.append(text.substr(at, point.length));
-    at += point.length;
-  }
-  return shown;
+      shown.append(piece);
+  });
 }
 
 std::string directionControlsAsMarks(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const CodePoint point = decode(text, at);
+  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::string& shown) {
     if (point.valid && isDirectionControl(point.value))
       shown += markOf(point.value);
     else
-      shown.append(text.substr(at, point.length));
-    at += point.length;
-  }
-  return shown;
+      shown.append(piece);
+  });
 }
 
 std::string escapeControls(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const CodePoint point = decode(text, at);
-    const char first = text[at];
+  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::string& shown) {
+    const char first = piece[0];
     if (point.valid && !isControl(point.value) && !isDirectionControl(point.value) && first != '\\') {
-      shown.append(text.substr(at, point.length));
+      shown.append(piece);
     } else if (first == '\\' || first == '\t' || first == '\n' || first == '\r') {
       shown += '\\';
       shown += first == '\t' ? 't' : first == '\n' ? 'n' : first == '\r' ? 'r' : '\\';
     } else {
-      for (char byte : text.substr(at, point.length)) {
+      for (char byte : piece) {
         const auto value = static_cast<unsigned char>(byte);
         shown.append("\\x").push_back(kHex[value >> 4]);
         shown.push_back(kHex[value & 15]);
       }
     }
-    at += point.length;
-  }
-  return shown;
+  });
 }

@@ -117,6 +117,7 @@ TEST(Utf8Escape, EscapesControlsDirectionControlsAndBadBytesAndKeepsTextsApart) 
       {"agent-\u202Eevil", "agent-\\xe2\\x80\\xaeevil"},
       {"\u2066x\u2069\u200F\u061C", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9\\xe2\\x80\\x8f\\xd8\\x9c"},
       {"cut\xE2\x80 bad\xFF", "cut\\xe2\\x80 bad\\xff"},
+      {"emoji cut at the end \xF0\x9F\x98", "emoji cut at the end \\xf0\\x9f\\x98"},
   };
   std::set<std::string> printed;
   for (const auto& [text, escaped] : cases) {
