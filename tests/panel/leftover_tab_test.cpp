@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
+#include <QTest>
 #include <memory>
 #include <algorithm>
 
@@ -32,11 +31,9 @@
 
 namespace {
 
-void waitMs(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+constexpr int kListMs = static_cast<int>(kListAnimationSeconds * 1000);
+// Far past the tick's time: only a tick that never resets fails to reach it.
+constexpr int kTickLimitMs = DetailLine::kCopiedMs + 5000;
 
 // Guarded pointers: a widget deleted and another made at its address do not look the same.
 std::vector<QPointer<QWidget>> descendants(QWidget& page) {
@@ -171,27 +168,27 @@ TEST_F(LeftoverTab, CopyPutsTheCopyValueOnTheClipboardAndTicksForAWhile) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "11");
   EXPECT_TRUE(pid->copied());
   EXPECT_EQ(pid->copyButton()->symbol().name, "checkmark");
-  waitMs(DetailLine::kCopiedMs + 200);
-  EXPECT_FALSE(pid->copied());
+  ASSERT_TRUE(QTest::qWaitFor([pid] { return !pid->copied(); }, kTickLimitMs));
   EXPECT_EQ(pid->copyButton()->symbol().name, "doc.on.doc");
 }
 
 TEST_F(LeftoverTab, ATickWhoseLineIsGoneResetsNothing) {
   click(*row("one", 11).lineView());
   click(*row("one", 11).details()->line("Memory")->copyButton());
+  // A tick copied after it on a line that stays resets after the gone line's reset was due.
+  click(*row("one", 13).lineView());
+  QPointer<DetailLine> later = row("one", 13).details()->line("PID");
+  click(*later->copyButton());
   // The process goes while the tick shows; its reset must not reach the deleted line.
   std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.pid == 11; });
   world.rescan();
   ASSERT_EQ(card("one").row(11), nullptr);
-  waitMs(DetailLine::kCopiedMs + 200);
+  ASSERT_TRUE(QTest::qWaitFor([later] { return later && !later->copied(); }, kTickLimitMs));
   EXPECT_EQ(card("one").rows().size(), 2u);
 }
 
 TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
-  struct AnimationOn {
-    AnimationOn() { animation::setEnabled(true); }
-    ~AnimationOn() { animation::setEnabled(false); }
-  } on;
+  AnimationOn on;
   QPointer<SessionCard> two = &card("two");
   std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.sessionID == "two"; });
   world.harness.procs.push_back(makeProc(31, "three", false, 60));
@@ -204,7 +201,8 @@ TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
   SessionCard* three = list().card("three\n");
   ASSERT_NE(three, nullptr);
   EXPECT_NE(three->graphicsEffect(), nullptr);
-  waitMs(static_cast<int>(kListAnimationSeconds * 1000) + 300);
+  ASSERT_GT(holdAnimationsAt(*page, kListMs), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(two);
   EXPECT_EQ(three->graphicsEffect(), nullptr);
   EXPECT_EQ(list().cards().size(), 2u);
@@ -212,7 +210,6 @@ TEST_F(LeftoverTab, WithAnimationAGoneCardFadesBeforeItGoesAndANewOneFadesIn) {
 
 TEST_F(LeftoverTab, WithAnimationTheEmptiedListFadesInItsPlaceUnderTheEmptyPage) {
   AnimationOn on;
-  constexpr int kListMs = static_cast<int>(kListAnimationSeconds * 1000);
   QPointer<QWidget> cards = list().scrollColumn();
   const QRect place = cards->geometry();
   world.harness.procs.clear();
