@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -72,8 +73,10 @@ TEST_F(Adapters, RepeatingTimersTickUntilCancelled) {
     ASSERT_TRUE(waitUntil([&] { return ticks == 2; }, 5s));
     cancel();
     cancel();
-    QThread::msleep(1200);
-    QCoreApplication::processEvents();
+    // Past the moment the next tick was due, the event loop running all the while.
+    bool past = false;
+    QTimer::singleShot(1200ms, Qt::PreciseTimer, [&past] { past = true; });
+    ASSERT_TRUE(waitUntil([&past] { return past; }));
     EXPECT_EQ(ticks, 2);
   }
   cancel();  // after its scheduler is gone: nothing
@@ -94,8 +97,9 @@ TEST_F(Adapters, AlarmsGoOffWhenTheSleepClockReachesTheirDeadline) {
     QtScheduler gone;
     gone.scheduler().at(platform::sinceBoot() + 50ms, [&] { never = true; });
   }
-  QThread::msleep(100);
-  QCoreApplication::processEvents();
+  bool past = false;
+  timers.scheduler().at(platform::sinceBoot() + 100ms, [&past] { past = true; });
+  ASSERT_TRUE(waitUntil([&past] { return past; }));
   EXPECT_FALSE(never);
 }
 
