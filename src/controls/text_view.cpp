@@ -102,11 +102,6 @@ TextLines TextView::lines(double width) const {
   return place(layout, width, m_fit == Fit::wrap, m_lineSpacing, m_alignment);
 }
 
-bool TextView::fits() const {
-  if (m_fit == Fit::wrap) return lines(width()).height <= height() + 0.5;
-  return symbolWidth() + QFontMetricsF(m_font).horizontalAdvance(m_shown) <= width() + 0.5;
-}
-
 QSize TextView::sizeHint() const {
   const QFontMetricsF metrics(m_font);
   if (m_fit == Fit::wrap) {

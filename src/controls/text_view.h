@@ -39,8 +39,6 @@ class TextView : public QWidget {
   const std::optional<SymbolSpec>& symbol() const { return m_symbol; }
 
   TextLines lines(double width) const;
-  // Whether all of the text shows at the current size.
-  bool fits() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

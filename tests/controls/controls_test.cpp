@@ -16,6 +16,7 @@
 #include "controls/widget_picture.h"
 #include "support/gui/focus_rings.h"
 #include "support/gui/gui_app.h"
+#include "support/gui/shows_whole.h"
 
 namespace {
 
@@ -270,11 +271,11 @@ TEST_F(Controls, TextIsCutOnOneLineAndWrappedOtherwiseAndSaysWhetherAllShows) {
   for (const TextView::Fit fit : {TextView::Fit::tail, TextView::Fit::middle, TextView::Fit::wrap}) {
     TextView text(words, systemFont(11), Hue::Secondary, fit);
     text.resize(text.sizeHint());
-    EXPECT_TRUE(text.fits());
+    EXPECT_TRUE(showsWhole(text));
     const int narrow = text.sizeHint().width() / 3;
     text.resize(narrow, text.hasHeightForWidth() ? text.heightForWidth(narrow) : text.height());
     // One line is cut short; a wrapped text grows to three lines or more and still shows it all.
-    EXPECT_EQ(text.fits(), fit == TextView::Fit::wrap);
+    EXPECT_EQ(showsWhole(text), fit == TextView::Fit::wrap);
     EXPECT_EQ(text.height() >= 3 * text.sizeHint().height(), fit == TextView::Fit::wrap);
   }
 

@@ -13,6 +13,7 @@
 #include "controls/text_view.h"
 #include "controls/widget_picture.h"
 #include "support/gui/gui_app.h"
+#include "support/gui/shows_whole.h"
 
 // Failures print the text itself.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -88,7 +89,7 @@ TEST(ShownText, TextViewsDrawTheShownForm) {
         outside.resize(width, height);
         expected.resize(width, height);
         EXPECT_TRUE(renderWidget(outside, 2) == renderWidget(expected, 2)) << text.toStdString() << " " << width;
-        EXPECT_EQ(outside.fits(), expected.fits());
+        EXPECT_EQ(showsWhole(outside), showsWhole(expected));
       }
       EXPECT_EQ(outside.text(), text);  // the text itself is kept whole
     }

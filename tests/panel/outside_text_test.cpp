@@ -23,6 +23,7 @@
 #include "panel/session_card.h"
 #include "panel/worktree_tag.h"
 #include "panel_world.h"
+#include "support/gui/shows_whole.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(OutsideText, DirectionControlsShowAsMarksAndATitleStaysOnOneLine) {
     outside->resize(width, outside->sizeHint().height());
     shown->resize(width, shown->sizeHint().height());
     EXPECT_TRUE(renderWidget(*outside, 2) == renderWidget(*shown, 2)) << width;
-    EXPECT_FALSE(outside->titleView()->fits() && width == 300);
+    EXPECT_FALSE(showsWhole(*outside->titleView()) && width == 300);
   }
   picture(*outside, "outside-text-card", outside->sizeHint().height());
 

@@ -17,6 +17,7 @@
 #include "panel/sessions_view.h"
 #include "panel/tab_pages.h"
 #include "panel_world.h"
+#include "support/gui/shows_whole.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(Pictures, LeftoverTab) {
   list.cards()[0]->row(4103)->toggleExpanded();
   list.cards()[0]->row(4101)->setHovering(true);
   picture(*page, "leftover");
-  EXPECT_TRUE(list.cards()[0]->titleView()->fits());
+  EXPECT_TRUE(showsWhole(*list.cards()[0]->titleView()));
   EXPECT_EQ(list.cards()[0]->look().killLabel, "Kill 2");
 }
 
