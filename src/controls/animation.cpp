@@ -35,15 +35,23 @@ class ValueAnimator::Run : public QAbstractAnimation {
  public:
   Run(ValueAnimator& animator, QObject* context) : QAbstractAnimation(context), m_animator(animator) {}
   int duration() const override { return -1; }
+  void restart() {
+    stop();
+    m_moved = false;
+    start();
+  }
 
  protected:
-  // The start itself shows nothing new: the value is where it was.
+  // The start itself shows nothing new: the value is where it was. A run set back to its start
+  // after it had moved on does.
   void updateCurrentTime(int ms) override {
-    if (ms > 0) m_animator.step(ms / 1000.0);
+    if (ms > 0 || m_moved) m_animator.step(ms / 1000.0);
+    m_moved = ms > 0;
   }
 
  private:
   ValueAnimator& m_animator;
+  bool m_moved = false;
 };
 
 ValueAnimator::ValueAnimator(QObject* context, double value, std::function<void(double)> onStep)
@@ -88,8 +96,7 @@ void ValueAnimator::start(const Motion& motion) {
   m_motion = motion;
   m_motion.from = m_state.value;
   m_motion.velocity = m_state.velocity;
-  m_run->stop();
-  m_run->start();
+  m_run->restart();
 }
 
 void ValueAnimator::step(double t) {

@@ -7,6 +7,7 @@
 #include "controls/animation.h"
 #include "controls/easing.h"
 #include "controls/spring.h"
+#include "support/gui/animation_clock.h"
 #include "support/gui/gui_app.h"
 
 namespace {
@@ -107,6 +108,20 @@ TEST_F(Animator, SwitchedOnItStepsAndEndsExactlyOnTheTarget) {
   ASSERT_GE(steps.size(), 2u);
   EXPECT_EQ(steps.back(), 1);
   EXPECT_EQ(animator.value(), 1);
+}
+
+// A run that a slow machine has already moved on, held back at its start, shows its start: a
+// frame-by-frame look must not depend on how far the clock got before it.
+TEST_F(Animator, HeldAtItsStartAfterItMovedOnItShowsTheStart) {
+  animation::setEnabled(true);
+  QObject context;
+  double shown = 0;
+  ValueAnimator animator(&context, 0, [&shown](double v) { shown = v; });
+  animator.easeTo(1, 0.6);
+  ASSERT_EQ(holdAnimationsAt(context, 300), 1);
+  EXPECT_NEAR(shown, 0.5, 1e-3);
+  holdAnimationsAt(context, 0);
+  EXPECT_EQ(shown, 0);
 }
 
 TEST_F(Animator, NothingRunsOnceItsContextIsGone) {
