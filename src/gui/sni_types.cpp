@@ -105,6 +105,11 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& ev
 }
 
 void registerSniTypes() {
+  // Exported signatures name the lists by these names, which QtDBus looks up as written.
+  qRegisterMetaType<SniPixmaps>("SniPixmaps");
+  qRegisterMetaType<DBusMenuItems>("DBusMenuItems");
+  qRegisterMetaType<DBusMenuItemKeysList>("DBusMenuItemKeysList");
+  qRegisterMetaType<DBusMenuEvents>("DBusMenuEvents");
   qDBusRegisterMetaType<SniPixmap>();
   qDBusRegisterMetaType<SniPixmaps>();
   qDBusRegisterMetaType<SniToolTip>();

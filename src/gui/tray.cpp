@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <array>
@@ -53,13 +54,21 @@ Tray::~Tray() {
 
 void Tray::showStatusNotifier() {
   for (const int pixels : kItemPixels) prepareTrayImages(pixels);
-  SniItem::Actions actions{[this] { m_popup.toggle(std::nullopt); },
-                           [this](QPoint at) { m_menu.popup(at); }};
+  SniItem::Actions actions{[this] { m_popup.toggle(std::nullopt); }, [this](QPoint at) { contextMenu(at); }};
   m_item = std::make_unique<SniItem>(
       QDBusConnection::sessionBus(), std::move(actions),
       std::vector<DBusMenuEntry>{{QStringLiteral("Open"), [this] { open(); }},
                                  {QStringLiteral("Quit"), [] { QCoreApplication::quit(); }}});
   if (m_item->failure()) m_item.reset();
+}
+
+// Wayland hangs a menu only from a window of the program's own: without one it would be a window
+// of its own, which tiling compositors stretch over the screen. The panel offers Quit as well.
+void Tray::contextMenu(QPoint at) {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    m_popup.open(std::nullopt);
+  else
+    m_menu.popup(at);
 }
 
 void Tray::showIcon() {

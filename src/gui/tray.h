@@ -33,6 +33,7 @@ class Tray : public QObject {
 
  private:
   void showStatusNotifier();
+  void contextMenu(QPoint at);
   void showIcon();
   void sync(bool animated);
   void activated(QSystemTrayIcon::ActivationReason reason);

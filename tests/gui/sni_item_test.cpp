@@ -192,6 +192,14 @@ TEST_F(SniItemTest, TheMenuGivesItsEntriesAndRunsTheOneClicked) {
   EXPECT_TRUE(waitUntil([&] { return !host.run.isEmpty(); }));
   EXPECT_EQ(host.run, QStringList{QStringLiteral("Quit")});
 
+  // Several at once: the entry that does not exist comes back.
+  const DBusMenuEvents events{{ids[QStringLiteral("Open")], QStringLiteral("clicked"), none, 0}, {99, QStringLiteral("clicked"), none, 0}};
+  const QDBusMessage group = askMenu(QStringLiteral("EventGroup"), {QVariant::fromValue(events)});
+  ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << group.errorMessage().toStdString();
+  EXPECT_EQ(qdbus_cast<QList<int>>(group.arguments().value(0)), QList<int>{99});
+  EXPECT_TRUE(waitUntil([&] { return host.run.size() == 2; }));
+  EXPECT_EQ(host.run.value(1), QStringLiteral("Open"));
+
   const QDBusMessage label = askMenu(QStringLiteral("GetProperty"), {ids[QStringLiteral("Open")], QStringLiteral("label")});
   EXPECT_EQ(label.arguments().value(0).value<QDBusVariant>().variant(), QStringLiteral("Open"));
   const QDBusMessage version = ask(property(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
