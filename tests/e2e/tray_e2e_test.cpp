@@ -156,19 +156,17 @@ class NoXEmbedTrayE2E : public TrayE2E {
   std::string record() { return user->home() + "/items"; }
   bool itemRecorded() { return readText(record()).find("\nend\n") != std::string::npos; }
 
-  // The last value of a line of the record starting with `key` and a space.
-  std::string recorded(const std::string& key) {
-    std::string value;
-    for (const std::string& line : lines(readText(record())))
-      if (line.starts_with(key + " ")) value = line.substr(key.size() + 1);
-    return value;
-  }
-  // The values of every such line, in order.
+  // The values of the record's lines that start with `key` and a space, in order.
   std::vector<std::string> allRecorded(const std::string& key) {
     std::vector<std::string> values;
     for (const std::string& line : lines(readText(record())))
       if (line.starts_with(key + " ")) values.push_back(line.substr(key.size() + 1));
     return values;
+  }
+  // The last of them; empty when there is none.
+  std::string recorded(const std::string& key) {
+    const std::vector<std::string> values = allRecorded(key);
+    return values.empty() ? std::string() : values.back();
   }
 
   // A call on the session bus, as the user, answered or failed within the limit.
@@ -290,13 +288,13 @@ TEST_F(StatusNotifierE2E, TheToolTipGivesTheSummaryUnderTheTitleAndFollowsTheCou
   UserProcess& app = startTavlin(options);
   ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the tray got no item";
 
-  const std::string one = "1 leftover process from 1 closed session";
-  EXPECT_TRUE(waitFor([&] { return recorded("description").starts_with(one); }, 30s)) << readText(record());
-  leftover.end();
-  EXPECT_TRUE(waitFor([&] { return recorded("description") == "All clean"; }, 30s)) << readText(record());
-  // Read again on its announcement: the registration's reading came before the first look.
-  EXPECT_NE(readText(record()).find("tooltip\ntitle tavlin\ndescription " + one), std::string::npos)
+  // Read when the item registered or on its announcement, whichever came after the first look.
+  EXPECT_TRUE(waitFor([&] { return recorded("description").starts_with("1 leftover process from 1 closed session"); }, 30s))
       << readText(record());
+  leftover.end();
+  EXPECT_TRUE(waitFor([&] { return readText(record()).ends_with("tooltip\ntitle tavlin\ndescription All clean\nend\n"); },
+                      30s))
+      << "no new tooltip for the new count: " << readText(record());
   for (const std::string& title : allRecorded("title")) EXPECT_EQ(title, "tavlin");
 }
 

@@ -108,7 +108,8 @@ class Watcher : public QObject {
     m_path = isPath ? serviceOrPath : QStringLiteral("/StatusNotifierItem");
     m_items << m_service + m_path;
     emit StatusNotifierItemRegistered(m_service + m_path);
-    QDBusConnection::sessionBus().connect(m_service, m_path, QString::fromLatin1(kItemInterface),
+    // From any sender: Qt drops a signal of a named service whose owner it has not looked up yet.
+    QDBusConnection::sessionBus().connect(QString(), m_path, QString::fromLatin1(kItemInterface),
                                           QStringLiteral("NewToolTip"), this, SLOT(toolTipChanged()));
     ask(propertyCall(m_service, m_path, QStringLiteral("ToolTip")), [this](const QDBusMessage& toolTip) {
       const QString block = QStringLiteral("item ") + m_service + QLatin1Char('\n') + texts(toolTip);
