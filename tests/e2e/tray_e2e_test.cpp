@@ -292,9 +292,11 @@ TEST_F(StatusNotifierE2E, TheToolTipGivesTheSummaryUnderTheTitleAndFollowsTheCou
   EXPECT_TRUE(waitFor([&] { return recorded("description").starts_with("1 leftover process from 1 closed session"); }, 30s))
       << readText(record());
   leftover.end();
-  EXPECT_TRUE(waitFor([&] { return readText(record()).ends_with("tooltip\ntitle tavlin\ndescription All clean\nend\n"); },
-                      30s))
-      << "no new tooltip for the new count: " << readText(record());
+  EXPECT_TRUE(waitFor([&] {
+    const std::string text = readText(record());
+    const std::size_t counted = text.rfind("\ndescription 1 leftover");
+    return text.find("tooltip\ntitle tavlin\ndescription All clean\n", counted) != std::string::npos;
+  }, 30s)) << "no new tooltip for the new count: " << readText(record());
   for (const std::string& title : allRecorded("title")) EXPECT_EQ(title, "tavlin");
 }
 
@@ -304,7 +306,8 @@ TEST_F(StatusNotifierE2E, TheItemsClickAndMenuReachThePanelAndQuit) {
   options.environment = desktopEnvironment();
   ASSERT_TRUE(startHost()) << "the tray did not come up";
   UserProcess& app = startTavlinHere();
-  ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the tray got no item";
+  ASSERT_TRUE(waitFor([&] { return allRecorded("entry").size() >= 2 || !app.running(); }, 30s))
+      << "the tray read no menu: " << readText(record());
   EXPECT_EQ(allRecorded("entry"), (std::vector<std::string>{"1 Open", "2 Quit"})) << readText(record());
 
   // The pointer where the click on a tray at the top right would leave it: the panel opens there.

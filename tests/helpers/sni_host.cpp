@@ -1,15 +1,14 @@
 // A desktop panel's tray as StatusNotifierItem hosts are (waybar, plasmashell): it owns the
 // watcher's name on the session bus, says a host is registered, and for each item that registers
-// appends to the file named by its argument a block with its bus name, its tooltip's title and
-// description, its menu's path and the menu's entries (id and label):
-//   item org.kde.StatusNotifierItem-…
-//   title tavlin
-//   description …
-//   menu /…
-//   entry 1 Open
-//   end
+// appends to the file named by its argument a block with its bus name and its tooltip's title and
+// description, then one with its menu's path and the menu's entries (id and label):
+//   item org.kde.StatusNotifierItem-…        menu /…
+//   title tavlin                              entry 1 Open
+//   description …                             entry 2 Quit
+//   end                                       end
 // Each time the item announces a new tooltip, the tooltip is read again and a block "tooltip",
-// "title …", "description …", "end" follows. A line break inside a text is written as "\n".
+// "title …", "description …", "end" follows. Blocks come in the order of the readings, so the
+// last description is the latest. A line break inside a text is written as "\n".
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -112,19 +111,19 @@ class Watcher : public QObject {
     QDBusConnection::sessionBus().connect(QString(), m_path, QString::fromLatin1(kItemInterface),
                                           QStringLiteral("NewToolTip"), this, SLOT(toolTipChanged()));
     ask(propertyCall(m_service, m_path, QStringLiteral("ToolTip")), [this](const QDBusMessage& toolTip) {
-      const QString block = QStringLiteral("item ") + m_service + QLatin1Char('\n') + texts(toolTip);
-      ask(propertyCall(m_service, m_path, QStringLiteral("Menu")), [this, block](const QDBusMessage& menu) {
-        const QString path = answered(menu).value<QDBusObjectPath>().path();
-        if (path.isEmpty()) return write(block + QStringLiteral("end\n"));
-        QDBusMessage layout = QDBusMessage::createMethodCall(m_service, path, QStringLiteral("com.canonical.dbusmenu"),
-                                                             QStringLiteral("GetLayout"));
-        layout << 0 << -1 << QStringList();
-        ask(layout, [this, block, path](const QDBusMessage& reply) {
-          const QString listed = reply.type() == QDBusMessage::ReplyMessage
-                                     ? entries(reply.arguments().value(1).value<QDBusArgument>())
-                                     : QString();
-          write(block + QStringLiteral("menu ") + path + QLatin1Char('\n') + listed + QStringLiteral("end\n"));
-        });
+      write(QStringLiteral("item ") + m_service + QLatin1Char('\n') + texts(toolTip) + QStringLiteral("end\n"));
+    });
+    ask(propertyCall(m_service, m_path, QStringLiteral("Menu")), [this](const QDBusMessage& menu) {
+      const QString path = answered(menu).value<QDBusObjectPath>().path();
+      if (path.isEmpty()) return;
+      QDBusMessage layout = QDBusMessage::createMethodCall(m_service, path, QStringLiteral("com.canonical.dbusmenu"),
+                                                           QStringLiteral("GetLayout"));
+      layout << 0 << -1 << QStringList();
+      ask(layout, [this, path](const QDBusMessage& reply) {
+        const QString listed = reply.type() == QDBusMessage::ReplyMessage
+                                   ? entries(reply.arguments().value(1).value<QDBusArgument>())
+                                   : QString();
+        write(QStringLiteral("menu ") + path + QLatin1Char('\n') + listed + QStringLiteral("end\n"));
       });
     });
   }
