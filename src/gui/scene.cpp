@@ -72,7 +72,7 @@ void Scene::lookForTray() {
 void Scene::adoptTray() {
   m_waiting.stop();
   m_popup = std::make_unique<PanelPopup>(m_makeContent, placement());
-  m_tray = std::make_unique<Tray>(m_bridge, *m_popup);
+  m_tray = std::make_unique<Tray>(m_bridge, *m_popup, m_host->hostUp() ? Tray::Kind::statusNotifier : Tray::Kind::xembed);
   if (m_window) m_window->setEndsProgram(false);
 }
 

@@ -5,7 +5,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 
 #include "controls/qt_text.h"
 #include "gui/xembed_tray.h"
@@ -23,8 +22,8 @@ TrayHost::TrayHost(const QDBusConnection& bus, std::function<void()> hostCameUp,
 
 bool TrayHost::available() {
   ask();
-  if (m_hostUp) return QSystemTrayIcon::isSystemTrayAvailable();
-  // Qt is not asked before a host is up, on X11 too: an XEmbed tray is looked for directly.
+  // A host takes our own item; Qt is never asked, on X11 too: an XEmbed tray is looked for directly.
+  if (m_hostUp) return true;
   return QGuiApplication::platformName() == QLatin1String("xcb") && xembedTrayPresent();
 }
 

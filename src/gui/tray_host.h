@@ -2,8 +2,8 @@
 // Whether a desktop tray is there to take the item: a StatusNotifierItem host on the session bus
 // (waybar, plasmashell, GNOME's AppIndicator extension), or an XEmbed tray on X11. Qt asks the bus
 // for a host once and keeps the answer for the life of the process, on X11 as elsewhere, so a host
-// that starts after the program would never be used: Qt is asked only once a host is known to be
-// up, which this finds out without waiting on the host's process.
+// that starts after the program would never be used: this asks the bus again at each look, without
+// waiting on the host's process, and never asks Qt (a host gets our own item).
 #include <QDBusConnection>
 #include <QObject>
 #include <functional>

@@ -95,8 +95,12 @@ void prepareTrayImages(int pixels) {
   QFontMetricsF(badgeFont(pixels)).horizontalAdvance(trayBadge(0));
 }
 
-QString trayToolTip(const Store& store) {
+QString trayDescription(const Store& store) {
   // The last lists stay after a failed look, but a count that is no longer known is not given.
   const std::optional<std::string>& failure = store.lookFailure();
-  return QStringLiteral("tavlin\n") + toQString(failure ? lookFailedToolTip(*failure) : leftoverSummary(store));
+  return toQString(failure ? lookFailedToolTip(*failure) : leftoverSummary(store));
+}
+
+QString trayToolTip(const Store& store) {
+  return QStringLiteral("tavlin\n") + trayDescription(store);
 }

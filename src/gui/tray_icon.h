@@ -16,5 +16,7 @@ QImage trayImage(std::int64_t leftovers, int pixels);
 void prepareTrayImages(int pixels);
 // The badge's text: the count, or "99+" past two digits.
 QString trayBadge(std::int64_t leftovers);
-// "tavlin" over the header's summary line.
+// The header's summary line, or why the last look failed: the tooltip's description.
+QString trayDescription(const Store& store);
+// "tavlin" over the description, for trays whose tooltip is one text.
 QString trayToolTip(const Store& store);

@@ -135,10 +135,68 @@ TEST_F(TrayE2E, AStartOnAnotherDisplaySaysWhereTavlinRuns) {
   EXPECT_TRUE(app.running());
 }
 
-// A desktop whose tray starts after tavlin, as a panel that comes up late at login.
-class LateTrayE2E : public TrayE2E {
+// A desktop with no tray when tavlin starts: none at all, or a StatusNotifierItem host on the
+// session bus (the stand-in of tests/helpers/sni_host.cpp), which the test asks and calls as the
+// user through dbus-send.
+class NoXEmbedTrayE2E : public TrayE2E {
  protected:
-  LateTrayE2E() { trayAtStart = false; }
+  NoXEmbedTrayE2E() { trayAtStart = false; }
+
+  // The host, recording what it reads of the items into `record()`; true once it owns the
+  // watcher's name.
+  bool startHost() {
+    start({user->install(TAVLIN_SNI_HOST, "sni_host"), record()}, options);
+    return waitFor([&] { return call({"--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                      "org.freedesktop.DBus.Properties.Get",
+                                      "string:org.kde.StatusNotifierWatcher",
+                                      "string:IsStatusNotifierHostRegistered"})
+                                    .status == 0; },
+                   30s);
+  }
+  std::string record() { return user->home() + "/items"; }
+  bool itemRecorded() { return readText(record()).find("\nend\n") != std::string::npos; }
+
+  // The values of the record's lines that start with `key` and a space, in order.
+  std::vector<std::string> allRecorded(const std::string& key) {
+    std::vector<std::string> values;
+    for (const std::string& line : lines(readText(record())))
+      if (line.starts_with(key + " ")) values.push_back(line.substr(key.size() + 1));
+    return values;
+  }
+  // The last of them; empty when there is none.
+  std::string recorded(const std::string& key) {
+    const std::vector<std::string> values = allRecorded(key);
+    return values.empty() ? std::string() : values.back();
+  }
+
+  // A call on the session bus, as the user, answered or failed within the limit.
+  ThrowawayUser::Finished call(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"/usr/bin/dbus-send", "--session", "--print-reply", "--reply-timeout=20000"});
+    return user->run(arguments, options.environment, 30s);
+  }
+  // A call on the item the host recorded.
+  ThrowawayUser::Finished callItem(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--dest=" + recorded("item"));
+    return call(std::move(arguments));
+  }
+
+  // True once the tray item on the bus answers a question, which it does only while tavlin's
+  // event loop runs.
+  bool itemAnswers() {
+    const ThrowawayUser::Finished answer = callItem(
+        {"/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", "string:org.kde.StatusNotifierItem", "string:Title"});
+    return answer.status == 0 && answer.output.find("\"tavlin\"") != std::string::npos;
+  }
+
+  // The menu entry of that label, clicked as a tray's menu does.
+  ThrowawayUser::Finished clickEntry(const std::string& label) {
+    std::string id;
+    for (const std::string& entry : allRecorded("entry"))
+      if (entry.ends_with(" " + label)) id = entry.substr(0, entry.find(' '));
+    EXPECT_FALSE(id.empty()) << "no entry " << label << " in the menu: " << readText(record());
+    return callItem({recorded("menu"), "com.canonical.dbusmenu.Event", "int32:" + id, "string:clicked", "variant:int32:0",
+                     "uint32:0"});
+  }
 
   std::optional<std::string> shownPanelWindow() { return shownWindowId(isPanelSized); }
 
@@ -154,30 +212,32 @@ class LateTrayE2E : public TrayE2E {
     return shown;
   }
 
-  // True once the tray item on the bus answers a question, which it does only while tavlin's
-  // event loop runs: the bus name the tray recorded for it, asked as the user.
-  bool itemAnswers(const std::string& items, const std::vector<std::string>& environment) {
-    std::string service;
-    for (const std::string& line : lines(readText(items)))
-      if (line.starts_with("item ")) service = line.substr(5);
-    const ThrowawayUser::Finished answer =
-        user->run({"/usr/bin/dbus-send", "--session", "--print-reply", "--reply-timeout=20000", "--dest=" + service,
-                   "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", "string:org.kde.StatusNotifierItem",
-                   "string:Title"},
-                  environment, 30s);
-    return answer.status == 0 && answer.output.find("\"tavlin\"") != std::string::npos;
+  // tavlin as the user who has seen the tour, on this display and bus.
+  UserProcess& startTavlinHere() {
+    tourSeen();
+    if (options.environment.empty()) options.environment = desktopEnvironment();
+    tavlin = &startTavlin(options);
+    return *tavlin;
   }
+
+  // tavlin with no tray: its panel's window, once the tray's few seconds have passed; absent when
+  // none showed.
+  std::optional<std::string> startWithoutTray() {
+    UserProcess& app = startTavlinHere();
+    std::optional<std::string> window;
+    waitFor([&] { return (window = shownPanelWindow()).has_value() || !app.running(); }, 30s);
+    return window;
+  }
+
+  UserProcess::Options options;
+  UserProcess* tavlin = nullptr;  // the last one started here
 };
 
-TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLongerEndsTavlin) {
-  tourSeen();
-  UserProcess::Options options;
-  options.environment = desktopEnvironment();
-  UserProcess& app = startTavlin(options);
+// A desktop whose tray starts after tavlin, as a panel that comes up late at login.
+using LateTrayE2E = NoXEmbedTrayE2E;
 
-  // No tray: the panel shows in a window once the tray's few seconds have passed.
-  std::optional<std::string> window;
-  ASSERT_TRUE(waitFor([&] { return (window = shownPanelWindow()).has_value() || !app.running(); }, 30s));
+TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLongerEndsTavlin) {
+  const std::optional<std::string> window = startWithoutTray();
   ASSERT_TRUE(window) << "no window without a tray";
 
   startTray();
@@ -190,7 +250,7 @@ TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLonger
   EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s))
       << "the window did not close: " << *window << shownWindows();
   // A closed window is gone from the display, so the icon is asked.
-  ASSERT_TRUE(caughtUp(*iconWindow) && app.running()) << "closing the window ended tavlin although the tray holds it";
+  ASSERT_TRUE(caughtUp(*iconWindow) && tavlin->running()) << "closing the window ended tavlin although the tray holds it";
 
   click(icon.center());
   EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the icon opens no panel";
@@ -200,25 +260,70 @@ TEST_F(LateTrayE2E, ATrayThatComesUpLaterTakesTheItemAndClosingTheWindowNoLonger
 // before one is up, so the one that comes up later still gets the item.
 TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
   if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
-  tourSeen();
-  UserProcess::Options options;
-  options.environment = desktopEnvironment();
-  UserProcess& app = startTavlin(options);
-  std::optional<std::string> window;
-  ASSERT_TRUE(waitFor([&] { return (window = shownPanelWindow()).has_value() || !app.running(); }, 30s));
+  const std::optional<std::string> window = startWithoutTray();
   ASSERT_TRUE(window) << "no window without a tray";
 
-  const std::string items = user->home() + "/items";
-  start({user->install(TAVLIN_SNI_HOST, "sni_host"), items}, options);
-  ASSERT_TRUE(waitFor([&] { return readText(items).find("\nend\n") != std::string::npos; }, 30s))
-      << "the tray got no item";
-  EXPECT_NE(readText(items).find("\ntitle tavlin\n"), std::string::npos) << readText(items);
+  ASSERT_TRUE(startHost()) << "the tray did not come up";
+  ASSERT_TRUE(waitFor([&] { return itemRecorded(); }, 30s)) << "the tray got no item";
+  EXPECT_EQ(recorded("title"), "tavlin") << readText(record());
 
   close(*window);
   EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s))
       << "the window did not close: " << *window << shownWindows();
-  EXPECT_TRUE(itemAnswers(items, options.environment) && app.running())
-      << "closing the window ended tavlin although the tray holds it";
+  EXPECT_TRUE(itemAnswers() && tavlin->running()) << "closing the window ended tavlin although the tray holds it";
+}
+
+using StatusNotifierE2E = NoXEmbedTrayE2E;
+
+// The tray shows the title over the summary, and learns of every change of the count.
+TEST_F(StatusNotifierE2E, TheToolTipGivesTheSummaryUnderTheTitleAndFollowsTheCount) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  UserProcess& claude = startClaude();
+  UserProcess& leftover = startChild(claude, {"/bin/sleep", "613"});
+  claude.end();
+  // A look every second, so the count follows within the test's patience.
+  writeSettings(R"({"tourSeen":1,"refreshInterval":1})");
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the tray did not come up";
+  UserProcess& app = startTavlin(options);
+  ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the tray got no item";
+
+  // Read when the item registered or on its announcement, whichever came after the first look.
+  EXPECT_TRUE(waitFor([&] { return recorded("description").starts_with("1 leftover process from 1 closed session"); }, 30s))
+      << readText(record());
+  leftover.end();
+  EXPECT_TRUE(waitFor([&] {
+    const std::string text = readText(record());
+    const std::size_t counted = text.rfind("\ndescription 1 leftover");
+    return text.find("tooltip\ntitle tavlin\ndescription All clean\n", counted) != std::string::npos;
+  }, 30s)) << "no new tooltip for the new count: " << readText(record());
+  for (const std::string& title : allRecorded("title")) EXPECT_EQ(title, "tavlin");
+}
+
+// The tray's click toggles the panel; its menu, read over the bus, opens it and quits.
+TEST_F(StatusNotifierE2E, TheItemsClickAndMenuReachThePanelAndQuit) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the tray did not come up";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return allRecorded("entry").size() >= 2 || !app.running(); }, 30s))
+      << "the tray read no menu: " << readText(record());
+  EXPECT_EQ(allRecorded("entry"), (std::vector<std::string>{"1 Open", "2 Quit"})) << readText(record());
+
+  // The pointer where the click on a tray at the top right would leave it: the panel opens there.
+  xdotool({"mousemove", "1270", "10"});
+  const std::vector<std::string> activate{"/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", "int32:1270",
+                                          "int32:10"};
+  EXPECT_EQ(callItem(activate).status, 0);
+  EXPECT_TRUE(waitFor([&] { return shownPanelWindow().has_value(); }, 10s)) << "a click opens no panel" << shownWindows();
+  EXPECT_EQ(callItem(activate).status, 0);
+  EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s)) << "a second click leaves the panel" << shownWindows();
+
+  EXPECT_EQ(clickEntry("Open").status, 0);
+  EXPECT_TRUE(waitFor([&] { return shownPanelWindow().has_value(); }, 10s)) << "Open opens no panel";
+  EXPECT_EQ(clickEntry("Quit").status, 0);
+  EXPECT_TRUE(app.waitForEnd(30s)) << "Quit did not end tavlin";
+  EXPECT_EQ(app.exitStatus(), 0);
 }
 
 }  // namespace

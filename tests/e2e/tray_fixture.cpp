@@ -213,9 +213,13 @@ void TrayE2E::endTavlins() {
 }
 
 void TrayE2E::tourSeen() {
+  writeSettings(R"({"tourSeen":1})");
+}
+
+void TrayE2E::writeSettings(const std::string& json) {
   const std::string settings = user->home() + "/.config/tavlin";
   fs::create_directories(settings);
-  std::ofstream(settings + "/defaults.json") << R"({"tourSeen":1})";
+  std::ofstream(settings + "/defaults.json") << json;
   user->own(user->home() + "/.config");
 }
 

@@ -29,6 +29,8 @@ class TrayE2E : public CliE2E {
 
   // The user has seen the tour already, so only the tray shows.
   void tourSeen();
+  // The user's settings file, as tavlin reads it at the start.
+  void writeSettings(const std::string& json);
   // DISPLAY, and a session bus of the user's own when dbus-daemon is there (the runtime folder
   // comes with the user).
   std::vector<std::string> desktopEnvironment();

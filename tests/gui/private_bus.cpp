@@ -18,6 +18,13 @@ std::optional<std::string> PrivateBus::start() {
                                        "<allow own=\"*\"/></policy></busconfig>");
   m_daemon = std::make_unique<ChildProcess>(
       std::vector<std::string>{daemon, "--config-file=" + (m_folder / "bus.conf"), "--nofork", "--nopidfile"});
-  if (!waitUntil([&] { return std::filesystem::exists(socket); })) return "the private bus did not come up";
+  // The socket shows before the daemon listens on it: a client that connects tells for sure.
+  const bool answers = waitUntil([&] {
+    const QString probe = QStringLiteral("private-bus-probe");
+    const bool connected = std::filesystem::exists(socket) && connect(probe).isConnected();
+    QDBusConnection::disconnectFromBus(probe);
+    return connected;
+  });
+  if (!answers) return "the private bus did not come up";
   return std::nullopt;
 }

@@ -1,22 +1,36 @@
 // A desktop panel's tray as StatusNotifierItem hosts are (waybar, plasmashell): it owns the
 // watcher's name on the session bus, says a host is registered, and for each item that registers
-// appends its bus name and its tooltip's title and description to the file named by its argument.
+// appends to the file named by its argument a block with its bus name and its tooltip's title and
+// description, then one with its menu's path and the menu's entries (id and label):
+//   item org.kde.StatusNotifierItem-…        menu /…
+//   title tavlin                              entry 1 Open
+//   description …                             entry 2 Quit
+//   end                                       end
+// Each time the item announces a new tooltip, the tooltip is read again and a block "tooltip",
+// "title …", "description …", "end" follows. Blocks come in the order of the readings, so the
+// last description is the latest. A line break inside a text is written as "\n".
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QFile>
 #include <QStringList>
+#include <QVariantMap>
+#include <functional>
 
 namespace {
 
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 
+QString oneLine(QString text) {
+  return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
 // The tooltip's two texts from its (icon name, icon pixmaps, title, description) structure.
-QStringList titleAndDescription(const QDBusArgument& argument) {
+QString titleAndDescription(const QDBusArgument& argument) {
   QString iconName, title, description;
   argument.beginStructure();
   argument >> iconName;
@@ -31,7 +45,45 @@ QStringList titleAndDescription(const QDBusArgument& argument) {
   argument.endArray();
   argument >> title >> description;
   argument.endStructure();
-  return {title, description};
+  return QStringLiteral("title ") + oneLine(title) + QStringLiteral("\ndescription ") + oneLine(description) +
+         QStringLiteral("\n");
+}
+
+// The entries below the menu's root from GetLayout's (id, properties, children) structure.
+QString entries(const QDBusArgument& argument) {
+  QString lines;
+  int id = 0;
+  QVariantMap properties;
+  argument.beginStructure();
+  argument >> id >> properties;
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    QDBusVariant child;
+    argument >> child;
+    const QDBusArgument entry = child.variant().value<QDBusArgument>();
+    int childId = 0;
+    QVariantMap childProperties;
+    entry.beginStructure();
+    entry >> childId >> childProperties;
+    entry.endStructure();
+    lines += QStringLiteral("entry ") + QString::number(childId) + QLatin1Char(' ') +
+             oneLine(childProperties.value(QStringLiteral("label")).toString()) + QLatin1Char('\n');
+  }
+  argument.endArray();
+  argument.endStructure();
+  return lines;
+}
+
+QDBusMessage propertyCall(const QString& service, const QString& path, const QString& name) {
+  QDBusMessage get =
+      QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QString::fromLatin1(kItemInterface) << name;
+  return get;
+}
+
+QVariant answered(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).value<QDBusVariant>().variant()
+                                                    : QVariant();
 }
 
 class Watcher : public QObject {
@@ -51,21 +103,28 @@ class Watcher : public QObject {
   void RegisterStatusNotifierItem(const QString& serviceOrPath, const QDBusMessage& message) {
     // Qt's items give their own bus name; others give a path on the caller's connection.
     const bool isPath = serviceOrPath.startsWith(QLatin1Char('/'));
-    const QString service = isPath ? message.service() : serviceOrPath;
-    const QString path = isPath ? serviceOrPath : QStringLiteral("/StatusNotifierItem");
-    m_items << service + path;
-    emit StatusNotifierItemRegistered(service + path);
-    QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << QString::fromLatin1(kItemInterface) << QStringLiteral("ToolTip");
-    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, service] {
-      call->deleteLater();
-      const QDBusPendingReply<QDBusVariant> reply = *call;
-      QStringList texts{QString(), QString()};
-      if (!reply.isError()) texts = titleAndDescription(reply.value().variant().value<QDBusArgument>());
-      write(QStringLiteral("item ") + service + QStringLiteral("\ntitle ") + texts[0] +
-            QStringLiteral("\ndescription ") + texts[1] + QStringLiteral("\nend\n"));
+    m_service = isPath ? message.service() : serviceOrPath;
+    m_path = isPath ? serviceOrPath : QStringLiteral("/StatusNotifierItem");
+    m_items << m_service + m_path;
+    emit StatusNotifierItemRegistered(m_service + m_path);
+    // From any sender: Qt drops a signal of a named service whose owner it has not looked up yet.
+    QDBusConnection::sessionBus().connect(QString(), m_path, QString::fromLatin1(kItemInterface),
+                                          QStringLiteral("NewToolTip"), this, SLOT(toolTipChanged()));
+    ask(propertyCall(m_service, m_path, QStringLiteral("ToolTip")), [this](const QDBusMessage& toolTip) {
+      write(QStringLiteral("item ") + m_service + QLatin1Char('\n') + texts(toolTip) + QStringLiteral("end\n"));
+    });
+    ask(propertyCall(m_service, m_path, QStringLiteral("Menu")), [this](const QDBusMessage& menu) {
+      const QString path = answered(menu).value<QDBusObjectPath>().path();
+      if (path.isEmpty()) return;
+      QDBusMessage layout = QDBusMessage::createMethodCall(m_service, path, QStringLiteral("com.canonical.dbusmenu"),
+                                                           QStringLiteral("GetLayout"));
+      layout << 0 << -1 << QStringList();
+      ask(layout, [this, path](const QDBusMessage& reply) {
+        const QString listed = reply.type() == QDBusMessage::ReplyMessage
+                                   ? entries(reply.arguments().value(1).value<QDBusArgument>())
+                                   : QString();
+        write(QStringLiteral("menu ") + path + QLatin1Char('\n') + listed + QStringLiteral("end\n"));
+      });
     });
   }
   void RegisterStatusNotifierHost(const QString&) {}
@@ -74,7 +133,28 @@ class Watcher : public QObject {
   void StatusNotifierItemRegistered(const QString& item);
   void StatusNotifierHostRegistered();
 
+ private slots:
+  void toolTipChanged() {
+    ask(propertyCall(m_service, m_path, QStringLiteral("ToolTip")), [this](const QDBusMessage& toolTip) {
+      write(QStringLiteral("tooltip\n") + texts(toolTip) + QStringLiteral("end\n"));
+    });
+  }
+
  private:
+  static QString texts(const QDBusMessage& reply) {
+    const QVariant value = answered(reply);
+    return value.isValid() ? titleAndDescription(value.value<QDBusArgument>())
+                           : QStringLiteral("title \ndescription \n");
+  }
+
+  void ask(const QDBusMessage& call, std::function<void(const QDBusMessage&)> then) {
+    auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [pending, then = std::move(then)] {
+      pending->deleteLater();
+      then(pending->reply());
+    });
+  }
+
   void write(const QString& text) {
     QFile file(m_record);
     if (file.open(QIODevice::Append)) file.write(text.toUtf8());
@@ -82,6 +162,8 @@ class Watcher : public QObject {
 
   QString m_record;
   QStringList m_items;
+  QString m_service;  // the last item that registered
+  QString m_path;
 };
 
 }  // namespace

@@ -121,7 +121,10 @@ std::optional<uid_t> realUid(const std::string& pid) {
 
 ThrowawayUser::ThrowawayUser() {
   static std::atomic<int> made{0};
-  m_name = "tavlin-tu-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+  // A run killed before its end leaves its user behind, under a process number that comes round
+  // again: its name is passed over.
+  do m_name = "tavlin-tu-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+  while (::getpwnam(m_name.c_str()));
   m_home = m_folder / "home";
   fs::permissions(m_folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::create_directories(m_home);
