@@ -61,21 +61,23 @@ void addListening(const std::string& path, std::unordered_map<std::uint64_t, std
   ::close(file);
 }
 
-// The descriptors of a process in ascending order with their link texts.
-std::vector<std::pair<int, std::string>> openFiles(const std::string& folder) {
-  std::vector<std::pair<int, std::string>> files;
+// The sockets among the open files of a process, by ascending descriptor; sockets is reused.
+void openSockets(const std::string& folder, std::vector<std::pair<int, std::uint64_t>>& sockets) {
+  sockets.clear();
   DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return files;
+  if (!listing) return;
   while (const dirent* entry = ::readdir(listing)) {
     const std::optional<int> fd = readNumber<int>(entry->d_name);
     if (!fd) continue;
-    char target[256];
+    // "socket:[N]" is short: a longer link is something else, whole or not.
+    char target[64];
     const ssize_t length = ::readlinkat(::dirfd(listing), entry->d_name, target, sizeof target);
-    if (length > 0) files.emplace_back(*fd, std::string(target, static_cast<std::size_t>(length)));
+    if (length <= 0) continue;
+    if (auto inode = socketInode(std::string_view(target, static_cast<std::size_t>(length))))
+      sockets.emplace_back(*fd, *inode);
   }
   ::closedir(listing);
-  std::sort(files.begin(), files.end());
-  return files;
+  std::sort(sockets.begin(), sockets.end());
 }
 
 }  // namespace
@@ -106,11 +108,13 @@ std::map<std::int32_t, std::vector<std::uint16_t>> listeningPorts(const std::vec
   addListening(root + "/net/tcp", sockets);
   addListening(root + "/net/tcp6", sockets);
   if (sockets.empty()) return ports;
+  std::vector<std::pair<int, std::uint64_t>> open;
   for (std::int32_t pid : pids) {
     if (pid <= 0 || ports.contains(pid)) continue;
+    openSockets(root + "/" + decimal(pid) + "/fd", open);
     std::vector<std::uint16_t> found;
-    for (const auto& [fd, link] : openFiles(root + "/" + decimal(pid) + "/fd"))
-      if (auto inode = socketInode(link); inode && sockets.contains(*inode)) found.push_back(sockets.at(*inode));
+    for (const auto& [fd, inode] : open)
+      if (auto socket = sockets.find(inode); socket != sockets.end()) found.push_back(socket->second);
     if (!found.empty()) ports.emplace(pid, std::move(found));
   }
   return ports;

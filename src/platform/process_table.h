@@ -1,8 +1,8 @@
 #pragma once
 // The process table in one pass over /proc: every process's parent, group, task name, state and
-// start, and for the processes of one user what they run. Each file is read once, but a considered
-// process's stat twice (to tell a reused pid); a process that ends while the pass runs is left
-// out, never an error.
+// start, and for the processes of one user what they run. Each file is read once, and the stat of a
+// process with more files read touched again after them (to tell a reused pid); a process that
+// ends while the pass runs is left out, never an error.
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -41,16 +41,18 @@ std::string fullStat(std::int32_t pid, std::uint64_t start) {
 }
 
 // A process folder of the made-up /proc: files as given (a null text: a folder, which cannot be
-// read as a file), owned by owner.
+// read as a file), owned by owner, the folder and its files alike as the kernel shows them.
 void process(const TempFolder& root, std::int32_t pid, std::uint32_t owner,
              const std::map<std::string, std::optional<std::string>>& files) {
   const std::string folder = root / std::to_string(pid);
   ::mkdir(folder.c_str(), 0555);
   for (const auto& [name, text] : files) {
+    const std::string path = folder + "/" + name;
     if (text)
-      writeFile(folder + "/" + name, *text);
+      writeFile(path, *text);
     else
-      ::mkdir((folder + "/" + name).c_str(), 0500);
+      ::mkdir(path.c_str(), 0500);
+    ::chown(path.c_str(), owner, owner);
   }
   ::chown(folder.c_str(), owner, owner);
 }
