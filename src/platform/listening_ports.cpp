@@ -7,6 +7,7 @@
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -61,20 +62,48 @@ void addListening(const std::string& path, std::unordered_map<std::uint64_t, std
   ::close(file);
 }
 
+// The socket inode of the open file that the link name below folder names, if a socket; gone when
+// there is no such link.
+std::optional<std::uint64_t> linkedSocket(int folder, const char* name, bool& gone) {
+  // "socket:[N]" is short: a longer link is something else, whole or not.
+  char target[64];
+  const ssize_t length = ::readlinkat(folder, name, target, sizeof target);
+  gone = length < 0;
+  if (length <= 0) return std::nullopt;
+  return socketInode(std::string_view(target, static_cast<std::size_t>(length)));
+}
+
+// The sockets among the open files of a process by descriptor, read one by one: the kernel gives
+// the number of open files as the size of the folder, and where they are numbered from 0 without
+// a gap that is all of them. False when they are not (or the kernel gives no number): the folder
+// must be listed.
+bool numberedSockets(const std::string& folder, std::vector<std::pair<int, std::uint64_t>>& sockets) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || info.st_size <= 0 || info.st_size > 64) return false;
+  std::string path = folder + "/";
+  const std::size_t stem = path.size();
+  for (int fd = 0; fd < info.st_size; ++fd) {
+    path.resize(stem);
+    path += decimal(fd);
+    bool gone = false;
+    if (auto inode = linkedSocket(AT_FDCWD, path.c_str(), gone)) sockets.emplace_back(fd, *inode);
+    if (gone) return false;
+  }
+  return true;
+}
+
 // The sockets among the open files of a process, by ascending descriptor; sockets is reused.
 void openSockets(const std::string& folder, std::vector<std::pair<int, std::uint64_t>>& sockets) {
+  sockets.clear();
+  if (numberedSockets(folder, sockets)) return;
   sockets.clear();
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) return;
   while (const dirent* entry = ::readdir(listing)) {
     const std::optional<int> fd = readNumber<int>(entry->d_name);
+    bool gone = false;
     if (!fd) continue;
-    // "socket:[N]" is short: a longer link is something else, whole or not.
-    char target[64];
-    const ssize_t length = ::readlinkat(::dirfd(listing), entry->d_name, target, sizeof target);
-    if (length <= 0) continue;
-    if (auto inode = socketInode(std::string_view(target, static_cast<std::size_t>(length))))
-      sockets.emplace_back(*fd, *inode);
+    if (auto inode = linkedSocket(::dirfd(listing), entry->d_name, gone)) sockets.emplace_back(*fd, *inode);
   }
   ::closedir(listing);
   std::sort(sockets.begin(), sockets.end());

@@ -255,7 +255,8 @@ class Pass {
     }
     bool opened = false;
     if (m_request.wantsCommandLine && m_request.wantsCommandLine(row)) {
-      const Read read = fill(m_text, root, "cmdline", kCommandCap);
+      // The kernel hands the arguments out as far as the reader has room: a short read is the end.
+      const Read read = fill(m_text, root, "cmdline", kCommandCap, Ending::whole);
       if (read == Read::gone || read == Read::failed) return false;
       row.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
       opened = true;
