@@ -236,10 +236,10 @@ class Pass {
   // (not dumpable), whose files root owns whoever runs it: only then the status file tells. A
   // kernel thread is root's.
   std::optional<bool> isUsers(int root, int stat, bool kernelThread) {
+    if (kernelThread) return m_request.userId == 0;
     struct stat info {};
     if (::fstat(stat, &info) != 0) return std::nullopt;
     if (info.st_uid != 0) return info.st_uid == m_request.userId;
-    if (kernelThread) return m_request.userId == 0;
     if (fill(m_status, root, "status", kStatusCap, Ending::whole) != Read::ok || !stillThere(stat)) return std::nullopt;
     const std::optional<std::uint32_t> real = realUserId(m_status.text());
     return real && *real == m_request.userId;
