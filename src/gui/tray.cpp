@@ -45,7 +45,11 @@ void Tray::sync(bool) {
     m_drawn = leftovers;
     m_icon.setIcon(iconFor(leftovers));
   }
-  m_icon.setToolTip(trayToolTip(m_bridge.store()));
+  // A tray hears of every new tooltip (a StatusNotifierItem tray over D-Bus): only a changed one.
+  if (QString toolTip = trayToolTip(m_bridge.store()); toolTip != m_toolTip) {
+    m_toolTip = std::move(toolTip);
+    m_icon.setToolTip(m_toolTip);
+  }
 }
 
 void Tray::activated(QSystemTrayIcon::ActivationReason reason) {

@@ -36,4 +36,5 @@ class Tray : public QObject {
   QSystemTrayIcon m_icon;
   QMenu m_menu;
   std::optional<std::int64_t> m_drawn;  // the count the icon shows
+  QString m_toolTip;                     // the tooltip the tray was given
 };
