@@ -7,7 +7,6 @@
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -62,50 +61,31 @@ void addListening(const std::string& path, std::unordered_map<std::uint64_t, std
   ::close(file);
 }
 
-// The socket inode of the open file that the link name below folder names, if a socket; gone when
-// there is no such link.
-std::optional<std::uint64_t> linkedSocket(int folder, const char* name, bool& gone) {
+// The socket inode of the open file that the link name below folder names, if a socket.
+std::optional<std::uint64_t> linkedSocket(int folder, const char* name) {
   // "socket:[N]" is short: a longer link is something else, whole or not.
   char target[64];
   const ssize_t length = ::readlinkat(folder, name, target, sizeof target);
-  gone = length < 0;
   if (length <= 0) return std::nullopt;
   return socketInode(std::string_view(target, static_cast<std::size_t>(length)));
 }
 
-// The sockets among the open files of a process by descriptor, read one by one: the kernel gives
-// the number of open files as the size of the folder, and where they are numbered from 0 without
-// a gap that is all of them. False when they are not (or the kernel gives no number): the folder
-// must be listed.
-bool numberedSockets(const std::string& folder, std::vector<std::pair<int, std::uint64_t>>& sockets) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || info.st_size <= 0 || info.st_size > 64) return false;
-  std::string path = folder + "/";
-  const std::size_t stem = path.size();
-  for (int fd = 0; fd < info.st_size; ++fd) {
-    path.resize(stem);
-    path += decimal(fd);
-    bool gone = false;
-    if (auto inode = linkedSocket(AT_FDCWD, path.c_str(), gone)) sockets.emplace_back(fd, *inode);
-    if (gone) return false;
-  }
-  return true;
-}
-
-// The sockets among the open files of a process, by ascending descriptor; sockets is reused.
-void openSockets(const std::string& folder, std::vector<std::pair<int, std::uint64_t>>& sockets) {
+// The sockets among the open files of a process, by ascending descriptor. The folder is listed
+// straight into listing, which is reused from process to process.
+void openSockets(const std::string& folder, std::vector<char>& listing,
+                 std::vector<std::pair<int, std::uint64_t>>& sockets) {
   sockets.clear();
-  if (numberedSockets(folder, sockets)) return;
-  sockets.clear();
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::optional<int> fd = readNumber<int>(entry->d_name);
-    bool gone = false;
-    if (!fd) continue;
-    if (auto inode = linkedSocket(::dirfd(listing), entry->d_name, gone)) sockets.emplace_back(*fd, *inode);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  for (ssize_t count; (count = ::getdents64(fd, listing.data(), listing.size())) > 0;) {
+    for (ssize_t at = 0; at < count;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + at);
+      at += entry->d_reclen;
+      if (const std::optional<int> number = readNumber<int>(entry->d_name))
+        if (auto inode = linkedSocket(fd, entry->d_name)) sockets.emplace_back(*number, *inode);
+    }
   }
-  ::closedir(listing);
+  ::close(fd);
   std::sort(sockets.begin(), sockets.end());
 }
 
@@ -137,10 +117,11 @@ std::map<std::int32_t, std::vector<std::uint16_t>> listeningPorts(const std::vec
   addListening(root + "/net/tcp", sockets);
   addListening(root + "/net/tcp6", sockets);
   if (sockets.empty()) return ports;
+  std::vector<char> listing(32 * 1024);
   std::vector<std::pair<int, std::uint64_t>> open;
   for (std::int32_t pid : pids) {
     if (pid <= 0 || ports.contains(pid)) continue;
-    openSockets(root + "/" + decimal(pid) + "/fd", open);
+    openSockets(root + "/" + decimal(pid) + "/fd", listing, open);
     std::vector<std::uint16_t> found;
     for (const auto& [fd, inode] : open)
       if (auto socket = sockets.find(inode); socket != sockets.end()) found.push_back(socket->second);

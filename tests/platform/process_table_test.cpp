@@ -339,8 +339,7 @@ bool findsOwnPorts(const std::vector<int>& sockets, const std::vector<int>& clos
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Descriptors numbered from 0 without a gap are read one by one, the others by listing them: the
-// answer is the same either way.
+// Sockets wherever they sit among the descriptors, and copies of them, are found on the real /proc.
 TEST(ListeningPorts, OwnSocketsWithAndWithoutGapsAmongTheDescriptors) {
   const struct {
     std::vector<int> sockets;
