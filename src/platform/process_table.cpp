@@ -245,15 +245,16 @@ class Pass {
     return real && *real == m_request.userId;
   }
 
-  // False when the process ended meanwhile. The environment is handed on only once it is known to
-  // be this process's.
+  // False when the process ended meanwhile, or its pid went to another process: what was read of
+  // it then (the environment handed on included) must be dropped with its row.
   bool readUsers(int root, int stat, ProcessRow& row) {
+    bool opened = false;
     if (m_request.environment && m_request.wantsEnvironment && m_request.wantsEnvironment(row)) {
       const Read read = fill(m_text, root, "environ", kEnvironmentCap);
-      if (read == Read::gone || read == Read::failed || !stillThere(stat)) return false;
+      if (read == Read::gone || read == Read::failed) return false;
       m_request.environment(row, read == Read::ok ? m_text.text() : std::string_view());
+      opened = true;
     }
-    bool opened = false;
     if (m_request.wantsCommandLine && m_request.wantsCommandLine(row)) {
       // The kernel hands the arguments out as far as the reader has room: a short read is the end.
       const Read read = fill(m_text, root, "cmdline", kCommandCap, Ending::whole);

@@ -62,7 +62,8 @@ struct TableRequest {
   // empty: nobody's.
   std::function<bool(const ProcessRow&)> wantsEnvironment;
   // Sees the environment (entries each ended by NUL; empty when hidden or unreadable) during the
-  // call only: the text is another process's secrets and is dropped right after.
+  // call only: the text is another process's secrets and is dropped right after. A process whose
+  // row then does not come (it ended, or its pid went to another) may have been seen here.
   std::function<void(const ProcessRow&, std::string_view environment)> environment;
   std::function<bool(const ProcessRow&)> wantsCommandLine;
   std::function<bool(const ProcessRow&)> wantsOutputs;
