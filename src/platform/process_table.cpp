@@ -68,17 +68,12 @@ class Buffer {
       if (exhausted(m_error)) return Read::failed;
       return errno == EACCES || errno == EPERM ? Read::denied : Read::gone;
     }
-    return read(file.get(), cap, ending);
-  }
-  // An open file from its start, at most cap bytes of it.
-  Read read(int file, std::size_t cap, Ending ending) {
-    m_length = 0;
     for (;;) {
       if (m_length == m_bytes.size()) {
         if (m_length >= cap) break;
         grow(std::min(cap, std::max<std::size_t>(4096, 2 * m_bytes.size())));
       }
-      const ssize_t count = ::read(file, m_bytes.data() + m_length, m_bytes.size() - m_length);
+      const ssize_t count = ::read(file.get(), m_bytes.data() + m_length, m_bytes.size() - m_length);
       if (count < 0 && errno == EINTR) continue;
       if (count < 0) return errno == ESRCH ? Read::gone : Read::denied;
       if (count == 0) break;
@@ -156,27 +151,6 @@ std::optional<Stat> parseStat(std::string_view stat, std::int32_t pid) {
   return parsed;
 }
 
-// The path of a file of one process below the /proc folder ("1234/stat"), built in place.
-class ProcessPath {
- public:
-  void at(const char* pid) {
-    m_length = std::min(std::strlen(pid), kRoom - 16);
-    std::memcpy(m_text, pid, m_length);
-    m_text[m_length++] = '/';
-  }
-  const char* operator()(const char* name) {
-    const std::size_t length = std::min(std::strlen(name), kRoom - m_length - 1);
-    std::memcpy(m_text + m_length, name, length);
-    m_text[m_length + length] = '\0';
-    return m_text;
-  }
-
- private:
-  static constexpr std::size_t kRoom = 64;
-  char m_text[kRoom] = {};
-  std::size_t m_length = 0;
-};
-
 class Pass {
  public:
   explicit Pass(const TableRequest& request) : m_request(request) {}
@@ -186,91 +160,90 @@ class Pass {
 
   // The row of the process in the folder name below root; absent when it ended meanwhile, or when
   // the request does not consider it, or once the pass failed.
-  //
-  // Every file is opened by its path below root, and the stat stays open meanwhile: an open /proc
-  // file keeps to the process it was opened for, so that reading it again once the others are
-  // read proves the process still held its pid all along. A pid taken over by a new process in
-  // the middle reads as gone rather than as a mix of two processes.
   std::optional<ProcessRow> read(int root, const char* name, std::int32_t pid) {
-    m_path.at(name);
-    Descriptor stat(open(root, m_path("stat")));
-    if (!stat || m_stat.read(stat.get(), kStatCap, Ending::whole) != Read::ok) return std::nullopt;
-    std::optional<Stat> parsed = parseStat(m_stat.text(), pid);
-    if (!parsed || (m_request.considers && !m_request.considers(parsed->row))) return std::nullopt;
-    const std::optional<bool> users = isUsers(root, stat.get(), parsed->kernelThread);
-    if (!users) return std::nullopt;
-    ProcessRow& row = parsed->row;
-    row.users = *users;
-    if (row.users && !readUsers(root, stat.get(), row)) return std::nullopt;
-    return std::move(row);
+    if (m_request.considers) return readConsidered(root, name, pid);
+    Descriptor folder(openFolder(root, name));
+    return folder ? readFrom(folder.get(), pid) : std::nullopt;
   }
 
   // Why the pass cannot go on; absent while it can.
   const std::optional<std::string>& failure() const { return m_failure; }
 
  private:
-  int open(int root, const char* path) {
-    const int fd = ::openat(root, path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  int openFolder(int root, const char* name) {
+    const int fd = ::openat(root, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && exhausted(errno)) m_failure = exhaustion(errno);
     return fd;
   }
 
-  // What reading a file of the process gave; a failed read marks the pass.
-  Read fill(Buffer& buffer, int root, const char* name, std::size_t cap, Ending ending = Ending::empty) {
-    const Read read = buffer.fill(root, m_path(name), cap, ending);
+  // Whether the read went through; a failed one marks the pass.
+  bool filled(Buffer& buffer, int folder, const char* name, std::size_t cap, Ending ending) {
+    const Read read = buffer.fill(folder, name, cap, ending);
     if (read == Read::failed) m_failure = exhaustion(buffer.error());
-    return read;
+    return read == Read::ok;
   }
 
-  // Whether the process whose stat is open still runs (or waits to be reaped): then its pid was
-  // never free, and whatever was opened by that pid since was its own.
-  bool stillThere(int stat) {
-    char byte;
-    for (;;) {
-      if (::pread(stat, &byte, 1, 0) == 1) return true;
-      if (errno != EINTR) return false;
-    }
+  // Only the stat at first, by its path: most processes end there. The process's folder is opened
+  // only for one that is considered, and its stat read again through it, so that a pid taken over
+  // by a new process in between is not taken for the one considered.
+  std::optional<ProcessRow> readConsidered(int root, const char* name, std::int32_t pid) {
+    const std::string stat = std::string(name) + "/stat";
+    if (!filled(m_stat, root, stat.c_str(), kStatCap, Ending::whole)) return std::nullopt;
+    const std::optional<Stat> first = parseStat(m_stat.text(), pid);
+    if (!first || !m_request.considers(first->row)) return std::nullopt;
+    Descriptor folder(openFolder(root, name));
+    std::optional<ProcessRow> row = folder ? readFrom(folder.get(), pid) : std::nullopt;
+    if (!row || row->startTicks != first->row.startTicks) return std::nullopt;
+    return row;
   }
 
-  // The files of a process belong to its user, except for a process that may not be inspected
-  // (not dumpable), whose files root owns whoever runs it: only then the status file tells. A
+  // Every file is read through the one folder descriptor, so a pid taken over by a new process in
+  // the middle reads as gone rather than as a mix of two processes.
+  std::optional<ProcessRow> readFrom(int folder, std::int32_t pid) {
+    if (!filled(m_stat, folder, "stat", kStatCap, Ending::whole)) return std::nullopt;
+    std::optional<Stat> stat = parseStat(m_stat.text(), pid);
+    if (!stat) return std::nullopt;
+    const std::optional<bool> users = isUsers(folder, stat->kernelThread);
+    if (!users) return std::nullopt;
+    ProcessRow& row = stat->row;
+    row.users = *users;
+    if (row.users && !readUsers(folder, row)) return std::nullopt;
+    return std::move(row);
+  }
+
+  // The folder of a process belongs to its user, except for a process that may not be inspected
+  // (not dumpable), whose folder root owns whoever runs it: only then the status file tells. A
   // kernel thread is root's.
-  std::optional<bool> isUsers(int root, int stat, bool kernelThread) {
+  std::optional<bool> isUsers(int folder, bool kernelThread) {
     if (kernelThread) return m_request.userId == 0;
     struct stat info {};
-    if (::fstat(stat, &info) != 0) return std::nullopt;
+    if (::fstat(folder, &info) != 0) return std::nullopt;
     if (info.st_uid != 0) return info.st_uid == m_request.userId;
-    if (fill(m_status, root, "status", kStatusCap, Ending::whole) != Read::ok || !stillThere(stat)) return std::nullopt;
+    if (!filled(m_status, folder, "status", kStatusCap, Ending::whole)) return std::nullopt;
     const std::optional<std::uint32_t> real = realUserId(m_status.text());
     return real && *real == m_request.userId;
   }
 
-  // False when the process ended meanwhile, or its pid went to another process: what was read of
-  // it then (the environment handed on included) must be dropped with its row.
-  bool readUsers(int root, int stat, ProcessRow& row) {
-    bool opened = false;
+  // False when the process ended meanwhile.
+  bool readUsers(int folder, ProcessRow& row) {
     if (m_request.environment && m_request.wantsEnvironment && m_request.wantsEnvironment(row)) {
-      const Read read = fill(m_text, root, "environ", kEnvironmentCap);
+      const Read read = m_text.fill(folder, "environ", kEnvironmentCap);
+      if (read == Read::failed) m_failure = exhaustion(m_text.error());
       if (read == Read::gone || read == Read::failed) return false;
       m_request.environment(row, read == Read::ok ? m_text.text() : std::string_view());
-      opened = true;
     }
     if (m_request.wantsCommandLine && m_request.wantsCommandLine(row)) {
-      // The kernel hands the arguments out as far as the reader has room: a short read is the end.
-      const Read read = fill(m_text, root, "cmdline", kCommandCap, Ending::whole);
+      const Read read = m_text.fill(folder, "cmdline", kCommandCap);
+      if (read == Read::failed) m_failure = exhaustion(m_text.error());
       if (read == Read::gone || read == Read::failed) return false;
       row.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
-      opened = true;
     }
-    if (m_request.wantsOutputs && m_request.wantsOutputs(row)) {
-      row.outputs = std::array<std::string, 2>{readLinkAt(root, m_path("fd/1")), readLinkAt(root, m_path("fd/2"))};
-      opened = true;
-    }
-    return !opened || stillThere(stat);
+    if (m_request.wantsOutputs && m_request.wantsOutputs(row))
+      row.outputs = std::array<std::string, 2>{readLinkAt(folder, "fd/1"), readLinkAt(folder, "fd/2")};
+    return true;
   }
 
   const TableRequest& m_request;
-  ProcessPath m_path;
   Buffer m_stat, m_status, m_text;
   std::optional<std::string> m_failure;
 };

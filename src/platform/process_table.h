@@ -1,8 +1,8 @@
 #pragma once
 // The process table in one pass over /proc: every process's parent, group, task name, state and
-// start, and for the processes of one user what they run. Each file is read once, and the stat of a
-// process with more files read touched again after them (to tell a reused pid); a process that
-// ends while the pass runs is left out, never an error.
+// start, and for the processes of one user what they run. Each file is read once, but a considered
+// process's stat twice (to tell a reused pid); a process that ends while the pass runs is left
+// out, never an error.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -62,8 +62,7 @@ struct TableRequest {
   // empty: nobody's.
   std::function<bool(const ProcessRow&)> wantsEnvironment;
   // Sees the environment (entries each ended by NUL; empty when hidden or unreadable) during the
-  // call only: the text is another process's secrets and is dropped right after. A process whose
-  // row then does not come (it ended, or its pid went to another) may have been seen here.
+  // call only: the text is another process's secrets and is dropped right after.
   std::function<void(const ProcessRow&, std::string_view environment)> environment;
   std::function<bool(const ProcessRow&)> wantsCommandLine;
   std::function<bool(const ProcessRow&)> wantsOutputs;
