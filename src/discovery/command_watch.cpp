@@ -156,11 +156,22 @@ void CommandWatch::note(std::int32_t startedBy) {
   }
 }
 
+bool CommandWatch::watching() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return !m_sources.empty();
+}
+
 void CommandWatch::poll() {
   std::unique_lock<std::mutex> queue(m_queueLock);
   auto next = std::chrono::steady_clock::now() + kPollInterval;
   while (!m_stopping) {
-    const bool woken = m_wake.wait_until(queue, next, [this] { return m_stopping || !m_queued.empty(); });
+    const auto wake = [this] { return m_stopping || !m_queued.empty(); };
+    // Nothing watched: nothing to note until a watch queues its pids, which wakes the thread (a
+    // watch that comes in between has queued them by the time the thread waits).
+    queue.unlock();
+    const bool idle = !watching();
+    queue.lock();
+    const bool woken = idle ? (m_wake.wait(queue, wake), true) : m_wake.wait_until(queue, next, wake);
     if (m_stopping) return;
     queue.unlock();
     if (woken) {

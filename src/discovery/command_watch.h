@@ -70,6 +70,7 @@ class CommandWatch {
 
  private:
   void note(std::int32_t startedBy);
+  bool watching() const;
   void poll();
 
   Services m_services;

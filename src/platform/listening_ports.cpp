@@ -61,21 +61,32 @@ void addListening(const std::string& path, std::unordered_map<std::uint64_t, std
   ::close(file);
 }
 
-// The descriptors of a process in ascending order with their link texts.
-std::vector<std::pair<int, std::string>> openFiles(const std::string& folder) {
-  std::vector<std::pair<int, std::string>> files;
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return files;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::optional<int> fd = readNumber<int>(entry->d_name);
-    if (!fd) continue;
-    char target[256];
-    const ssize_t length = ::readlinkat(::dirfd(listing), entry->d_name, target, sizeof target);
-    if (length > 0) files.emplace_back(*fd, std::string(target, static_cast<std::size_t>(length)));
+// The socket inode of the open file that the link name below folder names, if a socket.
+std::optional<std::uint64_t> linkedSocket(int folder, const char* name) {
+  // "socket:[N]" is short: a longer link is something else, whole or not.
+  char target[64];
+  const ssize_t length = ::readlinkat(folder, name, target, sizeof target);
+  if (length <= 0) return std::nullopt;
+  return socketInode(std::string_view(target, static_cast<std::size_t>(length)));
+}
+
+// The sockets among the open files of a process, by ascending descriptor. The folder is listed
+// straight into listing, which is reused from process to process.
+void openSockets(const std::string& folder, std::vector<char>& listing,
+                 std::vector<std::pair<int, std::uint64_t>>& sockets) {
+  sockets.clear();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  for (ssize_t count; (count = ::getdents64(fd, listing.data(), listing.size())) > 0;) {
+    for (ssize_t at = 0; at < count;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + at);
+      at += entry->d_reclen;
+      if (const std::optional<int> number = readNumber<int>(entry->d_name))
+        if (auto inode = linkedSocket(fd, entry->d_name)) sockets.emplace_back(*number, *inode);
+    }
   }
-  ::closedir(listing);
-  std::sort(files.begin(), files.end());
-  return files;
+  ::close(fd);
+  std::sort(sockets.begin(), sockets.end());
 }
 
 }  // namespace
@@ -106,11 +117,14 @@ std::map<std::int32_t, std::vector<std::uint16_t>> listeningPorts(const std::vec
   addListening(root + "/net/tcp", sockets);
   addListening(root + "/net/tcp6", sockets);
   if (sockets.empty()) return ports;
+  std::vector<char> listing(32 * 1024);
+  std::vector<std::pair<int, std::uint64_t>> open;
   for (std::int32_t pid : pids) {
     if (pid <= 0 || ports.contains(pid)) continue;
+    openSockets(root + "/" + decimal(pid) + "/fd", listing, open);
     std::vector<std::uint16_t> found;
-    for (const auto& [fd, link] : openFiles(root + "/" + decimal(pid) + "/fd"))
-      if (auto inode = socketInode(link); inode && sockets.contains(*inode)) found.push_back(sockets.at(*inode));
+    for (const auto& [fd, inode] : open)
+      if (auto socket = sockets.find(inode); socket != sockets.end()) found.push_back(socket->second);
     if (!found.empty()) ports.emplace(pid, std::move(found));
   }
   return ports;

@@ -5,9 +5,11 @@
 #include "platform/proc_stat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -24,9 +26,28 @@ std::string procPath(std::int32_t pid, std::string_view rest) {
   return "/proc/" + std::to_string(pid) + "/" + std::string(rest);
 }
 
+// A file that the kernel writes whole at each read (stat, status): a read that leaves room is the
+// last. Opened and read straight away, as it is no file anyone could swap for a pipe.
 std::optional<std::string> readProcFile(std::int32_t pid, std::string_view name) {
   if (pid <= 0) return std::nullopt;
-  return readSmallFile(procPath(pid, name), kProcFileCap);
+  const int fd = ::open(procPath(pid, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::string text(4096, '\0');
+  std::size_t length = 0;
+  bool failed = false;
+  for (;;) {
+    const ssize_t count = ::read(fd, text.data() + length, text.size() - length);
+    if (count < 0 && errno == EINTR) continue;
+    failed = count < 0;
+    if (count <= 0) break;
+    length += static_cast<std::size_t>(count);
+    if (length < text.size() || text.size() >= kProcFileCap) break;
+    text.resize(std::min(kProcFileCap, 2 * text.size()));
+  }
+  ::close(fd);
+  if (failed) return std::nullopt;
+  text.resize(length);
+  return text;
 }
 
 // The kB figure of a "Name:   1234 kB" line of /proc/PID/status; 0 when the line is absent.

@@ -215,10 +215,10 @@ class Pass {
   // (not dumpable), whose folder root owns whoever runs it: only then the status file tells. A
   // kernel thread is root's.
   std::optional<bool> isUsers(int folder, bool kernelThread) {
+    if (kernelThread) return m_request.userId == 0;
     struct stat info {};
     if (::fstat(folder, &info) != 0) return std::nullopt;
     if (info.st_uid != 0) return info.st_uid == m_request.userId;
-    if (kernelThread) return m_request.userId == 0;
     if (!filled(m_status, folder, "status", kStatusCap, Ending::whole)) return std::nullopt;
     const std::optional<std::uint32_t> real = realUserId(m_status.text());
     return real && *real == m_request.userId;

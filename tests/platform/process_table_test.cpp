@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,16 +44,18 @@ std::string fullStat(std::int32_t pid, std::uint64_t start) {
 }
 
 // A process folder of the made-up /proc: files as given (a null text: a folder, which cannot be
-// read as a file), owned by owner.
+// read as a file), owned by owner, the folder and its files alike as the kernel shows them.
 void process(const TempFolder& root, std::int32_t pid, std::uint32_t owner,
              const std::map<std::string, std::optional<std::string>>& files) {
   const std::string folder = root / std::to_string(pid);
   ::mkdir(folder.c_str(), 0555);
   for (const auto& [name, text] : files) {
+    const std::string path = folder + "/" + name;
     if (text)
-      writeFile(folder + "/" + name, *text);
+      writeFile(path, *text);
     else
-      ::mkdir((folder + "/" + name).c_str(), 0500);
+      ::mkdir(path.c_str(), 0500);
+    ::chown(path.c_str(), owner, owner);
   }
   ::chown(folder.c_str(), owner, owner);
 }
@@ -303,6 +308,53 @@ TEST(ListeningPorts, IPv4AndIPv6ListenersOfEachProcessInDescriptorOrder) {
   const auto ports = platform::listeningPorts({10, 11, 12}, root.path());
   EXPECT_EQ(ports, (std::map<std::int32_t, std::vector<std::uint16_t>>{{10, {8080, 5173, 5173}}}));
   EXPECT_TRUE(platform::listeningPorts({}, root.path()).empty());
+}
+
+// The ports a child process finds of its own with its descriptors laid out as given: a listening
+// loopback socket at each of sockets (the first made, the others its copies), the standard ones
+// listed in closed closed first. Whether the answer was the socket's port once per copy.
+bool findsOwnPorts(const std::vector<int>& sockets, const std::vector<int>& closed) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close_range(3, ~0U, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      ::_exit(2);
+    for (const int fd : sockets)
+      if (fd != listener) ::dup2(listener, fd);
+    if (std::find(sockets.begin(), sockets.end(), listener) == sockets.end()) ::close(listener);
+    for (const int fd : closed) ::close(fd);
+    const auto ports = platform::listeningPorts({::getpid()});
+    const std::vector<std::uint16_t> expected(sockets.size(), ntohs(address.sin_port));
+    const auto own = ports.find(::getpid());
+    ::_exit(own != ports.end() && own->second == expected ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Sockets wherever they sit among the descriptors, and copies of them, are found on the real /proc.
+TEST(ListeningPorts, OwnSocketsWithAndWithoutGapsAmongTheDescriptors) {
+  const struct {
+    std::vector<int> sockets;
+    std::vector<int> closed;
+  } cases[] = {
+      {{3}, {}},      // 0 to 3, no gap
+      {{3, 4}, {}},   // two descriptors of one socket
+      {{9}, {}},      // a gap from 3 to 8
+      {{3}, {1}},     // a gap at 1
+      {{0, 3}, {}},   // a socket in place of the standard input
+  };
+  for (const auto& layout : cases)
+    EXPECT_TRUE(findsOwnPorts(layout.sockets, layout.closed))
+        << layout.sockets.front() << " with " << layout.sockets.size() << " sockets, " << layout.closed.size()
+        << " closed";
 }
 
 TEST(ListeningPorts, LinesAndLinks) {
