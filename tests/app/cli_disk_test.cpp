@@ -1,12 +1,11 @@
-// "--disk" and "--remove" on a made-up disk: the exact lines, the 100 MiB floor for caches, and
+// "--disk" and "--remove" on a made-up disk: the exact lines, the 100 kMiB floor for caches, and
 // which identifiers "--remove" accepts.
 #include "cli_harness.h"
+#include "support/sizes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr std::uint64_t MiB = 1024 * 1024;
 
 DiskItem item(DiskItem::Kind kind, std::string id, std::string title, std::string detail, DiskItem::State state,
               std::string path) {
@@ -34,10 +33,10 @@ class DiskWords : public ::testing::Test {
     world.caches = {item(Kind::cache, "cache:npm", "npm", "~/.npm", State::removable(), "/h/.npm"),
                     item(Kind::cache, "cache:pip", "pip", "~/.cache/pip", State::removable(), "/h/.cache/pip")};
     DiskItem scratch = item(Kind::scratch, "scratch:shop", "shop", "3 sessions", State::removable(), "/tmp/claude-1/x");
-    scratch.bytes = 30 * MiB;
+    scratch.bytes = 30 * kMiB;
     world.scratch = {scratch};
-    world.sizes = {{"/r/.claude/worktrees/a", 2 * MiB}, {"/r/.claude/worktrees/b", 0}, {"/r/.claude/worktrees/c", 5 * MiB},
-                   {"/h/.npm", 100 * MiB}, {"/h/.cache/pip", 100 * MiB - 1}, {"/tmp/claude-1/x", 1}};
+    world.sizes = {{"/r/.claude/worktrees/a", 2 * kMiB}, {"/r/.claude/worktrees/b", 0}, {"/r/.claude/worktrees/c", 5 * kMiB},
+                   {"/h/.npm", 100 * kMiB}, {"/h/.cache/pip", 100 * kMiB - 1}, {"/tmp/claude-1/x", 1}};
   }
 };
 

@@ -1,12 +1,11 @@
 // The command line's process words on a made-up world: the exact text of the listing, the kill
 // lines and the error lines with their exit statuses.
 #include "cli_harness.h"
+#include "support/sizes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr std::uint64_t MiB = 1024 * 1024;
 const std::string kShop = "abcdef12-3456-4789-8abc-def012345678";
 const std::string kApi = "5150f00d-0000-4000-8000-00000000a1b2";
 const std::string kOdd = "0dd\n0dd0-0000-4000-8000-000000000000";
@@ -28,7 +27,7 @@ Proc inWorktree(Proc proc, std::string name, std::optional<std::string> branch, 
 RunningSession session(std::int32_t pid, RunningSession::Status status, std::optional<std::string> title,
                        std::vector<Proc> procs = {}) {
   RunningSession running;
-  running.process = makeProc(pid, kShop, true, 7200, 100 * MiB, "claude");
+  running.process = makeProc(pid, kShop, true, 7200, 100 * kMiB, "claude");
   running.sessionID = kShop;
   running.project = "shop";
   running.title = std::move(title);
@@ -77,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListingCase{"ZeroScan", {}, {}, "orphans: 0, \u2013\nlive: 0\nsessions: 0\n"},
         ListingCase{"LeftoversWithTitlePortsAndHelpers",
-                    {withHelpers(withPorts(makeProc(201, kShop, false, 3700, 5 * MiB, "node vite --port 5173"),
+                    {withHelpers(withPorts(makeProc(201, kShop, false, 3700, 5 * kMiB, "node vite --port 5173"),
                                            {"3000", "5173"}),
                                  2),
                      withHelpers(makeProc(202, kShop, false, 30, 0, "/bin/sleep 600"), 1)},
@@ -88,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "    202\t30s\t\u2013\t\tsleep 600 (+1 helpers)\n"
                     "live: 0\nsessions: 0\n"},
         ListingCase{"WorktreesWithoutTitleOneOfThemGone",
-                    {inWorktree(makeProc(301, kApi, false, 90000, 2 * MiB, "make watch"), "fix", "feature/x", true),
+                    {inWorktree(makeProc(301, kApi, false, 90000, 2 * kMiB, "make watch"), "fix", "feature/x", true),
                      inWorktree(makeProc(302, kApi, false, 61, 512 * 1024, "npm test"), "lint", "worktree-lint", false)},
                     {},
                     "orphans: 2, 2 MB\n"
@@ -105,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "    401\t5s\t\u2013\t\techo " + std::string(54, 'a') + "\u65e5\n"
                     "live: 0\nsessions: 0\n"},
         ListingCase{"LiveProcessesAndEverySessionStatus",
-                    {makeProc(210, kShop, true, 600, 3 * MiB, "vite")},
+                    {makeProc(210, kShop, true, 600, 3 * kMiB, "vite")},
                     {session(300, RunningSession::Status::busy(), "Fix the cart",
-                             {makeProc(210, kShop, true, 600, 3 * MiB, "vite")}),
+                             {makeProc(210, kShop, true, 600, 3 * kMiB, "vite")}),
                      idleFor(300), session(303, RunningSession::Status::idle(), std::nullopt),
                      session(304, RunningSession::Status::unknown(), "Tidy up"),
                      session(305, RunningSession::Status::other("shell"), std::nullopt)},
@@ -151,9 +150,9 @@ class Kill : public ::testing::Test {
  protected:
   CliWorld world;
   void SetUp() override {
-    world.procs = {makeProc(201, kShop, false, 100, 5 * MiB, "node a"), makeProc(300, kShop, true, 100, 0, "claude")};
+    world.procs = {makeProc(201, kShop, false, 100, 5 * kMiB, "node a"), makeProc(300, kShop, true, 100, 0, "claude")};
     world.running = {session(300, RunningSession::Status::busy(), "Fix the cart",
-                              {makeProc(211, kShop, true, 100, 2 * MiB, "x"), makeProc(212, kShop, true, 100, 0, "y")})};
+                              {makeProc(211, kShop, true, 100, 2 * kMiB, "x"), makeProc(212, kShop, true, 100, 0, "y")})};
   }
 };
 

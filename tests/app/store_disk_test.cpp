@@ -1,12 +1,11 @@
 // The disk scan, its order of display and its saved list, and the removal of items.
 #include "common/json.h"
 #include "support/store_harness.h"
+#include "support/sizes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
 
 using Kind = DiskItem::Kind;
 
@@ -58,7 +57,7 @@ TEST_F(DiskWorld, KnownSizesShowAtOnceAndEachResultAsItComes) {
   ASSERT_EQ(world.executor.detached().size(), 4u);
   world.executor.runDetached(3);
   EXPECT_EQ(sizeOf(store, "c1"), 90 * kMiB);
-  EXPECT_TRUE(store.disk(Kind::cache).empty()) << "under 100 MiB the section leaves it out";
+  EXPECT_TRUE(store.disk(Kind::cache).empty()) << "under 100 kMiB the section leaves it out";
   world.executor.runDetached(0);
   EXPECT_EQ(ids(store.disk()), (std::vector<std::string>{"w1", "w2", "s-new", "c1"}));
   EXPECT_FALSE(store.diskRead());

@@ -13,10 +13,10 @@
 
 namespace {
 
-const std::string kA = "aaaaaaaa-0000-4000-8000-00000000000a";
-const std::string kB = "bbbbbbbb-0000-4000-8000-00000000000b";
+const std::string kSessionA = "aaaaaaaa-0000-4000-8000-00000000000a";
+const std::string kSessionB = "bbbbbbbb-0000-4000-8000-00000000000b";
 
-std::string marked(const std::string& session) { return "TERM=xterm CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=" + session; }
+std::string markedFor(const std::string& session) { return "TERM=xterm CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=" + session; }
 
 class ProcessMemoTest : public ::testing::Test {
  protected:
@@ -31,12 +31,12 @@ class ProcessMemoTest : public ::testing::Test {
     fake.processes = {
         FakeProcess(1, "systemd").parent(0).other(),
         FakeProcess(100, "tavlin"),
-        FakeProcess(210, "node").env(marked(kA)).in("/work/shop"),
-        FakeProcess(211, "sleep").parent(210).env(marked(kA)),
-        FakeProcess(212, "python3").env(marked(kB)),
+        FakeProcess(210, "node").env(markedFor(kSessionA)).in("/work/shop"),
+        FakeProcess(211, "sleep").parent(210).env(markedFor(kSessionA)),
+        FakeProcess(212, "python3").env(markedFor(kSessionB)),
         FakeProcess(213, "bash").env("TERM=xterm"),
         FakeProcess(214, "ssh-agent"),  // hidden
-        FakeProcess(215, "node").env("TERM=xterm").writes("/tmp/claude-501/-x/" + kB + "/tasks/t.output"),
+        FakeProcess(215, "node").env("TERM=xterm").writes("/tmp/claude-501/-x/" + kSessionB + "/tasks/t.output"),
         FakeProcess(216, "make").env("TERM=xterm").parent(212),
     };
   }
@@ -72,9 +72,9 @@ TEST_F(ProcessMemoTest, OnlyNewProgramsAreRead) {
   EXPECT_EQ(outputsRead, (std::vector<std::int32_t>{214}));
   EXPECT_EQ(listed, (std::vector<std::int32_t>{210, 211, 212, 215, 216}));
 
-  fake.processes.push_back(FakeProcess(217, "node").env(marked(kB)));
+  fake.processes.push_back(FakeProcess(217, "node").env(markedFor(kSessionB)));
   process(211).execs("TERM=xterm");                          // a new program: no marker now
-  process(212).started(12345).env(marked(kA));               // the pid went to another process
+  process(212).started(12345).env(markedFor(kSessionA));               // the pid went to another process
   process(213).environmentAt = 0;                             // where it lies is not shown
   EXPECT_EQ(look(), (std::vector<std::int32_t>{211, 212, 213, 214, 217}));
   EXPECT_EQ(look(), (std::vector<std::int32_t>{213, 214}));

@@ -1,6 +1,7 @@
 #include "disk/scratch.h"
 
 #include "support/temp_folder.h"
+#include "support/sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
 const std::string kHome = "/home/dev";
 
 std::string sessionID(int n) {

@@ -1,9 +1,10 @@
 // The real binary's disk words as a throwaway user: a repository with a clean, a dirty and a busy
-// agent worktree, a cache of exactly 100 MiB and one just below, and the scratch folder of a
+// agent worktree, a cache of exactly 100 kMiB and one just below, and the scratch folder of a
 // session closed for two hours under the user's own scratch root.
 #include "cli_fixture.h"
 
 #include "support/git_sandbox.h"
+#include "support/sizes.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -13,15 +14,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr const char* kClosedSession = "5c4a7c1e-0000-4000-8000-00000000beef";
 
 // Files of real data (never sparse) that take exactly bytes on disk, a multiple of 4 KiB; returns
 // what the file system says they take.
 std::uint64_t fill(const std::string& folder, std::uint64_t bytes) {
   fs::create_directories(folder);
-  const std::string chunk(4 * MiB, 'x');
+  const std::string chunk(4 * kMiB, 'x');
   std::uint64_t taken = 0;
   for (int i = 0; bytes > 0; ++i) {
     const std::uint64_t size = std::min<std::uint64_t>(bytes, chunk.size());
@@ -59,13 +58,13 @@ class CliDiskE2E : public CliE2E {
     ASSERT_FALSE(HasFailure());
     worktrees = repo + "/.claude/worktrees/";
     writeFile(worktrees + "dirty/README", "changed\n");
-    ASSERT_EQ(fill(home + "/.npm/_cacache", 100 * MiB), 100 * MiB);
-    ASSERT_EQ(fill(home + "/.cache/go-build", 100 * MiB - 4096), 100 * MiB - 4096);
+    ASSERT_EQ(fill(home + "/.npm/_cacache", 100 * kMiB), 100 * kMiB);
+    ASSERT_EQ(fill(home + "/.cache/go-build", 100 * kMiB - 4096), 100 * kMiB - 4096);
     user->own(home);
 
     ASSERT_EQ(user->makeScratchRoot(), std::nullopt);
     sessionFolder = user->scratchRoot() + "/-repo/" + kClosedSession;
-    fill(sessionFolder + "/tasks", 1 * MiB);
+    fill(sessionFolder + "/tasks", 1 * kMiB);
     user->own(user->scratchRoot());
     backdate(sessionFolder + "/tasks", std::chrono::hours(2));
     backdate(sessionFolder, std::chrono::hours(2));

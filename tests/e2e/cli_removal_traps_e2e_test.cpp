@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kClosedSession = "5c4a7c1e-0000-4000-8000-00000000f00d";
+constexpr const char* kTrapSession = "5c4a7c1e-0000-4000-8000-00000000f00d";
 
 // A repository of the user's with one clean agent worktree, and a session folder closed for two
 // hours under the user's own scratch root.
@@ -35,7 +35,7 @@ class RemovalTrapsE2E : public CliE2E {
     user->own(user->home());
 
     ASSERT_EQ(user->makeScratchRoot(), std::nullopt);
-    sessionFolder = user->scratchRoot() + "/-repo/" + kClosedSession;
+    sessionFolder = user->scratchRoot() + "/-repo/" + kTrapSession;
     writeFile(sessionFolder + "/tasks/1.output", "done\n");
     user->own(user->scratchRoot());
   }

@@ -15,13 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(CliE2E, ListLeavesTheSettingsFolderAsItWasAndWaitsForNoLock) {
   const std::string folder = user->home() + "/.config/tavlin";
   const std::string broken = R"({"refreshInterval": 4)";

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-platform::SpawnResult run(const std::string& program, std::vector<std::string> arguments) {
+platform::SpawnResult runTool(const std::string& program, std::vector<std::string> arguments) {
   return platform::spawn({program, std::move(arguments), {}, platform::PipedStream::output, std::chrono::seconds(300)});
 }
 
@@ -82,12 +82,12 @@ TEST_F(Installation, ItsDesktopEntryStartsTheInstalledProgram) {
   EXPECT_EQ(program, prefix + "/bin/tavlin") << value(entry, "Exec");
 
   // What the menu starts runs, finds its module and draws.
-  const platform::SpawnResult logo = run(program, {"--render-logo", folder / "logo.png"});
+  const platform::SpawnResult logo = runTool(program, {"--render-logo", folder / "logo.png"});
   EXPECT_EQ(logo.exitStatus, 0) << logo.output;
   EXPECT_TRUE(fs::is_regular_file(folder / "logo.png"));
 
   if (!fs::exists("/usr/bin/desktop-file-validate")) GTEST_SKIP() << "needs desktop-file-validate (desktop-file-utils)";
-  const platform::SpawnResult valid = run("/usr/bin/desktop-file-validate", {file});
+  const platform::SpawnResult valid = runTool("/usr/bin/desktop-file-validate", {file});
   EXPECT_EQ(valid.exitStatus, 0);
   EXPECT_EQ(valid.output, "");
 }
@@ -120,7 +120,7 @@ TEST_F(Installation, TheDollIsTheApplicationsIconAtTheUsualSizes) {
 TEST(BuildType, ATreeConfiguredWithoutOneBuildsForRelease) {
   TempFolder tree;
   const platform::SpawnResult configured =
-      run(TAVLIN_CMAKE, {"-S", TAVLIN_SOURCE_DIR, "-B", tree.path(), "-G", TAVLIN_CMAKE_GENERATOR,
+      runTool(TAVLIN_CMAKE, {"-S", TAVLIN_SOURCE_DIR, "-B", tree.path(), "-G", TAVLIN_CMAKE_GENERATOR,
                          std::string("-DCMAKE_MAKE_PROGRAM=") + TAVLIN_MAKE_PROGRAM, "-DTAVLIN_GUI=OFF",
                          "-DTAVLIN_TESTS=OFF", "-DTAVLIN_BENCH=OFF"});
   ASSERT_EQ(configured.exitStatus, 0) << configured.output;

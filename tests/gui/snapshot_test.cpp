@@ -18,13 +18,12 @@
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
 #include "tour/welcome_view.h"
+#include "support/sizes.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Tab = ContentView::Tab;
-
-constexpr std::uint64_t kMiB = 1 << 20;
 
 // What a picture showed when it was written.
 struct Drawn {

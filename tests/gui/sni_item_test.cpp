@@ -16,7 +16,7 @@
 namespace {
 
 // A tray's watcher: it records every item that registers.
-class FakeWatcher : public QObject {
+class WatcherOnTheBus : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
 
@@ -91,7 +91,7 @@ class SniItemTest : public ::testing::Test {
 
   PrivateBus bus;
   QDBusConnection tray{QString()};
-  FakeWatcher watcher;
+  WatcherOnTheBus watcher;
   Host host;
   std::unique_ptr<SniItem> item;
 };

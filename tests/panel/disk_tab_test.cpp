@@ -14,10 +14,9 @@
 #include "panel/disk_view.h"
 #include "panel/tab_pages.h"
 #include "panel_world.h"
+#include "support/sizes.h"
 
 namespace {
-
-constexpr std::uint64_t MiB = 1024 * 1024;
 
 class DiskTab : public testing::Test {
  protected:
@@ -26,12 +25,12 @@ class DiskTab : public testing::Test {
     uncommitted.state = DiskItem::State::uncommitted();
     world.harness.worktrees = {uncommitted, makeItem("wt-b", DiskItem::Kind::worktree)};
     world.harness.caches = {makeItem("npm", DiskItem::Kind::cache)};
-    world.harness.sizes = {{"/made-up/wt-a", 300 * MiB}, {"/made-up/wt-b", 200 * MiB}, {"/made-up/npm", 150 * MiB}};
+    world.harness.sizes = {{"/made-up/wt-a", 300 * kMiB}, {"/made-up/wt-b", 200 * kMiB}, {"/made-up/npm", 150 * kMiB}};
     world.start();
   }
   DiskView& open() {
     page.reset(makeDiskTab(world.bridge(), nullptr));
-    layOut(*page);
+    layOutPage(*page);
     return static_cast<DiskView&>(*page);
   }
   // Opens the tab, which reads the disk for the first time, and lets that scan finish.

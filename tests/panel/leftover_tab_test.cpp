@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kListMs = static_cast<int>(kListAnimationSeconds * 1000);
 // Far past the tick's time: only a tick that never resets fails to reach it.
 constexpr int kTickLimitMs = DetailLine::kCopiedMs + 5000;
 
@@ -50,7 +49,7 @@ class LeftoverTab : public testing::Test {
                            makeProc(21, "two", false, 300, 1 << 20, "tail -f log")};
     world.start();
     page.reset(makeLeftoverTab(world.bridge(), nullptr));
-    layOut(*page);
+    layOutPage(*page);
   }
   SessionList& list() { return static_cast<SessionList&>(*page); }
   SessionCard& card(const std::string& session) { return *list().card(session + "\n"); }
@@ -231,7 +230,7 @@ TEST(LeftoverTabEmpty, ShowsTheClosedDollThenCelebratesAKillThatEmptiedIt) {
   world.harness.procs = {makeProc(11, "one", false, 600, 300 << 20)};
   world.start();
   std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
-  layOut(*page);
+  layOutPage(*page);
   auto& list = static_cast<SessionList&>(*page);
   EXPECT_EQ(list.cleanView(), nullptr);
 

@@ -26,10 +26,10 @@
 #include "screen_frames.h"
 #include "support/gui/animation_clock.h"
 #include "support/gui/gui_app.h"
+#include "support/sizes.h"
 
 namespace {
 
-constexpr int kListMs = static_cast<int>(kListAnimationSeconds * 1000);
 
 // Where a widget's transition has it: scale and opacity, or (1, 1) when it has none.
 std::pair<double, double> held(const QWidget* widget) {
@@ -55,7 +55,7 @@ TEST(PanelMotion, LeftoverCardsScaleFromTheirCentreAsTheyComeAndGo) {
   world.start();
   std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
   auto& list = static_cast<SessionList&>(*page);
-  layOut(*page);
+  layOutPage(*page);
   AnimationOn on;
   QPointer<SessionCard> two = list.card("two\n");
   std::erase_if(world.harness.procs, [](const Proc& proc) { return proc.sessionID == "two"; });
@@ -90,8 +90,8 @@ TEST(PanelMotion, TheEmptyPagesScaleFromPointNineTwo) {
   world.start();
   std::unique_ptr<QWidget> leftover(makeLeftoverTab(world.bridge(), nullptr));
   std::unique_ptr<QWidget> sessions(makeSessionsTab(world.bridge(), nullptr));
-  layOut(*leftover);
-  layOut(*sessions);
+  layOutPage(*leftover);
+  layOutPage(*sessions);
   auto& list = static_cast<SessionList&>(*leftover);
   auto& view = static_cast<SessionsView&>(*sessions);
   EXPECT_FALSE(view.emptyState()->isVisible());
@@ -121,7 +121,7 @@ TEST(PanelMotion, AnOpenSessionsCardScalesAsItComes) {
   world.harness.running = {makeSession(5001, "s1", 600, world.harness.time.now())};
   world.start();
   std::unique_ptr<QWidget> page(makeSessionsTab(world.bridge(), nullptr));
-  layOut(*page);
+  layOutPage(*page);
   auto& view = static_cast<SessionsView&>(*page);
   AnimationOn on;
   world.harness.running.push_back(makeSession(5002, "s2", std::nullopt, world.harness.time.now(), 60));
@@ -134,14 +134,13 @@ TEST(PanelMotion, AnOpenSessionsCardScalesAsItComes) {
 }
 
 TEST(PanelMotion, WhatCanBeFreedRollsItsFiguresUp) {
-  constexpr std::uint64_t MiB = 1024 * 1024;
   PanelWorld world;
   world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree), makeItem("wt-b", DiskItem::Kind::worktree)};
-  world.harness.sizes = {{"/made-up/wt-a", 450 * MiB}, {"/made-up/wt-b", 200 * MiB}};
+  world.harness.sizes = {{"/made-up/wt-a", 450 * kMiB}, {"/made-up/wt-b", 200 * kMiB}};
   world.start();
   std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
   auto& view = static_cast<DiskView&>(*page);
-  layOut(*page);
+  layOutPage(*page);
   AnimationOn on;
   world.settle();  // the first read: from "Looking…" the title is replaced, not rolled
   RollingText& title = *view.summaryTitle();
@@ -164,14 +163,13 @@ TEST(PanelMotion, WhatCanBeFreedRollsItsFiguresUp) {
 
 // A scan that starts adds "At least" with no list change, and ends taking it away: those roll too.
 TEST(PanelMotion, EveryChangeOfWhatCanBeFreedRollsTheFirstToo) {
-  constexpr std::uint64_t MiB = 1024 * 1024;
   PanelWorld world;
   world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree)};
-  world.harness.sizes = {{"/made-up/wt-a", 1228 * MiB}};
+  world.harness.sizes = {{"/made-up/wt-a", 1228 * kMiB}};
   world.start();
   std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
   auto& view = static_cast<DiskView&>(*page);
-  layOut(*page);
+  layOutPage(*page);
   world.settle();
   RollingText& title = *view.summaryTitle();
   ASSERT_EQ(title.text().toStdString(), "1.2 GB can be freed");
@@ -200,14 +198,13 @@ TEST(PanelMotion, EveryChangeOfWhatCanBeFreedRollsTheFirstToo) {
 }
 
 TEST(PanelMotion, ADiskSectionFadesInWithItsFirstItemAndOutWithItsLast) {
-  constexpr std::uint64_t MiB = 1024 * 1024;
   PanelWorld world;
   world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree)};
-  world.harness.sizes = {{"/made-up/wt-a", 450 * MiB}, {"/made-up/npm", 300 * MiB}};
+  world.harness.sizes = {{"/made-up/wt-a", 450 * kMiB}, {"/made-up/npm", 300 * kMiB}};
   world.start();
   std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
   auto& view = static_cast<DiskView&>(*page);
-  layOut(*page);
+  layOutPage(*page);
   world.settle();
   QWidget& worktrees = *view.section(DiskItem::Kind::worktree);
   QWidget& caches = *view.section(DiskItem::Kind::cache);
@@ -238,7 +235,7 @@ TEST(PanelMotion, ARowsDetailsOpenAndCloseWithTheChevronsTurn) {
   world.start();
   std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
   auto& list = static_cast<SessionList&>(*page);
-  layOut(*page);
+  layOutPage(*page);
   AnimationOn on;
   ProcRow& row = *list.cards()[0]->row(11);
   row.toggleExpanded();
@@ -256,7 +253,7 @@ TEST(PanelMotion, ARowsDetailsOpenAndCloseWithTheChevronsTurn) {
   EXPECT_EQ(details.maximumHeight(), QWIDGETSIZE_MAX);
   EXPECT_EQ(details.graphicsEffect(), nullptr);
 
-  layOut(*page);
+  layOutPage(*page);
   row.toggleExpanded();
   holdAnimationsAt(*page, kTurnMs / 2);
   EXPECT_TRUE(details.isVisible());  // still closing
@@ -437,7 +434,7 @@ TEST(PanelMotionOnScreen, NoPagePaintsAnOpaqueWidgetAFadeWouldMiss) {
   world.settle();
   for (const PageMaker& make : panelPages([] {})) {
     std::unique_ptr<QWidget> page(make(world.bridge(), nullptr));
-    layOut(*page);
+    layOutPage(*page);
     for (const QWidget* widget : page->findChildren<QWidget*>()) {
       if (widget->window() != page.get()) continue;  // a popup (a menu's list) is a window of its own
       EXPECT_FALSE(widget->autoFillBackground()) << widget->metaObject()->className();

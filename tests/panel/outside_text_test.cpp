@@ -102,7 +102,7 @@ TEST(OutsideText, DirectionControlsShowAsMarksAndATitleStaysOnOneLine) {
   // Unfolded, the command shows its marks and copies exactly.
   ProcRow* row = outside->row(51);
   row->toggleExpanded();
-  layOut(*outside, outside->sizeHint().height());
+  layOutPage(*outside, outside->sizeHint().height());
   DetailLine* command = row->details()->lines().back();
   EXPECT_EQ(command->valueLabel()->text().toStdString(), "node <U+2067>serve<U+2069> --port 1");
   click(*command->copyButton());

@@ -18,12 +18,11 @@
 #include "panel/tab_pages.h"
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
+#include "support/sizes.h"
 
 namespace {
 
 using Tab = ContentView::Tab;
-
-constexpr std::uint64_t kMiB = 1 << 20;
 
 // Two closed sessions' leftovers, one session idle for three hours, a worktree and a cache.
 void lived(StoreHarness& harness) {

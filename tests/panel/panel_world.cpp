@@ -59,13 +59,13 @@ void hover(QWidget& widget, bool inside) {
   }
 }
 
-void layOut(QWidget& page, int height) {
+void layOutPage(QWidget& page, int height) {
   page.resize(480, height);
   renderWidget(page, 1);
 }
 
 void picture(QWidget& page, const std::string& name, int height) {
-  layOut(page, height);
+  layOutPage(page, height);
   const QString folder = qEnvironmentVariable("TAVLIN_PICTURES");
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/updater.h"
+#include "panel/transitions.h"
 #include "bridge/store_bridge.h"
 #include "support/store_harness.h"
 
@@ -37,8 +38,11 @@ void hover(QWidget& widget, bool inside);
 // Lays the widget out at the panel's page size (480 wide) and, when TAVLIN_PICTURES is set, writes
 // it there as <name>-light.png and <name>-dark.png at scale 2.
 void picture(QWidget& page, const std::string& name, int height = 440);
+// A list change's length, in the milliseconds of the animation clock.
+inline constexpr int kListMs = static_cast<int>(kListAnimationSeconds * 1000);
+
 // The page laid out at the panel's page size without a picture.
-void layOut(QWidget& page, int height = 440);
+void layOutPage(QWidget& page, int height = 440);
 
 Proc withWorktree(Proc proc, const std::string& root, const std::string& name);
 SessionGroup makeGroup(const std::string& session, std::vector<Proc> procs, std::optional<std::string> title = {});

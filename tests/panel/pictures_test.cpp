@@ -18,10 +18,9 @@
 #include "panel/tab_pages.h"
 #include "panel_world.h"
 #include "support/gui/shows_whole.h"
+#include "support/sizes.h"
 
 namespace {
-
-constexpr std::uint64_t MiB = 1024 * 1024;
 
 Proc proc(std::int32_t pid, const std::string& session, std::int64_t age, std::uint64_t memory,
           const std::string& command, std::vector<std::string> ports = {}) {
@@ -34,13 +33,13 @@ Proc proc(std::int32_t pid, const std::string& session, std::int64_t age, std::u
 // Three closed sessions: a titled one with a protected VM, one in an agent worktree, an untitled one.
 void leftovers(StoreHarness& harness) {
   harness.procs = {
-      proc(4101, "a1b2c3d4-1111", 7200, 180 * MiB, "node /home/me/src/shop/node_modules/.bin/vite --port 5173", {"5173"}),
-      proc(4102, "a1b2c3d4-1111", 7100, 96 * MiB, "npm run dev", {"3000", "3001", "9229"}),
-      proc(4103, "a1b2c3d4-1111", 7000, 720 * MiB, "limactl start default"),
-      withWorktree(proc(4201, "f00dcafe-2222", 3400, 64 * MiB, "node server.js --watch"),
+      proc(4101, "a1b2c3d4-1111", 7200, 180 * kMiB, "node /home/me/src/shop/node_modules/.bin/vite --port 5173", {"5173"}),
+      proc(4102, "a1b2c3d4-1111", 7100, 96 * kMiB, "npm run dev", {"3000", "3001", "9229"}),
+      proc(4103, "a1b2c3d4-1111", 7000, 720 * kMiB, "limactl start default"),
+      withWorktree(proc(4201, "f00dcafe-2222", 3400, 64 * kMiB, "node server.js --watch"),
                    "/home/me/src/shop/.claude/worktrees/agent-3f2a", "agent-3f2a"),
-      proc(4301, "9e8d7c6b-3333", 86400 * 2, 12 * MiB, "tail -f /tmp/build.log"),
-      proc(4302, "9e8d7c6b-3333", 86000, 2 * MiB, "sleep 100000"),
+      proc(4301, "9e8d7c6b-3333", 86400 * 2, 12 * kMiB, "tail -f /tmp/build.log"),
+      proc(4302, "9e8d7c6b-3333", 86000, 2 * kMiB, "sleep 100000"),
   };
   harness.grouping = [](const std::vector<Proc>& procs) {
     std::vector<SessionGroup> groups;
@@ -91,7 +90,7 @@ TEST(Pictures, LeftoverTabEmptyAndCelebrating) {
   std::unique_ptr<QWidget> page(makeLeftoverTab(world.bridge(), nullptr));
   auto& list = static_cast<SessionList&>(*page);
   ASSERT_NE(list.cleanView(), nullptr);
-  layOut(*page);  // on screen: the spring has closed the doll (at once, animation being off)
+  layOutPage(*page);  // on screen: the spring has closed the doll (at once, animation being off)
   EXPECT_TRUE(list.cleanView()->closed());
   list.cleanView()->doll()->setOpenness(1);  // as it shows before its spring closes it
   picture(*page, "leftover-freed");
@@ -103,15 +102,15 @@ void sessions(StoreHarness& harness) {
   RunningSession idle = makeSession(5001, "aaaa1111", 3 * 3600, now, 5 * 3600);
   idle.title = "Refactor the payment client";
   idle.project = "shop";
-  idle.process.memory = 310 * MiB;
-  Proc watcher = makeProc(5011, "aaaa1111", true, 4000, 88 * MiB, "node tsc --watch");
-  Proc server = withWorktree(makeProc(5012, "aaaa1111", true, 3900, 140 * MiB, "node server.js"),
+  idle.process.memory = 310 * kMiB;
+  Proc watcher = makeProc(5011, "aaaa1111", true, 4000, 88 * kMiB, "node tsc --watch");
+  Proc server = withWorktree(makeProc(5012, "aaaa1111", true, 3900, 140 * kMiB, "node server.js"),
                              "/home/me/src/shop/.claude/worktrees/agent-77", "agent-77");
   server.ports = {"8080"};
   idle.procs = {watcher, server};
   RunningSession busy = makeSession(5002, "bbbb2222", std::nullopt, now, 1800);
   busy.project = "api";
-  busy.process.memory = 260 * MiB;
+  busy.process.memory = 260 * kMiB;
   RunningSession other = makeSession(5003, "cccc3333", std::nullopt, now, 600);
   other.project = "docs";
   other.status = RunningSession::Status::other("shell");
@@ -121,7 +120,7 @@ void sessions(StoreHarness& harness) {
 TEST(Pictures, SessionsTab) {
   PanelWorld world;
   sessions(world.harness);
-  world.harness.procs = {makeProc(6001, "dddd4444", true, 900, 40 * MiB, "python -m http.server 8000")};
+  world.harness.procs = {makeProc(6001, "dddd4444", true, 900, 40 * kMiB, "python -m http.server 8000")};
   world.start();
   world.store().setIdleLimitMinutes(90);
   world.settle();
@@ -146,21 +145,21 @@ TEST(Pictures, SessionsTabEmpty) {
 }
 
 void disk(StoreHarness& harness) {
-  DiskItem clean = makeItem("wt-1", DiskItem::Kind::worktree, 412 * MiB);
+  DiskItem clean = makeItem("wt-1", DiskItem::Kind::worktree, 412 * kMiB);
   clean.title = "agent-3f2a";
   clean.detail = "~/src/shop  \u00B7  worktree-agent-3f2a";
-  DiskItem changed = makeItem("wt-2", DiskItem::Kind::worktree, 1536 * MiB);
+  DiskItem changed = makeItem("wt-2", DiskItem::Kind::worktree, 1536 * kMiB);
   changed.title = "agent-77";
   changed.detail = "~/src/shop  \u00B7  fix-login";
   changed.state = DiskItem::State::uncommitted();
-  DiskItem busy = makeItem("wt-3", DiskItem::Kind::worktree, 90 * MiB);
+  DiskItem busy = makeItem("wt-3", DiskItem::Kind::worktree, 90 * kMiB);
   busy.title = "agent-91";
   busy.detail = "~/src/api";
   busy.state = DiskItem::State::busy("Locked in git");
-  DiskItem scratch = makeItem("scratch", DiskItem::Kind::scratch, 35 * MiB);
+  DiskItem scratch = makeItem("scratch", DiskItem::Kind::scratch, 35 * kMiB);
   scratch.title = "12 closed sessions";
   scratch.detail = "/tmp/claude-1000";
-  DiskItem cache = makeItem("npm", DiskItem::Kind::cache, 2300 * MiB);
+  DiskItem cache = makeItem("npm", DiskItem::Kind::cache, 2300 * kMiB);
   cache.title = "npm";
   cache.detail = "~/.npm/_cacache";
   cache.note = "npm downloads packages again when a project needs them.";
@@ -176,7 +175,7 @@ TEST(Pictures, DiskTab) {
   disk(world.harness);
   world.start();
   std::unique_ptr<QWidget> page(makeDiskTab(world.bridge(), nullptr));
-  layOut(*page);
+  layOutPage(*page);
   world.settle();  // the scan the tab asked for when it came on screen
   auto& view = static_cast<DiskView&>(*page);
   ASSERT_NE(view.row("wt-2"), nullptr);

@@ -31,7 +31,7 @@ class SessionsTab : public testing::Test {
   }
   SessionsView& open() {
     page.reset(makeSessionsTab(world.bridge(), nullptr));
-    layOut(*page);
+    layOutPage(*page);
     return static_cast<SessionsView&>(*page);
   }
   void clickLower(Stepper& stepper) { click(stepper, QPoint(stepper.width() / 2, stepper.height() - 3)); }

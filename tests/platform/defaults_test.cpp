@@ -45,13 +45,6 @@ std::vector<std::string> leftovers(const std::string& folder) {
 }
 
 // Every entry of the folder, sorted.
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Another process holding an exclusive flock on a file until release() or the value goes.
 class LockHolder {
  public:
