@@ -24,7 +24,6 @@
 #include "panel/session_card.h"
 #include "panel/session_list.h"
 #include "panel/tab_pages.h"
-#include "panel/transitions.h"
 #include "panel_world.h"
 #include "support/gui/animation_clock.h"
 #include "support/gui/gui_app.h"

@@ -21,7 +21,6 @@
 #include "panel/session_list.h"
 #include "panel/sessions_view.h"
 #include "panel/tab_pages.h"
-#include "panel/transitions.h"
 #include "panel_world.h"
 #include "screen_frames.h"
 #include "support/gui/animation_clock.h"
