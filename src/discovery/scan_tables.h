@@ -53,12 +53,10 @@ std::int64_t secondsSince(std::uint64_t startTicks, const platform::ProcessClock
 bool isNamedClaude(const platform::ProcessRow& row);
 
 // What the environment of one process says, kept in place of the text, which is not kept.
-struct Marks {
+Proc::Markers markersOf(std::string_view environment);
+// The same with the process they are of.
+struct Marks : Proc::Markers {
   std::int32_t pid = 0;
-  bool hidden = false;      // nothing to read: another user's, not inspectable, or empty
-  bool claudeCode = false;  // CLAUDECODE=1
-  std::optional<std::string> session;
-  std::optional<std::int32_t> claudePid;
 };
 Marks marksOf(std::int32_t pid, std::string_view environment);
 
@@ -155,8 +153,9 @@ void propagate(const Fallbacks& context, Attribution& attribution);
 void joinOpenSessions(const Fallbacks& context, const Scanner::Services& services, ClaudeCheck& claudes,
                       Attribution& attribution);
 
-// One record per attributed process, in attribution order, with its start time from the table.
-std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution);
+// One record per attributed process, in attribution order, with its start time from the table and
+// what its environment said (marks in pid order).
+std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution, const std::vector<Marks>& marks);
 // Helpers inside an application bundle go into the bundle's topmost process.
 void foldBundleHelpers(std::vector<Proc>& procs);
 // A wrapping shell goes into the first other record of its group, else keeps its inner command.

@@ -124,7 +124,7 @@ Walk walk(const Services& services) {
   result.claudes.rows = scanning::claudeRows(reading.tables);
   scanning::readCommandLines(services, reading.tables, attribution);
   if (attribution.found.empty()) return result;
-  result.procs = scanning::makeRecords(reading.tables, attribution);
+  result.procs = scanning::makeRecords(reading.tables, attribution, reading.marks);
   scanning::foldBundleHelpers(result.procs);
   scanning::foldShellWrappers(result.procs, attribution.envFound);
   scanning::measure(result.procs, services);
