@@ -36,7 +36,7 @@ struct Store::Removed {
   Disk::RemovalOutcome outcome;
   std::uint64_t before = 0;  // measured just before the removal: the listed size may be stale
   std::uint64_t left = 0;
-  Scan scan;  // the look the removal was checked against, published in place of another
+  Scan scan;  // the look the removal was checked against, shown unless a newer one is
 };
 
 void Store::refreshDisk() {
@@ -145,13 +145,15 @@ void Store::remove(const DiskItem& item) {
   removing.insert(item.id);
   publish(m_removing, std::move(removing));
   publish(m_diskFailure, std::optional<DiskFailure>());
-  m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item, back = back()] {
+  m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item, looks = m_looks,
+                                                         back = back()] {
     Removed result{item, {}, core.measure(item.paths), 0, {}};
     // The look is taken after the first measurement, so that the check sees this moment.
+    const LookTime taken = beginLook(core, *looks);
     Observation observation = core.observe();
     result.outcome = core.remove(item, core.context(observation));
     result.left = core.measure(item.paths);
-    result.scan = digest(core, std::move(observation));
+    result.scan = digest(core, std::move(observation), taken);
     back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
   });
 }
@@ -179,11 +181,9 @@ void Store::removed(Removed result) {
     std::erase_if(disk, [&item](const DiskItem& each) { return each.id == item.id; });
   }
   animated([&] { publish(m_disk, std::move(disk)); });
-  // A scan under way may have looked before this removal's look: it is followed by another.
-  if (m_scanning)
-    refresh();
-  else
-    publishScan(std::move(result.scan));
+  // The removal may have taken long: a look begun after its own may be shown already, and one
+  // under way is shown when it ends only if it began later.
+  publishScan(std::move(result.scan));
 }
 
 void Store::readDiskItems() {
