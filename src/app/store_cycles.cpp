@@ -45,20 +45,22 @@ std::vector<SessionGroup> without(const std::set<std::int32_t>& gone, std::vecto
 
 // The automatic ending's sessions whose record no longer says what the look said (resumed, or
 // ended, since) are spared: their processes leave the targets. Gives how many of them the ending
-// counted (those whose own process the kill kept).
+// counted (those whose own process is among the targets).
 std::int64_t spareChanged(const CoreServices& core, const std::vector<RunningSession>& sessions,
-                          const std::vector<Proc>& kept, std::vector<Proc>& targets) {
+                          std::vector<Proc>& targets) {
   std::set<std::int32_t> unchanged;
   for (const RunningSession& session : core.unchangedSessions(sessions)) unchanged.insert(session.process.pid);
-  std::set<std::int32_t> spared, sparedOwn;
+  std::set<std::int32_t> spared;
+  std::int64_t counted = 0;
   for (const RunningSession& session : sessions) {
     if (unchanged.count(session.process.pid) > 0) continue;
-    sparedOwn.insert(session.process.pid);
-    spared.insert(session.process.pid);
+    const std::int32_t own = session.process.pid;
+    counted += std::any_of(targets.begin(), targets.end(), [own](const Proc& proc) { return proc.pid == own; });
+    spared.insert(own);
     for (const Proc& proc : session.procs) spared.insert(proc.pid);
   }
   std::erase_if(targets, [&spared](const Proc& proc) { return spared.count(proc.pid) > 0; });
-  return std::count_if(kept.begin(), kept.end(), [&sparedOwn](const Proc& proc) { return sparedOwn.count(proc.pid) > 0; });
+  return counted;
 }
 
 }  // namespace
@@ -199,7 +201,7 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
                                                          done = std::move(done), back = back()]() mutable {
     // The records are read right before the signals: a session resumed since the look is spared.
     std::vector<Proc> targets = done.kept;
-    if (done.automatic) done.spared = spareChanged(core, done.automatic->sessions, done.kept, targets);
+    if (done.automatic) done.spared = spareChanged(core, done.automatic->sessions, targets);
     // Only a process that was signalled can have been killed: one already gone freed nothing now.
     const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.terminate(targets, kGrace);
     const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
