@@ -156,6 +156,29 @@ TEST(Scene, WithoutATrayThePanelOpensInAWindowUnlessNothingIsToShow) {
   EXPECT_TRUE(held.window()->isVisible());
 }
 
+// The task list shows the doll for the tour and for the window without a tray, not a blank.
+TEST(WindowIcons, TheTourAndTheWindowWithoutATrayCarryTheDoll) {
+  ensureGuiApp();
+  StoreHarness world;
+  world.start();
+  Updater updater(nullptr, nullptr, [] {});
+  StoreBridge bridge(world.store(), updater);
+  Welcome welcome(bridge, [] { return std::nullopt; });
+  welcome.show();
+  ASSERT_NE(welcome.window(), nullptr);
+  PanelWindow window(new QLabel("panel"));
+  for (QWidget* shown : {welcome.window(), static_cast<QWidget*>(&window)}) {
+    const QIcon icon = shown->windowIcon();
+    for (const int side : {16, 32, 48, 256}) {
+      EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
+      const QImage picture = icon.pixmap(QSize(side, side), 1.0).toImage();
+      ASSERT_EQ(picture.size(), QSize(side, side));
+      EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << side;
+      EXPECT_EQ(picture.pixelColor(side / 2, side * 3 / 4), QColor(239, 74, 60)) << side << ": the doll's red body";
+    }
+  }
+}
+
 // Where the compositor places windows: a window of a fixed size, closed as a popup would be.
 TEST(PanelPopup, PlacedByTheCompositorItIsAFixedSizeWindowThatClosesOnEscapeAndOnLosingFocus) {
   ensureGuiApp();
