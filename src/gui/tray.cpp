@@ -33,11 +33,11 @@ SniPixmaps pixmapsFor(std::int64_t leftovers) {
 
 }  // namespace
 
-Tray::Tray(StoreBridge& bridge, PanelPopup& popup, Kind kind, QObject* parent)
+Tray::Tray(StoreBridge& bridge, PanelPopup& popup, TrayKind kind, QObject* parent)
     : QObject(parent), m_bridge(bridge), m_popup(popup) {
   connect(m_menu.addAction(QStringLiteral("Open")), &QAction::triggered, this, &Tray::open);
   connect(m_menu.addAction(QStringLiteral("Quit")), &QAction::triggered, this, [] { QCoreApplication::quit(); });
-  if (kind == Kind::statusNotifier) showStatusNotifier();
+  if (kind == TrayKind::statusNotifier) showStatusNotifier();
   // Without a name on the bus, Qt's icon is the one left to try.
   if (!m_item) showIcon();
   connect(&m_bridge, &StoreBridge::changed, this, &Tray::sync);
@@ -50,6 +50,16 @@ Tray::Tray(StoreBridge& bridge, PanelPopup& popup, Kind kind, QObject* parent)
 // goes, never with the menu.
 Tray::~Tray() {
   m_menu.clear();
+}
+
+bool Tray::moveToStatusNotifier() {
+  if (m_item) return true;
+  showStatusNotifier();
+  if (!m_item) return false;
+  m_icon.reset();
+  m_drawn.reset();
+  sync(false);
+  return true;
 }
 
 void Tray::showStatusNotifier() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "gui/tray_host.h"
 #include "tour/tray_item.h"
 
 class PanelPopup;
@@ -20,10 +21,13 @@ class StoreBridge;
 
 class Tray : public QObject {
  public:
-  enum class Kind { statusNotifier, xembed };
-
-  Tray(StoreBridge& bridge, PanelPopup& popup, Kind kind, QObject* parent = nullptr);
+  Tray(StoreBridge& bridge, PanelPopup& popup, TrayKind kind, QObject* parent = nullptr);
   ~Tray() override;
+
+  // A host came up while Qt's icon shows: our own item takes its place. False when it could not
+  // (no name on the bus), and Qt's icon stays.
+  bool moveToStatusNotifier();
+  bool ownItem() const { return m_item != nullptr; }
 
   // Opens the panel at the item; an open one stays.
   void open();

@@ -103,8 +103,10 @@ void Welcome::show() {
 
 void Welcome::trayArrived() {
   if (!m_window) return;
-  // The words change at once; where the item sits is known only a little later.
+  // The words change at once; where the item sits is known only a little later. A pointer at the
+  // tray's last item (Qt's icon, which our own item replaced) would point at nothing.
   m_window->view().setTrayPlace(trayPlace());
+  dismiss(m_pointer);
   pointLater();
 }
 

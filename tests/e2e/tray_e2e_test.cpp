@@ -200,6 +200,22 @@ class NoXEmbedTrayE2E : public TrayE2E {
 
   std::optional<std::string> shownPanelWindow() { return shownWindowId(isPanelSized); }
 
+  // Whether an item that registered with the host still answers on the bus (Qt's own item takes a
+  // connection of its own, whose name the host records).
+  bool answersAt(const std::string& item) {
+    const ThrowawayUser::Finished answer =
+        call({"--dest=" + item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+              "string:org.kde.StatusNotifierItem", "string:Id"});
+    return answer.status == 0;
+  }
+  // Every item that registered but the last one (ours) is gone from the bus.
+  bool onlyTheLastItemAnswers() {
+    const std::vector<std::string> items = allRecorded("item");
+    for (std::size_t i = 0; i + 1 < items.size(); ++i)
+      if (items[i] != items.back() && answersAt(items[i])) return false;
+    return true;
+  }
+
   // Every shown window of tavlin with its place, for a failure's message.
   std::string shownWindows() {
     std::string shown;
@@ -324,6 +340,46 @@ TEST_F(StatusNotifierE2E, TheItemsClickAndMenuReachThePanelAndQuit) {
   EXPECT_EQ(clickEntry("Quit").status, 0);
   EXPECT_TRUE(app.waitForEnd(30s)) << "Quit did not end tavlin";
   EXPECT_EQ(app.exitStatus(), 0);
+}
+
+// A panel that offers both kinds of tray, as xfce4-panel and lxqt-panel do: an XEmbed tray on the
+// display and a StatusNotifierItem host on the bus.
+class BothTraysE2E : public NoXEmbedTrayE2E {
+ protected:
+  BothTraysE2E() { trayAtStart = true; }
+
+  // The pictures of our own item, one drawn for each size a tray asks for; Qt's item offers a
+  // large one and a middle one, which a tray shrinks to mush at 16 pixels.
+  static constexpr const char* kOwnPictures = "16x16 22x22 32x32 48x48 64x64";
+};
+
+TEST_F(BothTraysE2E, OurOwnItemTakesTheHostAndQtsIconShowsNowhere) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the host did not come up";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the host got no item";
+  // On a loaded machine the bus may answer after Qt's icon is up: ours then takes its place.
+  EXPECT_TRUE(waitFor([&] { return recorded("pixmaps") == kOwnPictures; }, 10s)) << readText(record());
+  EXPECT_TRUE(itemAnswers()) << readText(record());
+  EXPECT_TRUE(onlyTheLastItemAnswers()) << "Qt's item stayed: " << readText(record());
+  EXPECT_FALSE(shownWindow(isIconSized)) << "an icon in the XEmbed tray as well";
+}
+
+// The host comes up after Qt's icon went into the XEmbed tray (a panel whose StatusNotifierItem
+// part starts late): our own item takes over, and Qt's icon leaves the XEmbed tray.
+TEST_F(BothTraysE2E, AHostThatComesUpLaterTakesTheItemFromTheXEmbedTray) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return shownWindow(isIconSized).has_value() || !app.running(); }, 30s))
+      << "no icon in the XEmbed tray";
+
+  ASSERT_TRUE(startHost()) << "the host did not come up";
+  ASSERT_TRUE(waitFor([&] { return itemRecorded(); }, 30s)) << "the host got no item";
+  EXPECT_EQ(recorded("pixmaps"), kOwnPictures) << readText(record());
+  EXPECT_TRUE(waitFor([&] { return !shownWindow(isIconSized); }, 10s)) << "Qt's icon stayed in the XEmbed tray";
+  EXPECT_TRUE(itemAnswers() && app.running());
+  EXPECT_TRUE(onlyTheLastItemAnswers()) << readText(record());
 }
 
 }  // namespace
