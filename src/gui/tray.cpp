@@ -9,9 +9,11 @@
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
+#include "controls/qt_text.h"
 #include "gui/panel_popup.h"
 #include "gui/sni_item.h"
 #include "gui/tray_icon.h"
+#include "gui/tray_tooltip.h"
 
 namespace {
 
@@ -94,7 +96,8 @@ void Tray::sync(bool) {
   m_drawn = leftovers;
   if (m_item) {
     if (redraw) m_item->setPixmaps(pixmapsFor(leftovers));
-    m_item->setDescription(trayDescription(m_bridge.store()));
+    const TrayToolTipTexts texts = trayToolTipTexts(m_bridge.store());
+    m_item->setToolTip(toQString(texts.title), toQString(texts.description));
     return;
   }
   if (redraw) m_icon->setIcon(iconFor(leftovers));

@@ -3,8 +3,9 @@
 // click opens and closes the panel, and a menu with Open and Quit for trays that pass on no plain
 // click. While it shows, it is the status item's button the tour and the notification reach.
 //
-// Trays that speak StatusNotifierItem get an item of our own, whose tooltip gives the summary as
-// its description under the title; Qt's tray icon stays for XEmbed trays.
+// Trays that speak StatusNotifierItem get an item of our own, with pictures drawn for each size and
+// a tooltip that reads whole whether the tray shows its title alone or its description too; Qt's
+// tray icon stays for XEmbed trays.
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>

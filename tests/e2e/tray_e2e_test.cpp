@@ -281,7 +281,7 @@ TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
 
   ASSERT_TRUE(startHost()) << "the tray did not come up";
   ASSERT_TRUE(waitFor([&] { return itemRecorded(); }, 30s)) << "the tray got no item";
-  EXPECT_EQ(recorded("title"), "tavlin") << readText(record());
+  EXPECT_TRUE(recorded("title").starts_with("tavlin  \u00b7  ")) << readText(record());
 
   close(*window);
   EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s))
@@ -291,8 +291,10 @@ TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
 
 using StatusNotifierE2E = NoXEmbedTrayE2E;
 
-// The tray shows the title over the summary, and learns of every change of the count.
-TEST_F(StatusNotifierE2E, TheToolTipGivesTheSummaryUnderTheTitleAndFollowsTheCount) {
+// The tooltip's title gives the count in words on one line, for trays that show only the title;
+// its description the rest of the summary, for trays that show it under the title. The tray
+// learns of every change of the count.
+TEST_F(StatusNotifierE2E, TheToolTipGivesTheCountInTheTitleAndTheRestUnderItAndFollowsTheCount) {
   if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
   UserProcess& claude = startClaude();
   UserProcess& leftover = startChild(claude, {"/bin/sleep", "613"});
@@ -305,15 +307,18 @@ TEST_F(StatusNotifierE2E, TheToolTipGivesTheSummaryUnderTheTitleAndFollowsTheCou
   ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the tray got no item";
 
   // Read when the item registered or on its announcement, whichever came after the first look.
-  EXPECT_TRUE(waitFor([&] { return recorded("description").starts_with("1 leftover process from 1 closed session"); }, 30s))
-      << readText(record());
+  EXPECT_TRUE(waitFor([&] {
+    return recorded("title") == "tavlin  \u00b7  1 leftover process" &&
+           recorded("description").starts_with("from 1 closed session  \u00b7  ");
+  }, 30s)) << readText(record());
   leftover.end();
   EXPECT_TRUE(waitFor([&] {
     const std::string text = readText(record());
-    const std::size_t counted = text.rfind("\ndescription 1 leftover");
-    return text.find("tooltip\ntitle tavlin\ndescription All clean\n", counted) != std::string::npos;
+    const std::size_t counted = text.rfind("\ntitle tavlin  \u00b7  1 leftover");
+    return text.find("tooltip\ntitle tavlin  \u00b7  All clean\ndescription \nend\n", counted) != std::string::npos;
   }, 30s)) << "no new tooltip for the new count: " << readText(record());
-  for (const std::string& title : allRecorded("title")) EXPECT_EQ(title, "tavlin");
+  // One line each: the host writes a line break inside a text as "\n".
+  for (const std::string& title : allRecorded("title")) EXPECT_EQ(title.find("\\n"), std::string::npos) << title;
 }
 
 // The tray's click toggles the panel; its menu, read over the bus, opens it and quits.

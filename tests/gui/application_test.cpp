@@ -22,6 +22,7 @@
 #include "gui/panel_window.h"
 #include "gui/scene.h"
 #include "gui/tray_icon.h"
+#include "gui/tray_tooltip.h"
 #include "gui_wait.h"
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
@@ -247,6 +248,42 @@ TEST(TrayIcon, TheToolTipSaysWhenALookFailed) {
   store.refresh();
   world.executor.drain();
   EXPECT_EQ(trayToolTip(store).toStdString(), "tavlin\nCould not look at the processes: no file descriptor left");
+}
+
+// A tray that shows the title alone (lxqt-panel) still gives the count in words, on one line; one
+// that shows the description under it (waybar, xfce4-panel) reads on without the count twice.
+TEST(TrayToolTip, TheTitleGivesTheCountOnOneLineAndTheDescriptionTheRest) {
+  StoreHarness world;
+  Store& store = world.start();
+  world.executor.drain();
+  struct Row {
+    const char* what;
+    std::vector<Proc> procs;
+    std::optional<std::string> failure;
+    std::string title, description;
+  };
+  const Row rows[] = {
+      {"nothing left", {}, std::nullopt, "tavlin  \u00b7  All clean", ""},
+      {"one", {makeProc(10, "closed", false, 600, 5ull << 20)}, std::nullopt, "tavlin  \u00b7  1 leftover process",
+       "from 1 closed session  \u00b7  5 MB"},
+      {"two, under a megabyte",
+       {makeProc(10, "closed", false, 600, 100 << 10), makeProc(11, "closed", false, 600, 0)},
+       std::nullopt,
+       "tavlin  \u00b7  2 leftover processes",
+       "from 1 closed session  \u00b7  <1 MB"},
+      {"a failed look", {makeProc(10, "closed", false)}, "no file descriptor left",
+       "tavlin  \u00b7  Could not look at the processes", "no file descriptor left"},
+  };
+  for (const Row& row : rows) {
+    world.procs = row.procs;
+    world.lookFailure = row.failure;
+    store.refresh();
+    world.executor.drain();
+    const TrayToolTipTexts texts = trayToolTipTexts(store);
+    EXPECT_EQ(texts.title, row.title) << row.what;
+    EXPECT_EQ(texts.title.find('\n'), std::string::npos) << row.what;
+    EXPECT_EQ(texts.description, row.description) << row.what;
+  }
 }
 
 TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
