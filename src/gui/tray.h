@@ -6,6 +6,7 @@
 // Trays that speak StatusNotifierItem get an item of our own, with pictures drawn for each size and
 // a tooltip that reads whole whether the tray shows its title alone or its description too; Qt's
 // tray icon stays for XEmbed trays.
+#include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -19,6 +20,10 @@
 class PanelPopup;
 class SniItem;
 class StoreBridge;
+
+// Qt's icon for an XEmbed tray: a picture drawn for each common tray size, which Qt takes as it is
+// rather than shrinking a larger one.
+QIcon trayIcon(std::int64_t leftovers);
 
 class Tray : public QObject {
  public:

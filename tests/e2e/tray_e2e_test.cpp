@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/file_checks.h"
+#include "support/gui/badge_text.h"
 #include "tray_fixture.h"
 
 namespace {
@@ -33,6 +34,9 @@ TEST_F(TrayE2E, TheTrayIconOpensThePanelWithTheLeftoverCount) {
   ASSERT_TRUE(icon) << "no tray icon of tavlin";
   const QColor badge(255, 59, 48);
   EXPECT_TRUE(waitFor([&] { return pixelsLike(grab(*icon), badge) > 4; }, 30s)) << "the icon shows no count";
+  // Drawn for the tray's size, not shrunk from a larger picture: the digit reads (the badge's red
+  // is close to the doll's, so this is also what tells that the count shows).
+  EXPECT_TRUE(waitFor([&] { return badgeTextPixels(grab(*icon)) >= 5; }, 30s)) << "the count on the badge is a blur";
   savePicture(grab(QRect(icon->right() - 120, 0, 121, 26)).scaled(726, 156), "tray-e2e-icon.png");
 
   // A click opens the panel under the icon, its header's doll open over the leftover.
@@ -355,7 +359,7 @@ class BothTraysE2E : public NoXEmbedTrayE2E {
 
   // The pictures of our own item, one drawn for each size a tray asks for; Qt's item offers a
   // large one and a middle one, which a tray shrinks to mush at 16 pixels.
-  static constexpr const char* kOwnPictures = "16x16 22x22 32x32 48x48 64x64";
+  static constexpr const char* kOwnPictures = "16x16 22x22 24x24 32x32 48x48 64x64";
 };
 
 TEST_F(BothTraysE2E, OurOwnItemTakesTheHostAndQtsIconShowsNowhere) {

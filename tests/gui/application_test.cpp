@@ -21,9 +21,11 @@
 #include "gui/panel_popup.h"
 #include "gui/panel_window.h"
 #include "gui/scene.h"
+#include "gui/tray.h"
 #include "gui/tray_icon.h"
 #include "gui/tray_tooltip.h"
 #include "gui_wait.h"
+#include "support/gui/badge_text.h"
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
 #include "tour/welcome.h"
@@ -286,35 +288,24 @@ TEST(TrayToolTip, TheTitleGivesTheCountOnOneLineAndTheDescriptionTheRest) {
   }
 }
 
-// The white pixels of a picture that lie wholly inside the red badge: the strokes of its text.
-// A digit drawn too small to read leaves none, only its blurred edges.
-int textPixels(const QImage& image) {
-  const auto white = [&image](int x, int y) {
-    const QColor pixel = image.pixelColor(x, y);
-    return pixel.alpha() > 250 && pixel.red() > 230 && pixel.green() > 230 && pixel.blue() > 230;
-  };
-  const auto onBadge = [&image](int x, int y) {
-    if (!image.rect().contains(x, y)) return false;
-    const QColor pixel = image.pixelColor(x, y);
-    return pixel.alpha() > 250 && pixel.red() > 200;
-  };
-  int strokes = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      bool inside = white(x, y);
-      for (int dx = -1; dx <= 1 && inside; ++dx)
-        for (int dy = -1; dy <= 1 && inside; ++dy) inside = onBadge(x + dx, y + dy);
-      strokes += inside;
-    }
-  return strokes;
-}
-
-// Trays of 16 pixels pick the 16-pixel picture: its count reads there too (a "3" is not a "J").
+// A tray of 16 pixels that takes the 16-pixel picture: its count reads there too (a 3, not a J).
 TEST(TrayIcon, TheSmallestPictureStillReadsItsCount) {
   ensureGuiApp();
   for (const int count : {1, 3, 8, 12}) {
-    EXPECT_GE(textPixels(trayImage(count, 16)), 5) << count;
-    EXPECT_GE(textPixels(trayImage(count, 22)), 5) << count;
+    EXPECT_GE(badgeTextPixels(trayImage(count, 16)), 5) << count;
+    EXPECT_GE(badgeTextPixels(trayImage(count, 22)), 5) << count;
+  }
+}
+
+// An XEmbed tray's icon is painted by Qt at the tray's size from the nearest picture: one drawn for
+// that size, not one shrunk, whose digits blur.
+TEST(TrayIcon, QtsIconHoldsAPictureDrawnForEachCommonTraySize) {
+  ensureGuiApp();
+  const QIcon icon = trayIcon(3);
+  for (const int side : {16, 22, 24}) {
+    const QImage shown = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, trayImage(3, side)) << side;
+    EXPECT_GE(badgeTextPixels(shown), 5) << side;
   }
 }
 
