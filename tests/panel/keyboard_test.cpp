@@ -29,6 +29,8 @@
 #include "panel_world.h"
 #include "support/gui/focus_rings.h"
 #include "support/gui/gui_app.h"
+#include "support/gui/tab_walk.h"
+#include "support/sizes.h"
 
 namespace {
 
@@ -103,16 +105,36 @@ TEST_F(PanelKeyboard, TabWalksEveryControlAsThePanelIsReadAndBacktabWalksBack) {
   round.push_back(expected.front());  // round at the end
   EXPECT_EQ(walked, round);
 
-  // Backwards a kill mark is not there yet: it shows once its line has the focus.
-  std::vector<QWidget*> reversed;
-  for (auto stop = expected.rbegin(); stop != expected.rend(); ++stop)
-    if (*stop != row(11).killMark() && *stop != row(12).killMark()) reversed.push_back(*stop);
+  // Backwards every stop comes again, a kill mark before its line as it comes after it going on.
   std::vector<QWidget*> back;
-  for (std::size_t i = 0; i < reversed.size(); ++i) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
     press(Qt::Key_Backtab);
     back.push_back(focus());
+    EXPECT_TRUE(focus() && ringShows(*focus())) << i;
   }
-  EXPECT_EQ(back, reversed);
+  EXPECT_EQ(back, reversed(expected));
+}
+
+// Every page, with a session whose background process has a row, disk items and an unfolded row
+// with its copy buttons: Backtab meets exactly the stops Tab met, in reverse.
+TEST_F(PanelKeyboard, BacktabWalksEveryPageExactlyAsTabWalksItReversed) {
+  RunningSession session = makeSession(5001, "s1", std::nullopt, world.harness.time.now());
+  session.procs = {makeProc(31, "s1", true, 600, 1 << 20, "vite --port 5173")};
+  world.harness.running = {session};
+  world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree)};
+  world.harness.sizes = {{"/made-up/wt-a", 450 * kMiB}};
+  world.rescan();
+  world.store().refreshDisk();
+  world.settle();
+  row(11).toggleExpanded();
+  for (const Tab tab : {Tab::orphans, Tab::sessions, Tab::disk, Tab::settings, Tab::about}) {
+    view->selectTab(tab);
+    world.settle();
+    if (focus()) focus()->clearFocus();
+    const TabWalk walk = walkRoundAndBack([this](bool next) { press(next ? Qt::Key_Tab : Qt::Key_Backtab); });
+    ASSERT_GE(walk.forward.size(), 7u) << static_cast<int>(tab);
+    EXPECT_EQ(walk.back, reversed(walk.forward)) << static_cast<int>(tab);
+  }
 }
 
 TEST_F(PanelKeyboard, SpaceAndReturnActOnTheFocusedControl) {
