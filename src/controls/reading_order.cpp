@@ -4,6 +4,8 @@
 #include <QScrollArea>
 #include <algorithm>
 
+#include "controls/focus_ring.h"
+
 namespace {
 
 bool isTabStop(const QWidget& widget, const QWidget& root) {
@@ -18,7 +20,8 @@ std::vector<QWidget*> childrenAsRead(const QWidget& parent) {
   std::vector<QWidget*> children;
   for (QObject* child : parent.children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (!widget || widget->isWindow()) continue;
+    // A focus ring sits over the control it marks, apart from the layout that is read.
+    if (!widget || widget->isWindow() || dynamic_cast<const FocusRing*>(widget)) continue;
     if (widget->isVisibleTo(&parent) || widget == focus || widget->isAncestorOf(focus)) children.push_back(widget);
   }
   std::stable_sort(children.begin(), children.end(),
