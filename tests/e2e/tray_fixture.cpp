@@ -197,6 +197,12 @@ UserProcess& TrayE2E::startTavlin(UserProcess::Options options, std::vector<std:
   return tavlin;
 }
 
+std::string TrayE2E::errorsOf(const UserProcess& tavlin) const {
+  for (const Started& started : m_tavlins)
+    if (started.process == &tavlin) return readText(started.errors);
+  return {};
+}
+
 void TrayE2E::endTavlins() {
   for (const Started& started : m_tavlins) started.process->signal(SIGTERM);
   for (const Started& started : m_tavlins) {

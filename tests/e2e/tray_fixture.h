@@ -39,6 +39,8 @@ class TrayE2E : public CliE2E {
   // session's end asks (SIGTERM), and the test fails unless it then ends cleanly with no
   // sanitizer's report.
   UserProcess& startTavlin(UserProcess::Options options, std::vector<std::string> arguments = {});
+  // What a tavlin that startTavlin started has written to its standard error so far.
+  std::string errorsOf(const UserProcess& tavlin) const;
 
   std::string xdotool(std::vector<std::string> arguments);
   // Windows of a class name: all of them, or only those shown.
