@@ -50,11 +50,6 @@ class NoRuntimeFolderE2E : public TrayE2E {
     environment.push_back("TMPDIR=" + user->home());
     return environment;
   }
-  int icons() {
-    int count = 0;
-    for (const std::string& window : windows("tavlin", true)) count += isIconSized(geometry(window).size());
-    return count;
-  }
 };
 
 class TakenPlaceE2E : public NoRuntimeFolderE2E, public ::testing::WithParamInterface<bool> {};
@@ -72,17 +67,8 @@ TEST_P(TakenPlaceE2E, LaterStartsStillHandOverToTheRunningCopy) {
   ASSERT_TRUE(waitFor([&] { return shownWindow(isIconSized).has_value() || !app.running(); }, 30s));
   ASSERT_TRUE(app.running()) << errorsOf(app);
 
-  const ThrowawayUser::Finished second = user->run({binary}, environment, 30s);
-  EXPECT_EQ(second.status, 0) << second.errors;
-  EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the running copy opened no panel";
-  const std::optional<std::string> panel = shownWindowId(isPanelSized);
-  ASSERT_TRUE(panel);
-  ASSERT_TRUE(caughtUp(*panel)) << "tavlin no longer handles events";
-  EXPECT_EQ(icons(), 1);
-  const ThrowawayUser::Finished third = user->run({binary, "--welcome"}, environment, 30s);
-  EXPECT_EQ(third.status, 0) << third.errors;
-  EXPECT_TRUE(waitFor([&] { return shownWindow([](QSize size) { return size == QSize(640, 500); }).has_value(); }, 10s))
-      << "the running copy showed no tour";
+  expectLaterStartsToHandOver(environment);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(app.running());
   EXPECT_EQ(errorsOf(app).find(kNoPlace), std::string::npos) << errorsOf(app);
 
