@@ -39,11 +39,20 @@ struct Candidate {
 std::vector<std::string> listedNames(platform::Folder& folder) {
   std::vector<std::string> names;
   for (std::string& name : detail::sortedFolderNames(folder)) {
-    const platform::Restored restored = platform::restoreLeftBehind(folder, name);
-    if (restored.outcome == platform::LeftBehind::restored) names.push_back(restored.name);
-    const bool listed = restored.outcome == platform::LeftBehind::notPrivate ? name.front() != '.'
-                                                                             : restored.outcome == platform::LeftBehind::stays;
-    if (listed) names.push_back(std::move(name));
+    platform::Restored restored = platform::restoreLeftBehind(folder, name);
+    switch (restored.outcome) {
+      case platform::LeftBehind::notPrivate:
+        if (name.front() != '.') names.push_back(std::move(name));
+        break;
+      case platform::LeftBehind::restored:
+        names.push_back(std::move(restored.name));
+        break;
+      case platform::LeftBehind::stays:
+        names.push_back(std::move(name));
+        break;
+      case platform::LeftBehind::leftAlone:
+        break;
+    }
   }
   std::sort(names.begin(), names.end());
   // A restored folder whose name also came in the listing (it went back meanwhile) counts once.
@@ -60,7 +69,8 @@ std::vector<Candidate> candidates(const std::vector<std::string>& repositories) 
   for (const std::string& repository : repositories) {
     std::optional<platform::Folder> folder = platform::Folder::openBelow(repository, agentFolders());
     if (!folder) continue;
-    for (const std::string& name : listedNames(*folder)) found.push_back({repository + "/.claude/worktrees/" + name, repository});
+    for (const std::string& name : listedNames(*folder))
+      found.push_back({repository + "/.claude/worktrees/" + name, repository});
   }
   return found;
 }
@@ -89,8 +99,8 @@ bool runsClaude(std::int32_t pid) {
 // was stopped could not check the worktree. Absent when git ran out of time: its files do not
 // answer.
 std::optional<bool> isClean(const std::string& git, const std::string& path) {
-  const platform::SpawnResult status =
-      platform::spawn({git, {"--no-optional-locks", "-C", path, "status", "--porcelain"}, {}, platform::PipedStream::output});
+  const platform::SpawnResult status = platform::spawn(
+      {git, {"--no-optional-locks", "-C", path, "status", "--porcelain"}, {}, platform::PipedStream::output});
   if (status.timedOut) return std::nullopt;
   return status.exitStatus == 0 && status.output.empty();
 }

@@ -52,7 +52,8 @@ std::optional<SmallFile> readSmallFileIn(const Folder& folder, const std::string
   std::optional<SmallFile> file;
   if (::fstat(fd, &info) == 0 && isSmallRegular(info, cap))
     if (auto content = readAll(fd, cap))
-      file = SmallFile{std::move(*content), {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
+      file = SmallFile{std::move(*content), FileId{static_cast<std::uint64_t>(info.st_dev),
+                                                   static_cast<std::uint64_t>(info.st_ino)}};
   ::close(fd);
   return file;
 }

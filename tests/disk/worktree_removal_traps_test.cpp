@@ -119,7 +119,8 @@ TEST_F(WorktreeRemoval, ARecordThatDoesNotPointBackIsNeverDropped) {
 TEST_F(WorktreeRemoval, AWorktreeWithSubmodulesIsRefusedAsGitRefusesIt) {
   const std::string sub = home + "/sub";
   makeRepository(sub);
-  ASSERT_EQ(runGit({"-C", repo, "-c", "protocol.file.allow=always", "submodule", "add", "-q", sub, "mod"}), std::nullopt);
+  ASSERT_EQ(runGit({"-C", repo, "-c", "protocol.file.allow=always", "submodule", "add", "-q", sub, "mod"}),
+            std::nullopt);
   ASSERT_EQ(runGit({"-C", repo, "commit", "-q", "-m", "submodule"}), std::nullopt);
   auto update = [](const std::string& path) {
     EXPECT_EQ(runGit({"-C", path, "-c", "protocol.file.allow=always", "submodule", "update", "-q", "--init"}),

@@ -87,9 +87,10 @@ TEST(SetAside, AnythingButTheCheckedFolderStaysWhereItIs) {
 }
 
 TEST(SetAside, ThePrivateNameCarriesTheOldOneWhenItFits) {
+  const platform::PrivateName none{true, std::nullopt};
   EXPECT_EQ(platform::readPrivateName(".tavlin-removing-0123456789abcdef-fix"), (platform::PrivateName{true, "fix"}));
-  EXPECT_EQ(platform::readPrivateName(".tavlin-removing-0123456789abcdef"), (platform::PrivateName{true, std::nullopt}));
-  EXPECT_EQ(platform::readPrivateName(".tavlin-removing-0123456789abcdef-.."), (platform::PrivateName{true, std::nullopt}));
+  EXPECT_EQ(platform::readPrivateName(".tavlin-removing-0123456789abcdef"), none);
+  EXPECT_EQ(platform::readPrivateName(".tavlin-removing-0123456789abcdef-.."), none);
   for (const char* other : {"fix", ".tavlin-removing-", ".tavlin-removing-0123456789abcdeg-fix",
                             ".tavlin-removing-0123456789ABCDEF-fix", ".tavlin-removing-0123456789abcdefx"})
     EXPECT_EQ(platform::readPrivateName(other), platform::PrivateName{}) << other;

@@ -142,7 +142,8 @@ TEST_F(Trash, AnExpectedFolderLeavesAloneOrNothingDoes) {
   };
   swap();
   EXPECT_EQ(platform::moveToTrash(*work, "my folder", tmp / "work/my folder", places, *item),
-            "Could not move " + (tmp / "work/my folder") + " to the Trash: it was moved away before it went to the Trash");
+            "Could not move " + (tmp / "work/my folder") +
+                " to the Trash: it was moved away before it went to the Trash");
   EXPECT_EQ(readText(tmp / "work/my folder/other"), "other\n");
 
   fs::remove_all(tmp / "work/my folder");
