@@ -31,11 +31,9 @@ QString oneLine(QString text) {
   return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
 
-// The tooltip's two texts from its (icon name, icon pixmaps, title, description) structure.
-QString titleAndDescription(const QDBusArgument& argument) {
-  QString iconName, title, description;
-  argument.beginStructure();
-  argument >> iconName;
+// The sizes of the pictures in an a(iiay) list, in order: "16x16", "22x22".
+QStringList pictureSizes(const QDBusArgument& argument) {
+  QStringList sizes;
   argument.beginArray();
   while (!argument.atEnd()) {
     int width = 0, height = 0;
@@ -43,8 +41,18 @@ QString titleAndDescription(const QDBusArgument& argument) {
     argument.beginStructure();
     argument >> width >> height >> pixels;
     argument.endStructure();
+    sizes << QString::number(width) + QLatin1Char('x') + QString::number(height);
   }
   argument.endArray();
+  return sizes;
+}
+
+// The tooltip's two texts from its (icon name, icon pixmaps, title, description) structure.
+QString titleAndDescription(const QDBusArgument& argument) {
+  QString iconName, title, description;
+  argument.beginStructure();
+  argument >> iconName;
+  pictureSizes(argument);
   argument >> title >> description;
   argument.endStructure();
   return QStringLiteral("title ") + oneLine(title) + QStringLiteral("\ndescription ") + oneLine(description) +
@@ -76,22 +84,10 @@ QString entries(const QDBusArgument& argument) {
   return lines;
 }
 
-// The sizes of the pictures in an a(iiay) list, in order: "16x16 22x22".
+// The item's pictures as the host reads them: "16x16 22x22".
 QString sizes(const QVariant& value) {
-  QStringList found;
   if (!value.canConvert<QDBusArgument>()) return {};
-  const QDBusArgument argument = value.value<QDBusArgument>();
-  argument.beginArray();
-  while (!argument.atEnd()) {
-    int width = 0, height = 0;
-    QByteArray pixels;
-    argument.beginStructure();
-    argument >> width >> height >> pixels;
-    argument.endStructure();
-    found << QString::number(width) + QLatin1Char('x') + QString::number(height);
-  }
-  argument.endArray();
-  return found.join(QLatin1Char(' '));
+  return pictureSizes(value.value<QDBusArgument>()).join(QLatin1Char(' '));
 }
 
 QDBusMessage propertyCall(const QString& service, const QString& path, const QString& name) {
