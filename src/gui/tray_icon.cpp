@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -49,15 +50,26 @@ const QImage& dollMask(bool open, int pixels) {
   return mask;
 }
 
+// Below this side a digit of the usual share is too few pixels to read: the badge takes more of
+// the picture, and its digits are fitted to the pixel grid.
+constexpr int kSmallSide = 20;
+constexpr double kSmallBadgeHeight = 0.625;
+constexpr double kSmallBadgeText = 0.56;
+
 QFont badgeFont(int pixels) {
   QFont font = systemFont(1, Weight::Bold);
-  font.setPixelSize(std::max(1, static_cast<int>(pixels * kBadgeText)));
+  const double share = pixels < kSmallSide ? kSmallBadgeText : kBadgeText;
+  font.setPixelSize(std::max(1, static_cast<int>(pixels * share)));
+  if (pixels < kSmallSide) font.setHintingPreference(QFont::PreferFullHinting);
   return font;
 }
 
 void paintBadge(QPainter& painter, const QString& text, int pixels) {
-  const QFont font = badgeFont(pixels);
-  const double height = pixels * kBadgeHeight;
+  QFont font = badgeFont(pixels);
+  // "99+" on the smallest pictures: a smaller text, rather than one cut at the edge.
+  while (font.pixelSize() > 1 && QFontMetricsF(font).horizontalAdvance(text) > pixels - 2)
+    font.setPixelSize(font.pixelSize() - 1);
+  const double height = std::round(pixels * (pixels < kSmallSide ? kSmallBadgeHeight : kBadgeHeight));
   const double width = std::max(height, QFontMetricsF(font).horizontalAdvance(text) + height * 0.45);
   const QRectF badge(pixels - std::min<double>(width, pixels), pixels - height, std::min<double>(width, pixels), height);
   const double ring = std::max(1.0, pixels * kRimWidth);
