@@ -1,6 +1,7 @@
 // The scan: the process table is read, each process attributed to the session that started it,
 // folded into the records shown, and measured.
 #include "common/json.h"
+#include "discovery/application_folder.h"
 #include "discovery/command_watch.h"
 #include "discovery/process_memo.h"
 #include "discovery/scan_tables.h"
@@ -78,6 +79,7 @@ Scanner::Services makeRealServices() {
   services.processRow = [](std::int32_t pid) { return platform::processRow(pid); };
   services.workingFolder = platform::workingFolder;
   services.footprint = platform::footprint;
+  services.executable = platform::executableLink;
   services.startTicks = platform::startTicks;
   services.state = platform::processState;
   services.worktree = boundedWorktree;
@@ -89,6 +91,7 @@ Scanner::Services makeRealServices() {
   services.frontPid = platform::frontPid();
   services.userId = platform::userId();
   services.home = platform::homeFolder();
+  services.searchPath = scanning::searchPathFolders(platform::searchPath());
   services.lookup = [cache = std::make_shared<SessionInfo::Cache>(services.home)](const auto& sessionIDs) {
     return cache->lookup(sessionIDs);
   };
@@ -125,7 +128,7 @@ Walk walk(const Services& services) {
   scanning::readCommandLines(services, reading.tables, attribution);
   if (attribution.found.empty()) return result;
   result.procs = scanning::makeRecords(reading.tables, attribution);
-  scanning::foldBundleHelpers(result.procs);
+  scanning::foldApplicationHelpers(result.procs, services);
   scanning::foldShellWrappers(result.procs, attribution.envFound);
   scanning::measure(result.procs, services);
   return result;

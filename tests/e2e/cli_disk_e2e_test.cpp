@@ -34,16 +34,6 @@ std::uint64_t fill(const std::string& folder, std::uint64_t bytes) {
   return taken;
 }
 
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> result;
-  for (std::size_t begin = 0;;) {
-    const std::size_t tab = line.find('\t', begin);
-    result.push_back(line.substr(begin, tab - begin));
-    if (tab == std::string::npos) return result;
-    begin = tab + 1;
-  }
-}
-
 class CliDiskE2E : public CliE2E {
  protected:
   std::string repo, worktrees, sessionFolder;
