@@ -9,7 +9,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -248,6 +250,16 @@ class Pass {
   std::optional<std::string> m_failure;
 };
 
+// Why the open folder is not the process table we run in; absent when it is. The kernel's table
+// names the process that reads it "self": the table of another pid namespace does not.
+std::optional<std::string> notTheKernels(DIR* folder, const std::string& root) {
+  struct statfs system {};
+  if (::fstatfs(::dirfd(folder), &system) != 0 || system.f_type != PROC_SUPER_MAGIC)
+    return root + " is not the kernel's process table";
+  if (readLinkAt(::dirfd(folder), "self") != decimal(::getpid())) return root + " does not show tavlin's own process";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> realUserId(std::string_view status) {
@@ -298,8 +310,9 @@ std::optional<ProcessTable> readProcessTable(const TableRequest& request) {
     table.failure = exhausted(error) ? exhaustion(error) : request.root + " cannot be read";
     return table;
   }
+  if (request.kernelOnly) table.failure = notTheKernels(folder, request.root);
   table.clock = processClock();
-  {
+  if (!table.failure) {
     Pass pass(request);
     for (;;) {
       errno = 0;

@@ -3,6 +3,7 @@
 // session closed for two hours under the user's own scratch root.
 #include "cli_fixture.h"
 
+#include "platform/spawn.h"
 #include "support/git_sandbox.h"
 #include "support/sizes.h"
 
@@ -134,6 +135,40 @@ TEST_F(CliDiskE2E, ListsWhatSessionsLeftAndRemovesItByIdentifier) {
     EXPECT_EQ(refused.status, 1);
   }
   EXPECT_TRUE(fs::exists(user->home() + "/.npm/_cacache/blob0"));
+}
+
+// The binary with these words as the user, in a mount namespace of its own where an empty file
+// system lies over /proc, as in some sandboxes and containers: its exit status, and its standard
+// output and error together.
+std::pair<std::optional<int>, std::string> overEmptyProc(const ThrowawayUser& user, const std::string& binary,
+                                                         const std::vector<std::string>& words) {
+  std::vector<std::string> arguments = {"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                                        "mount -t tmpfs none /proc && cd \"$HOME\" && exec /usr/bin/setpriv --reuid=" +
+                                            std::to_string(user.uid()) + " --regid=" + std::to_string(user.gid()) +
+                                            " --clear-groups -- /usr/bin/env -i \"$@\" 2>&1",
+                                        "sh"};
+  for (const std::string& entry : user.environment()) arguments.push_back(entry);
+  arguments.push_back(binary);
+  arguments.insert(arguments.end(), words.begin(), words.end());
+  platform::SpawnRequest request{"/usr/bin/unshare", arguments, {{"HOME", user.home()}}, platform::PipedStream::output};
+  const platform::SpawnResult result = platform::spawn(request);
+  return {result.exitStatus, result.output};
+}
+
+// Over an empty /proc nothing tells a worktree that a session works in from a free one: every word
+// says that it could not look, and nothing is removed.
+TEST_F(CliDiskE2E, WithoutTheProcessTableNothingIsListedOrRemoved) {
+  const std::string said = "tavlin: could not look at the processes: /proc is not the kernel's process table\n";
+  const std::vector<std::vector<std::string>> runs = {
+      {"--list"}, {"--disk"}, {"--remove", worktrees + "busy"}, {"--remove", worktrees + "clean"},
+      {"--remove", "scratch:rest"}};
+  for (const std::vector<std::string>& words : runs) {
+    const auto [status, output] = overEmptyProc(*user, binary, words);
+    EXPECT_EQ(status, 1) << words.back();
+    EXPECT_EQ(output, said) << words.back();
+  }
+  for (const char* name : {"busy", "clean", "dirty"}) EXPECT_TRUE(fs::exists(worktrees + name + "/README")) << name;
+  EXPECT_TRUE(fs::exists(sessionFolder));
 }
 
 // A worktree whose name holds a direction control: the line shows the control as a mark, and
