@@ -22,7 +22,8 @@ inline constexpr std::string_view kUnreadInTime = "Its files could not be read i
 const std::vector<std::string>& agentFolders();
 
 // Every agent worktree of every repository found for the context, unmeasured, by repository and
-// then by name.
+// then by name. A decision cut short by a shortage (common/shortage.h) throws it on: a worktree
+// is never listed with a state that a look without threads or memory guessed.
 std::vector<DiskItem> worktrees(const Context& context);
 // The same for the given repositories (sorted), deciding with the given git (absent: not found).
 std::vector<DiskItem> worktrees(const Context& context, const std::vector<std::string>& repositories,

@@ -1,5 +1,6 @@
 #include "platform/process_table.h"
 
+#include "common/shortage.h"
 #include "common/text.h"
 #include "platform/files.h"
 
@@ -47,12 +48,9 @@ enum class Read { ok, denied, gone, failed };
 
 // An error that says nothing about the process but that the pass cannot go on: every later
 // process would look gone, and a short table would pass for the whole one.
-bool exhausted(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+bool exhausted(int error) { return shortage::of(error, nullptr) != nullptr; }
 
-std::string exhaustion(int error) {
-  if (error == EMFILE || error == ENFILE) return "no file descriptor left";
-  return "out of memory";
-}
+std::string exhaustion(int error) { return shortage::of(error, nullptr); }
 
 // How a file ends: where the kernel writes the whole text at once (stat, status), a read that
 // leaves room is the last; other files are read until a read gives nothing.

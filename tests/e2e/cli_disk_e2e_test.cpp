@@ -171,6 +171,72 @@ TEST_F(CliDiskE2E, WithoutTheProcessTableNothingIsListedOrRemoved) {
   EXPECT_TRUE(fs::exists(sessionFolder));
 }
 
+// The lines of a listing without their detail column, which counts seconds.
+std::vector<std::string> withoutDetails(const std::string& output) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines(output)) {
+    std::vector<std::string> columns = fields(line);
+    if (columns.size() > 3) columns.erase(columns.begin() + 3);
+    std::string joined;
+    for (const std::string& column : columns) joined += column + "\t";
+    kept.push_back(joined);
+  }
+  return kept;
+}
+
+bool saysItCouldNotLook(const std::string& errors) {
+  for (const char* what : {"processes", "disk"})
+    for (const char* reason : {"no thread could be started", "out of memory", "no program could be started"})
+      if (errors == std::string("tavlin: could not look at the ") + what + ": " + reason + "\n") return true;
+  return false;
+}
+
+// Short of memory, threads or processes, a look cut short must not pass for a shorter list, a
+// false state or an abort: under ever lower limits the binary either lists what it lists without
+// one, or says on standard error that it could not look, with status 1; and a worktree in use is
+// never removed. The limits hold only for the binary (prlimit), never for this test.
+TEST_F(CliDiskE2E, ShortOfMemoryOrThreadsItListsAllOrSaysItCouldNotLook) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limits leave";
+#endif
+  const ThrowawayUser::Finished whole = tavlin({"--disk"});
+  ASSERT_EQ(whole.status, 0) << whole.errors;
+  const std::vector<std::string> expected = withoutDetails(whole.output);
+  ASSERT_EQ(expected.size(), 5u) << whole.output;
+  std::vector<std::string> limits;
+  for (int mebibytes = 8; mebibytes <= 64; mebibytes += 4) limits.push_back("--as=" + std::to_string(mebibytes << 20));
+  for (int count = 1; count <= 16; ++count) limits.push_back("--nproc=" + std::to_string(count));
+  int failed = 0, listed = 0;
+  for (const std::string& limit : limits) {
+    SCOPED_TRACE(limit);
+    const ThrowawayUser::Finished result = user->run({"/usr/bin/prlimit", limit, binary, "--disk"});
+    if (result.status == 1) {
+      ++failed;
+      EXPECT_EQ(result.output, "");
+      EXPECT_TRUE(saysItCouldNotLook(result.errors)) << result.errors;
+    } else {
+      ++listed;
+      EXPECT_EQ(result.status, 0) << result.errors;
+      EXPECT_EQ(withoutDetails(result.output), expected) << result.output;
+    }
+    const ThrowawayUser::Finished listing = user->run({"/usr/bin/prlimit", limit, binary, "--list"});
+    if (listing.status == 1) {
+      EXPECT_TRUE(saysItCouldNotLook(listing.errors)) << listing.errors;
+    } else {
+      EXPECT_EQ(listing.status, 0) << listing.errors;
+      const std::vector<std::string> all = lines(listing.output);
+      EXPECT_TRUE(all.size() > 2 && all[1] == "live: 1" && all[all.size() - 2] == "sessions: 1") << listing.output;
+    }
+    const ThrowawayUser::Finished removal =
+        user->run({"/usr/bin/prlimit", limit, binary, "--remove", worktrees + "busy"});
+    EXPECT_TRUE(removal.status == 1 ? saysItCouldNotLook(removal.errors) : removal.output.starts_with("not removed: "))
+        << removal.status << " " << removal.output << removal.errors;
+    ASSERT_TRUE(fs::exists(worktrees + "busy/README"));
+  }
+  EXPECT_GT(failed, 0) << "no limit was low enough for the look to fail";
+  EXPECT_GT(listed, 0) << "no limit was high enough for the look to succeed";
+}
+
 // A worktree whose name holds a direction control: the line shows the control as a mark, and
 // the identifier that "--disk" printed removes it.
 class CliNamesE2E : public CliE2E {

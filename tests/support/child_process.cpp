@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <cstdint>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <linux/sched.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,4 +155,12 @@ std::optional<std::string> answerOfChild(const std::function<std::string()>& wor
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return std::nullopt;
   return answer;
+}
+
+bool forbidThreads() {
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+    return false;
+  const rlimit none{0, 0};
+  return ::setrlimit(RLIMIT_NPROC, &none) == 0;
 }

@@ -51,3 +51,7 @@ class ChildProcess {
 // What work returns, run in a forked child of this process, so that what it changes (limits,
 // namespaces, mounts) never reaches the test program; absent when the child did not end cleanly.
 std::optional<std::string> answerOfChild(const std::function<std::string()>& work);
+// In such a child: from now on it can start no thread and no process (a process limit of 0). Root
+// is never held to that limit, so a child of root first becomes a user of no account, which can
+// read only what is open to everyone. False when that could not be done.
+bool forbidThreads();
