@@ -59,6 +59,9 @@ class Store {
   // Why the last look failed (at the processes, or at the disk after them); absent once a look at
   // the processes succeeds. The lists stay as the last good look left them.
   const std::optional<std::string>& lookFailure() const { return m_lookFailure; }
+  // Why no look has succeeded since start, while none has: nothing is known of what is left, and
+  // no view may say that nothing is. Absent once one has, and while the first is under way.
+  std::optional<std::string> firstLookFailure() const { return m_lastScan ? std::nullopt : m_lookFailure; }
   bool scanning() const { return m_scanning; }
   const std::optional<Freed>& freed() const { return m_freed; }
   const std::optional<AutoEnd>& lastAutoEnd() const { return m_lastAutoEnd; }

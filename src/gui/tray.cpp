@@ -21,13 +21,13 @@ constexpr int kPixels = 64;
 // A StatusNotifierItem tray picks the picture nearest its size from those it is given.
 constexpr std::array kItemPixels{16, 22, 32, 48, 64};
 
-QIcon iconFor(std::int64_t leftovers) {
-  return QIcon(QPixmap::fromImage(trayImage(leftovers, kPixels)));
+QIcon iconFor(const TrayPicture& picture) {
+  return QIcon(QPixmap::fromImage(trayImage(picture, kPixels)));
 }
 
-SniPixmaps pixmapsFor(std::int64_t leftovers) {
+SniPixmaps pixmapsFor(const TrayPicture& picture) {
   SniPixmaps pixmaps;
-  for (const int pixels : kItemPixels) pixmaps.append(sniPixmap(trayImage(leftovers, pixels)));
+  for (const int pixels : kItemPixels) pixmaps.append(sniPixmap(trayImage(picture, pixels)));
   return pixmaps;
 }
 
@@ -79,15 +79,15 @@ void Tray::showIcon() {
 }
 
 void Tray::sync(bool) {
-  const std::int64_t leftovers = m_bridge.store().orphanCount();
-  const bool redraw = m_drawn != leftovers;
-  m_drawn = leftovers;
+  const TrayPicture picture = trayPicture(m_bridge.store());
+  const bool redraw = m_drawn != picture;
+  m_drawn = picture;
   if (m_item) {
-    if (redraw) m_item->setPixmaps(pixmapsFor(leftovers));
+    if (redraw) m_item->setPixmaps(pixmapsFor(picture));
     m_item->setDescription(trayDescription(m_bridge.store()));
     return;
   }
-  if (redraw) m_icon->setIcon(iconFor(leftovers));
+  if (redraw) m_icon->setIcon(iconFor(picture));
   m_icon->setToolTip(trayToolTip(m_bridge.store()));
 }
 

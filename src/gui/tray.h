@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "gui/tray_icon.h"
 #include "tour/tray_item.h"
 
 class PanelPopup;
@@ -45,5 +46,5 @@ class Tray : public QObject {
   QMenu m_menu;
   std::unique_ptr<SniItem> m_item;          // on a StatusNotifierItem tray
   std::unique_ptr<QSystemTrayIcon> m_icon;  // on an XEmbed tray
-  std::optional<std::int64_t> m_drawn;      // the count the icon shows
+  std::optional<TrayPicture> m_drawn;       // what the icon shows
 };

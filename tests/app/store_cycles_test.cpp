@@ -130,6 +130,28 @@ TEST(StoreRefresh, AFailedLookKeepsTheLastListsAndSaysWhy) {
   EXPECT_EQ(store.lastScan(), world.time.now());
 }
 
+// Until a look has succeeded nothing is known of what is left, and the store says so, with the
+// reason; once one has, its lists stand, and a later failure does not make them unknown again.
+TEST(StoreRefresh, UntilALookSucceedsNothingIsKnown) {
+  StoreHarness world;
+  world.lookFailure = "/proc is not the kernel's process table";
+  Store& store = world.start();
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt) << "the first look is under way";
+  world.executor.drain();
+  EXPECT_EQ(store.firstLookFailure(), "/proc is not the kernel's process table");
+
+  world.lookFailure.reset();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt);
+
+  world.lookFailure = "no file descriptor left";
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), "no file descriptor left");
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt);
+}
+
 // The automatic ending acts on what a look saw, never on lists a failed look left standing.
 TEST(StoreRefresh, AFailedLookEndsNoIdleSession) {
   StoreHarness world;
