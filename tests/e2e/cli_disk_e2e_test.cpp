@@ -158,6 +158,9 @@ std::pair<std::optional<int>, std::string> overEmptyProc(const ThrowawayUser& us
 // Over an empty /proc nothing tells a worktree that a session works in from a free one: every word
 // says that it could not look, and nothing is removed.
 TEST_F(CliDiskE2E, WithoutTheProcessTableNothingIsListedOrRemoved) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime reads /proc itself (its leak check cannot run without it)";
+#endif
   const std::string said = "tavlin: could not look at the processes: /proc is not the kernel's process table\n";
   const std::vector<std::vector<std::string>> runs = {
       {"--list"}, {"--disk"}, {"--remove", worktrees + "busy"}, {"--remove", worktrees + "clean"},
