@@ -51,16 +51,24 @@ const QImage& dollMask(bool open, int pixels) {
   return mask;
 }
 
+// Below this side a digit of the usual share is too few pixels to read: the badge takes more of
+// the picture, and its digits are fitted to the pixel grid.
+constexpr int kSmallSide = 20;
+constexpr double kSmallBadgeHeight = 0.625;
+constexpr double kSmallBadgeText = 0.56;
+
 QFont badgeFont(int pixels) {
   QFont font = systemFont(1, Weight::Bold);
-  font.setPixelSize(std::max(1, static_cast<int>(pixels * kBadgeText)));
+  const double share = pixels < kSmallSide ? kSmallBadgeText : kBadgeText;
+  font.setPixelSize(std::max(1, static_cast<int>(pixels * share)));
+  if (pixels < kSmallSide) font.setHintingPreference(QFont::PreferFullHinting);
   return font;
 }
 
 // The badge's capsule in the lower right corner, as wide as its content needs and at least as wide
 // as high, parted from the doll by a white ring; where its content goes.
 QRectF paintBadgeShape(QPainter& painter, double contentWidth, const QColor& fill, int pixels) {
-  const double height = pixels * kBadgeHeight;
+  const double height = std::round(pixels * (pixels < kSmallSide ? kSmallBadgeHeight : kBadgeHeight));
   const double width = std::min<double>(std::max(height, contentWidth + height * 0.45), pixels);
   const QRectF badge(pixels - width, pixels - height, width, height);
   const double ring = std::max(1.0, pixels * kRimWidth);
@@ -71,7 +79,10 @@ QRectF paintBadgeShape(QPainter& painter, double contentWidth, const QColor& fil
 }
 
 void paintCount(QPainter& painter, const QString& text, int pixels) {
-  const QFont font = badgeFont(pixels);
+  QFont font = badgeFont(pixels);
+  // "99+" on the smallest pictures: a smaller text, rather than one cut at the edge.
+  while (font.pixelSize() > 1 && QFontMetricsF(font).horizontalAdvance(text) > pixels - 2)
+    font.setPixelSize(font.pixelSize() - 1);
   const QRectF badge = paintBadgeShape(painter, QFontMetricsF(font).horizontalAdvance(text), kBadge, pixels);
   painter.setFont(font);
   painter.setPen(Qt::white);

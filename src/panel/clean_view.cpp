@@ -58,7 +58,7 @@ void CleanView::sync() {
   } else {
     m_title->setFont(systemFont(14, Weight::Semibold));
     m_title->setInk(Hue::Primary);
-    m_title->setText(toQString(unseen ? unseenTitle() : m_titleText));
+    m_title->setText(toQString(unseen ? lookFailedHeadline() : m_titleText));
     m_detail->setFont(systemFont(11));
     m_detail->setText(toQString(unseen ? unseenDetail(*unseen, "Leftover processes") : m_detailText));
   }

@@ -8,9 +8,18 @@
 #include "panel/panel_text.h"
 
 std::string summaryText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes) {
+  if (processes == 0) return leftoverCountText(processes);
+  return leftoverCountText(processes) + " " + leftoverOriginText(processes, sessions, bytes);
+}
+
+std::string leftoverCountText(std::int64_t processes) {
   if (processes == 0) return "All clean";
-  return counted(processes, "leftover process", "leftover processes") + " from " + counted(sessions, "closed session") +
-         std::string(kSummarySeparator) + formatBytes(bytes);
+  return counted(processes, "leftover process", "leftover processes");
+}
+
+std::string leftoverOriginText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes) {
+  if (processes == 0) return {};
+  return "from " + counted(sessions, "closed session") + std::string(kSummarySeparator) + formatBytes(bytes);
 }
 
 std::string leftoverSummary(const Store& store) {
@@ -18,7 +27,7 @@ std::string leftoverSummary(const Store& store) {
 }
 
 std::string headerSummary(const Store& store) {
-  return store.firstLookFailure() ? unseenTitle() : leftoverSummary(store);
+  return store.firstLookFailure() ? lookFailedHeadline() : leftoverSummary(store);
 }
 
 std::int64_t closedSessions(const std::vector<SessionGroup>& orphans) {
@@ -40,10 +49,10 @@ std::string lookFailedText(const std::string& reason) {
 }
 
 std::string lookFailedToolTip(const std::string& reason) {
-  return "Could not look at the processes: " + reason;
+  return lookFailedHeadline() + ": " + reason;
 }
 
-std::string unseenTitle() {
+std::string lookFailedHeadline() {
   return "Could not look at the processes";
 }
 

@@ -181,7 +181,7 @@ void SessionsView::sync(bool animated) {
 // Until a look has succeeded, no list says that no session is open.
 void SessionsView::syncEmptyState() {
   const std::optional<std::string> unseen = m_bridge.store().firstLookFailure();
-  m_emptyTitle->setText(unseen ? toQString(unseenTitle()) : QStringLiteral("No sessions open"));
+  m_emptyTitle->setText(unseen ? toQString(lookFailedHeadline()) : QStringLiteral("No sessions open"));
   m_emptyDetail->setText(unseen ? toQString(unseenDetail(*unseen, "Open sessions"))
                                 : QStringLiteral("Claude Code sessions show up here while they run."));
 }

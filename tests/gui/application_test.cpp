@@ -21,8 +21,11 @@
 #include "gui/panel_popup.h"
 #include "gui/panel_window.h"
 #include "gui/scene.h"
+#include "gui/tray.h"
 #include "gui/tray_icon.h"
+#include "gui/tray_tooltip.h"
 #include "gui_wait.h"
+#include "support/gui/badge_text.h"
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
 #include "tour/welcome.h"
@@ -156,6 +159,29 @@ TEST(Scene, WithoutATrayThePanelOpensInAWindowUnlessNothingIsToShow) {
   EXPECT_TRUE(held.window()->isVisible());
 }
 
+// The task list shows the doll for the tour and for the window without a tray, not a blank.
+TEST(WindowIcons, TheTourAndTheWindowWithoutATrayCarryTheDoll) {
+  ensureGuiApp();
+  StoreHarness world;
+  world.start();
+  Updater updater(nullptr, nullptr, [] {});
+  StoreBridge bridge(world.store(), updater);
+  Welcome welcome(bridge, [] { return std::nullopt; });
+  welcome.show();
+  ASSERT_NE(welcome.window(), nullptr);
+  PanelWindow window(new QLabel("panel"));
+  for (QWidget* shown : {welcome.window(), static_cast<QWidget*>(&window)}) {
+    const QIcon icon = shown->windowIcon();
+    for (const int side : {16, 32, 48, 256}) {
+      EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
+      const QImage picture = icon.pixmap(QSize(side, side), 1.0).toImage();
+      ASSERT_EQ(picture.size(), QSize(side, side));
+      EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << side;
+      EXPECT_EQ(picture.pixelColor(side / 2, side * 3 / 4), QColor(239, 74, 60)) << side << ": the doll's red body";
+    }
+  }
+}
+
 // Where the compositor places windows: a window of a fixed size, closed as a popup would be.
 TEST(PanelPopup, PlacedByTheCompositorItIsAFixedSizeWindowThatClosesOnEscapeAndOnLosingFocus) {
   ensureGuiApp();
@@ -224,6 +250,63 @@ TEST(TrayIcon, TheToolTipSaysWhenALookFailed) {
   store.refresh();
   world.executor.drain();
   EXPECT_EQ(trayToolTip(store).toStdString(), "tavlin\nCould not look at the processes: no file descriptor left");
+}
+
+// A tray that shows the title alone (lxqt-panel) still gives the count in words, on one line; one
+// that shows the description under it (waybar, xfce4-panel) reads on without the count twice.
+TEST(TrayToolTip, TheTitleGivesTheCountOnOneLineAndTheDescriptionTheRest) {
+  StoreHarness world;
+  Store& store = world.start();
+  world.executor.drain();
+  struct Row {
+    const char* what;
+    std::vector<Proc> procs;
+    std::optional<std::string> failure;
+    std::string title, description;
+  };
+  const Row rows[] = {
+      {"nothing left", {}, std::nullopt, "tavlin  \u00b7  All clean", ""},
+      {"one", {makeProc(10, "closed", false, 600, 5ull << 20)}, std::nullopt, "tavlin  \u00b7  1 leftover process",
+       "from 1 closed session  \u00b7  5 MB"},
+      {"two, under a megabyte",
+       {makeProc(10, "closed", false, 600, 100 << 10), makeProc(11, "closed", false, 600, 0)},
+       std::nullopt,
+       "tavlin  \u00b7  2 leftover processes",
+       "from 1 closed session  \u00b7  <1 MB"},
+      {"a failed look", {makeProc(10, "closed", false)}, "no file descriptor left",
+       "tavlin  \u00b7  Could not look at the processes", "no file descriptor left"},
+  };
+  for (const Row& row : rows) {
+    world.procs = row.procs;
+    world.lookFailure = row.failure;
+    store.refresh();
+    world.executor.drain();
+    const TrayToolTipTexts texts = trayToolTipTexts(store);
+    EXPECT_EQ(texts.title, row.title) << row.what;
+    EXPECT_EQ(texts.title.find('\n'), std::string::npos) << row.what;
+    EXPECT_EQ(texts.description, row.description) << row.what;
+  }
+}
+
+// A tray of 16 pixels that takes the 16-pixel picture: its count reads there too (a 3, not a J).
+TEST(TrayIcon, TheSmallestPictureStillReadsItsCount) {
+  ensureGuiApp();
+  for (const int count : {1, 3, 8, 12}) {
+    EXPECT_GE(badgeTextPixels(trayImage(count, 16)), 5) << count;
+    EXPECT_GE(badgeTextPixels(trayImage(count, 22)), 5) << count;
+  }
+}
+
+// An XEmbed tray's icon is painted by Qt at the tray's size from the nearest picture: one drawn for
+// that size, not one shrunk, whose digits blur.
+TEST(TrayIcon, QtsIconHoldsAPictureDrawnForEachCommonTraySize) {
+  ensureGuiApp();
+  const QIcon icon = trayIcon(TrayPicture{3, false});
+  for (const int side : {16, 22, 24}) {
+    const QImage shown = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, trayImage(3, side)) << side;
+    EXPECT_GE(badgeTextPixels(shown), 5) << side;
+  }
 }
 
 TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
