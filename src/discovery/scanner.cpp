@@ -1,6 +1,7 @@
 // The scan: the process table is read, each process attributed to the session that started it,
 // folded into the records shown, and measured.
 #include "common/json.h"
+#include "common/shortage.h"
 #include "discovery/application_folder.h"
 #include "discovery/command_watch.h"
 #include "discovery/process_memo.h"
@@ -151,15 +152,19 @@ std::vector<std::string> unnamedFolders(const std::vector<RunningSession>& sessi
 std::vector<Proc> scan(const Services& services) { return walk(services).procs; }
 
 Observation observe(const Services& services) {
-  Walk walked = walk(services);
   Observation observation;
-  if (walked.failure) {
-    observation.failure = std::move(walked.failure);
-    return observation;
-  }
-  observation.sessions = sessions(walked.procs, walked.claudes, services);
-  observation.unnamedFolders = unnamedFolders(observation.sessions, services);
-  observation.procs = std::move(walked.procs);
+  // Memory, threads or processes that ran out on the way leave a walk that saw part of the table.
+  std::optional<std::string> shortage = cutShort([&] {
+    Walk walked = walk(services);
+    if (walked.failure) {
+      observation.failure = std::move(walked.failure);
+      return;
+    }
+    observation.sessions = sessions(walked.procs, walked.claudes, services);
+    observation.unnamedFolders = unnamedFolders(observation.sessions, services);
+    observation.procs = std::move(walked.procs);
+  });
+  if (shortage) observation = Observation{{}, {}, {}, std::move(shortage)};
   return observation;
 }
 

@@ -93,7 +93,8 @@ struct Claudes {
 };
 
 // One walk of the process table: the scan's processes, the open sessions and the working folders
-// of the sessions without an ID. A table that could not be read whole gives a failed observation.
+// of the sessions without an ID. A table that could not be read whole, or a walk that memory,
+// threads or processes ran out on, gives a failed observation.
 Observation observe();
 Observation observe(const Services& services);
 
