@@ -3,6 +3,8 @@
 // flags and sets of pids, never locks.
 #include "app/store.h"
 
+#include "common/shortage.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -108,11 +110,28 @@ void Store::refresh() {
     return;
   }
   publish(m_scanning, true);
-  m_services.executor.detached(Priority::utility, [core = m_services.core, looks = m_looks, back = back()] {
-    const LookTime taken = beginLook(core, *looks);
-    Scan result = digest(core, core.observe(), taken);
+  const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, looks = m_looks,
+                                                                       back = back()] {
+    Scan result = lookAt(core, *looks);
     back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
   });
+  if (!started) scanned(failedScan(shortage::kThread, beginLook(m_services.core, *m_looks)));
+}
+
+Store::Scan Store::lookAt(const CoreServices& core, std::atomic<std::uint64_t>& looks) {
+  const LookTime taken = beginLook(core, looks);
+  Scan result;
+  // Memory that ran out while the look was sorted fails it as one that ran out while it looked.
+  if (auto shortage = cutShort([&] { result = digest(core, core.observe(), taken); }))
+    result = failedScan(*shortage, taken);
+  return result;
+}
+
+Store::Scan Store::failedScan(std::string reason, LookTime taken) {
+  Scan failed;
+  failed.failure = std::move(reason);
+  failed.taken = taken;
+  return failed;
 }
 
 void Store::scanned(Scan scan) {
@@ -197,19 +216,27 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
   if (done.kept.empty()) return;
   publish(m_killing, std::move(killing));
 
-  m_services.executor.detached(Priority::userInitiated, [core = m_services.core, looks = m_looks,
-                                                         done = std::move(done), back = back()]() mutable {
-    // The records are read right before the signals: a session resumed since the look is spared.
-    std::vector<Proc> targets = done.kept;
-    if (done.automatic) done.spared = spareChanged(core, done.automatic->sessions, targets);
+  KillDone unstarted = done;
+  const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core,
+                                                                              looks = m_looks,
+                                                                              done = std::move(done),
+                                                                              back = back()]() mutable {
     // Only a process that was signalled can have been killed: one already gone freed nothing now.
-    const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.terminate(targets, kGrace);
-    const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
-    for (const Proc& proc : targets)
-      if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
+    // A kill cut short by a shortage counts only what it saw go.
+    cutShort([&] {
+      // The records are read right before the signals: a session resumed since the look is spared.
+      std::vector<Proc> targets = done.kept;
+      if (done.automatic) done.spared = spareChanged(core, done.automatic->sessions, targets);
+      const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.terminate(targets, kGrace);
+      const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
+      for (const Proc& proc : targets)
+        if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
+    });
     done.checked = ++*looks;
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
+  // No thread to kill on: nothing was signalled, and the refresh that follows says why.
+  if (!started) killed(std::move(unstarted));
 }
 
 void Store::killed(KillDone done) {

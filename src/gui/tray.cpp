@@ -23,17 +23,17 @@ namespace {
 // largest they are given whatever their size.
 constexpr std::array kPixels{16, 22, 24, 32, 48, 64};
 
-SniPixmaps pixmapsFor(std::int64_t leftovers) {
+SniPixmaps pixmapsFor(const TrayPicture& picture) {
   SniPixmaps pixmaps;
-  for (const int pixels : kPixels) pixmaps.append(sniPixmap(trayImage(leftovers, pixels)));
+  for (const int pixels : kPixels) pixmaps.append(sniPixmap(trayImage(picture, pixels)));
   return pixmaps;
 }
 
 }  // namespace
 
-QIcon trayIcon(std::int64_t leftovers) {
+QIcon trayIcon(const TrayPicture& picture) {
   QIcon icon;
-  for (const int pixels : kPixels) icon.addPixmap(QPixmap::fromImage(trayImage(leftovers, pixels)));
+  for (const int pixels : kPixels) icon.addPixmap(QPixmap::fromImage(trayImage(picture, pixels)));
   return icon;
 }
 
@@ -92,16 +92,16 @@ void Tray::showIcon() {
 }
 
 void Tray::sync(bool) {
-  const std::int64_t leftovers = m_bridge.store().orphanCount();
-  const bool redraw = m_drawn != leftovers;
-  m_drawn = leftovers;
+  const TrayPicture picture = trayPicture(m_bridge.store());
+  const bool redraw = m_drawn != picture;
+  m_drawn = picture;
   if (m_item) {
-    if (redraw) m_item->setPixmaps(pixmapsFor(leftovers));
+    if (redraw) m_item->setPixmaps(pixmapsFor(picture));
     const TrayToolTipTexts texts = trayToolTipTexts(m_bridge.store());
     m_item->setToolTip(toQString(texts.title), toQString(texts.description));
     return;
   }
-  if (redraw) m_icon->setIcon(trayIcon(leftovers));
+  if (redraw) m_icon->setIcon(trayIcon(picture));
   m_icon->setToolTip(trayToolTip(m_bridge.store()));
 }
 

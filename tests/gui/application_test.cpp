@@ -301,7 +301,7 @@ TEST(TrayIcon, TheSmallestPictureStillReadsItsCount) {
 // that size, not one shrunk, whose digits blur.
 TEST(TrayIcon, QtsIconHoldsAPictureDrawnForEachCommonTraySize) {
   ensureGuiApp();
-  const QIcon icon = trayIcon(3);
+  const QIcon icon = trayIcon(TrayPicture{3, false});
   for (const int side : {16, 22, 24}) {
     const QImage shown = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(shown, trayImage(3, side)) << side;
@@ -340,6 +340,52 @@ TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
   }
 }
 
+// Until a look has succeeded the tray does not show the closed doll alone, which says that nothing
+// is left: an orange "!" stands where the count would, and the tooltip says why. A look that
+// fails after one succeeded keeps the picture of what that one saw.
+TEST(TrayIcon, UntilALookSucceedsTheDollWearsAWarning) {
+  ensureGuiApp();
+  StoreHarness world;
+  world.lookFailure = "/proc is not the kernel's process table";
+  Store& store = world.start();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, true}));
+  EXPECT_EQ(trayToolTip(store).toStdString(),
+            "tavlin\nCould not look at the processes: /proc is not the kernel's process table");
+  const QColor orange(255, 149, 0), light(239, 74, 60);
+  const QRect badge(44, 50, 20, 14), body(16, 8, 32, 30);
+  const QImage unseen = trayImage(trayPicture(store), 64), clean = trayImage(0, 64);
+  EXPECT_GT(share(unseen, badge, orange), 0.3);
+  EXPECT_GT(share(unseen, badge, Qt::white), 0.05);
+  EXPECT_GT(share(unseen, body, light), 0.3);
+  EXPECT_EQ(share(clean, badge, orange), 0);
+
+  world.lookFailure.reset();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, false}));
+  world.lookFailure = "no file descriptor left";
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, false}));
+
+  // Each state at the sizes trays ask for, on a dark and a light tray, to be looked at.
+  const QString folder = qEnvironmentVariable("TAVLIN_PICTURES");
+  if (folder.isEmpty()) return;
+  const TrayPicture states[] = {{0, false}, {0, true}, {3, false}};
+  const int sides[] = {16, 22, 32};
+  QImage strip(3 * 3 * 40, 2 * 40, QImage::Format_RGB32);
+  QPainter painter(&strip);
+  painter.fillRect(QRect(0, 0, strip.width(), 40), QColor(40, 40, 40));
+  painter.fillRect(QRect(0, 40, strip.width(), 40), QColor(235, 235, 235));
+  for (int row = 0; row < 2; ++row)
+    for (int state = 0; state < 3; ++state)
+      for (int size = 0; size < 3; ++size)
+        painter.drawImage(QPoint((state * 3 + size) * 40 + 4, row * 40 + 4), trayImage(states[state], sides[size]));
+  painter.end();
+  EXPECT_TRUE(strip.save(folder + "/tray-unseen.png"));
+}
+
 // CIE L*a*b* of an opaque sRGB colour (D65).
 std::array<double, 3> lab(QColor colour) {
   const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
@@ -371,8 +417,9 @@ TEST(TrayIcon, TheDollStandsOutOnLightAndDarkTrays) {
   ensureGuiApp();
   const QColor trays[] = {QColor(255, 255, 255), QColor(237, 236, 235), QColor(214, 214, 214),
                           QColor(128, 128, 128), QColor(48, 48, 48),    QColor(0, 0, 0)};
-  for (const std::int64_t leftovers : {0, 3}) {
-    const QImage icon = trayImage(leftovers, 64);
+  for (const TrayPicture& state : {TrayPicture{0, false}, TrayPicture{3, false}, TrayPicture{0, true}}) {
+    const std::int64_t leftovers = state.leftovers;
+    const QImage icon = trayImage(state, 64);
     // The doll's own shape, its rim left out.
     const QImage doll = Icon::render(leftovers > 0 ? Icon::openDocument() : Icon::closedDocument(), 64.0 / Icon::kPoints);
     for (const QColor& tray : trays) {
@@ -386,7 +433,7 @@ TEST(TrayIcon, TheDollStandsOutOnLightAndDarkTrays) {
         }
       ASSERT_GT(covered, 64 * 64 / 8);
       EXPECT_GT(static_cast<double>(apart) / covered, 0.8)
-          << leftovers << " leftovers on " << tray.name().toStdString();
+          << leftovers << " leftovers" << (state.unseen ? ", unseen," : "") << " on " << tray.name().toStdString();
     }
   }
 
