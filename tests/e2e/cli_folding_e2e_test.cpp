@@ -7,6 +7,7 @@
 #include "platform/proc_fs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -86,11 +87,16 @@ TEST_F(CliE2E, AHeadlessBrowserIsOneLeftoverWithItsHelpersAndIsKilledWhole) {
     for (std::int32_t pid : family) shown += listedRows.contains(pid) ? 1 : 0;
     return shown == family.size();
   };
+  // Its memory grows while it starts, too: the sum counts once it held within a tenth meanwhile.
+  double summed = 0;
   const bool settled = waitFor([&] {
     const std::vector<std::int32_t> before = tree(browser.pid());
+    const double summedBefore = static_cast<double>(summedFootprints(before)) / 1048576.0;
     listed = tavlin({"--list"});
     family = tree(browser.pid());
-    return family.size() > 2 && family == before && wholeTreeListed();
+    summed = static_cast<double>(summedFootprints(family)) / 1048576.0;
+    return family.size() > 2 && family == before && wholeTreeListed() &&
+           std::abs(summed - summedBefore) <= 0.1 * summed;
   });
   ASSERT_TRUE(settled) << listed.output << "\nthe browser's processes: " << family.size();
   EXPECT_EQ(listed.status, 0) << listed.errors;
@@ -104,7 +110,6 @@ TEST_F(CliE2E, AHeadlessBrowserIsOneLeftoverWithItsHelpersAndIsKilledWhole) {
   const std::string memoryText = rows(listed.output).at(browser.pid())[1];
   const std::optional<std::uint64_t> memory = mebibytes(memoryText);
   ASSERT_TRUE(memory) << memoryText;
-  const double summed = static_cast<double>(summedFootprints(family)) / 1048576.0;
   EXPECT_GT(static_cast<double>(*memory), 0.75 * summed) << memoryText << " of " << summed << " MiB";
   EXPECT_LT(static_cast<double>(*memory), 1.35 * summed + 1) << memoryText << " of " << summed << " MiB";
 
