@@ -4,11 +4,17 @@
 // and the links of its standard output and error; for the marked ones, the links of all their
 // open files; and the machine's TCP tables. Prints what it found.
 //   build/bench/scan_floor
+// With --plain N it makes N plain passes instead, each reading every process's stat and, of the
+// user's processes, the environment, and prints the median processor time of one pass: what an
+// idle look is held against.
+//   build/bench/scan_floor --plain 5
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,9 +56,55 @@ int socketLinks(int folder) {
   return sockets;
 }
 
+double processorMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Every process's stat and owner, and the environment of the user's: the processes seen.
+long plainPass(uid_t user, std::vector<char>& buffer, long& users) {
+  long processes = 0;
+  users = 0;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return 0;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    const int folder = ::openat(::dirfd(proc), entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) continue;
+    struct stat info {};
+    if (readAll(folder, "stat", buffer) > 0 && ::fstat(folder, &info) == 0) {
+      ++processes;
+      if (info.st_uid == user) {
+        ++users;
+        readAll(folder, "environ", buffer);
+      }
+    }
+    ::close(folder);
+  }
+  ::closedir(proc);
+  return processes;
+}
+
+int plainPasses(int passes) {
+  std::vector<char> buffer(1 << 16);
+  std::vector<double> times;
+  long processes = 0, users = 0;
+  for (int pass = 0; pass < std::max(passes, 1); ++pass) {
+    const double before = processorMs();
+    processes = plainPass(::getuid(), buffer, users);
+    times.push_back(processorMs() - before);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("plain pass: processes %ld, the user's %ld, processor %.1f ms per pass (median of %zu)\n", processes,
+              users, times[times.size() / 2], times.size());
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--plain") == 0) return plainPasses(std::atoi(argv[2]));
   const uid_t user = ::getuid();
   std::vector<char> buffer(1 << 16);
   long processes = 0, users = 0, marked = 0, sockets = 0, tcpBytes = 0;

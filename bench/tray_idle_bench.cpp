@@ -7,7 +7,11 @@
 // installed, else off screen), panel closed, measured after its first refresh and its first disk
 // read: resident memory and processor time over N seconds (default 60) at the default interval of
 // 30 s, its own and its child programs'. Goals: at most 60 MB, 1 % of one core at 3,000 and 0.5 %
-// at 8,000. Stall, at the last size: this program again as the user, the store on its real
+// at 8,000. Per look: that processor time divided by the looks the window held (the window is a whole
+// number of intervals, so each look counts once whatever its phase), against the median processor
+// time of one plain pass over /proc (scan_floor --plain: every process's stat and the user's
+// processes' environments) made as the user right after. Goal: at most 0.8 of the plain pass.
+// Stall, at the last size: this program again as the user, the store on its real
 // collaborators with the Qt adapters and the tray, first with the panel closed, then open; a 1 ms
 // timer on the event loop finds the longest gap while ten refreshes run one after another, and
 // how much of it the main thread was busy (the rest is waiting for a processor on a loaded
@@ -165,8 +169,11 @@ void startDisplay(Display& display) {
   std::this_thread::sleep_for(2s);
 }
 
-// The real program as the user, panel closed.
-void measureIdle(const ThrowawayUser& user, const std::string& tavlin, int seconds) {
+constexpr int kInterval = 30;  // seconds between looks, the default
+
+// The real program as the user, panel closed: its processor time per look in ms, its child programs
+// included; absent when it did not run.
+std::optional<double> measureIdle(const ThrowawayUser& user, const std::string& tavlin, int seconds) {
   Display display;
   startDisplay(display);
   UserProcess::Options options;
@@ -177,7 +184,7 @@ void measureIdle(const ThrowawayUser& user, const std::string& tavlin, int secon
   std::this_thread::sleep_for(25s);
   if (!app.running()) {
     std::printf("idle: the program ended at its start\n");
-    return;
+    return std::nullopt;
   }
   const CpuTicks before = cpuTicks(app.pid());
   const auto start = std::chrono::steady_clock::now();
@@ -190,6 +197,28 @@ void measureIdle(const ThrowawayUser& user, const std::string& tavlin, int secon
               display.name.empty() ? "off screen, no tray" : "tray on a virtual display", seconds,
               statusMB(app.pid(), "VmRSS"), statusMB(app.pid(), "VmHWM"),
               share(after.own - before.own), share(after.own + after.children - before.own - before.children));
+  std::fflush(stdout);
+  const double looks = static_cast<double>(seconds) / kInterval;
+  return 1e3 * static_cast<double>(after.own + after.children - before.own - before.children) /
+         static_cast<double>(sysconf(_SC_CLK_TCK)) / looks;
+}
+
+// The median processor time of one plain pass over /proc as the user, in ms; absent when it failed.
+std::optional<double> plainPass(const ThrowawayUser& user, const std::string& floor) {
+  const ThrowawayUser::Finished done = user.run({floor, "--plain", "7"}, {}, std::chrono::minutes(5));
+  const std::size_t at = done.output.find("processor ");
+  if (done.status != 0 || at == std::string::npos) {
+    std::printf("the plain pass failed: %s\n", done.errors.c_str());
+    return std::nullopt;
+  }
+  std::printf("%s", done.output.c_str());
+  return std::atof(done.output.c_str() + at + 10);
+}
+
+void compare(std::optional<double> look, std::optional<double> plain) {
+  if (!look || !plain || *plain <= 0) return;
+  std::printf("per look %.0f ms, plain pass %.0f ms: the look / the plain pass %.2f (goal at most 0.80)\n", *look,
+              *plain, *look / *plain);
   std::fflush(stdout);
 }
 
@@ -282,6 +311,10 @@ int run(int argc, char** argv) {
     return 2;
   }
   const int seconds = std::stoi(option(argc, argv, "--seconds", "60"));
+  if (seconds <= 0 || seconds % kInterval != 0) {
+    std::fprintf(stderr, "--seconds must be a whole number of looks: a multiple of %d\n", kInterval);
+    return 2;
+  }
   const std::vector<int> sizes = numbers(option(argc, argv, "--processes", "3000,8000"));
   // Another build: its module lies beside it.
   const fs::path tavlin = option(argc, argv, "--tavlin", TAVLIN_BINARY);
@@ -298,6 +331,7 @@ int run(int argc, char** argv) {
   user.install(fs::exists(module) ? module.string() : TAVLIN_MODULE, "libtavlin_gui.so");  // found beside the program
   Fleet fleet({user.uid(), user.gid(), user.home()}, self);
   const std::string installed = user.install(tavlin, "tavlin");
+  const std::string floor = user.install(fs::read_symlink("/proc/self/exe").parent_path() / "scan_floor", "scan_floor");
   for (const int wanted : sizes) {
     // The user's other processes (none but the fleet, unless the system gave it some) count too.
     const int others = processesOf(user.uid()) - fleet.size();
@@ -310,7 +344,8 @@ int run(int argc, char** argv) {
                 platform::usableCores(), load[0], processesOf(), processesOf(user.uid()), fleet.leftovers(),
                 (fleet.leftovers() + Fleet::kPerSession - 1) / Fleet::kPerSession);
     std::fflush(stdout);
-    measureIdle(user, installed, seconds);
+    const std::optional<double> look = measureIdle(user, installed, seconds);
+    compare(look, plainPass(user, floor));
   }
   const ThrowawayUser::Finished stalls =
       user.run({self, "--stall"},
