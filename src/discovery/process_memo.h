@@ -1,9 +1,11 @@
 #pragma once
-// What the environments of the user's processes said, kept from one look to the next so that a
-// look reads the environments only of processes that may have run a new program since the last.
-// A program's environment is set when it starts: its pid, its start, where its environment lies
-// and its page faults (an exec always adds some) tell the same program. Only the marks are kept,
-// never the text.
+// What the user's processes showed at the last look, kept from one look to the next so that a look
+// reads again only what may have changed since.
+//
+// Environments: a program's environment is set when it starts: its pid, its start, where its
+// environment lies and its page faults (an exec always adds some) tell the same program. Only the
+// marks are kept, never the text.
+
 #include "discovery/scan_tables.h"
 
 #include <cstdint>
@@ -21,6 +23,10 @@ class ProcessMemo {
   // Remembers the marks of one look (each of a row of its table) in place of the last look's: a
   // process that this look did not see is forgotten.
   void keep(const std::vector<Marks>& marks, const platform::ProcessTable& table);
+  // A guess of what a look will want of the process with that pid, before its row is read: what
+  // the last look wanted of the pid (its command line when its environment was marked, else
+  // where it writes). Nothing for a pid the last look did not remember.
+  platform::Prefetch expected(std::int32_t pid) const;
 
  private:
   struct Entry {

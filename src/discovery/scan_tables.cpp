@@ -42,7 +42,10 @@ std::int64_t secondsSince(std::uint64_t startTicks, const platform::ProcessClock
   return clock.uptime > started ? static_cast<std::int64_t>(std::floor(clock.uptime - started)) : 0;
 }
 
-bool isNamedClaude(const platform::ProcessRow& row) { return lastPathComponent(shownName(row)) == "claude"; }
+bool isNamedClaude(const platform::ProcessRow& row) {
+  // Most names are no claude at all: only those that hold the word are shown as a listing would.
+  return row.name.find("claude") != std::string::npos && lastPathComponent(shownName(row)) == "claude";
+}
 
 Proc::Markers markersOf(std::string_view environment) {
   Proc::Markers said;
@@ -61,25 +64,39 @@ Marks marksOf(std::int32_t pid, std::string_view environment) {
   return marks;
 }
 
-Tables tablesFrom(const platform::ProcessTable& table) {
+namespace {
+
+// The tables of the rows; where they may, the texts of the rows move into them.
+template <class Rows>
+Tables tablesOf(Rows& rows, const platform::ProcessClock& clock) {
   Tables tables;
-  tables.clock = table.clock;
-  tables.executableNames.reserve(table.rows.size());
-  tables.parents.reserve(table.rows.size());
-  tables.processGroups.reserve(table.rows.size());
-  for (const platform::ProcessRow& row : table.rows) {
-    tables.executableNames[row.pid] = lastPathComponent(shownName(row));
-    tables.parents[row.pid] = row.parent;
-    tables.processGroups[row.pid] = row.group;
+  tables.clock = clock;
+  const std::size_t users = static_cast<std::size_t>(
+      std::count_if(rows.begin(), rows.end(), [](const platform::ProcessRow& row) { return row.users; }));
+  tables.executableNames.reserve(rows.size());
+  tables.parents.reserve(rows.size());
+  tables.processGroups.reserve(rows.size());
+  tables.ages.reserve(users);
+  tables.commandLines.reserve(users);
+  tables.startTicks.reserve(users);
+  tables.outputs.reserve(users);
+  for (auto& row : rows) {
+    tables.executableNames.emplace(row.pid, lastPathComponent(shownName(row)));
+    tables.parents.emplace(row.pid, row.parent);
+    tables.processGroups.emplace(row.pid, row.group);
     if (row.zombie()) tables.zombies.insert(row.pid);
     if (!row.users) continue;
-    tables.ages[row.pid] = secondsSince(row.startTicks, table.clock);
-    tables.commandLines[row.pid] = row.commandLine ? shownCommand(row) : std::string();
-    tables.startTicks[row.pid] = row.startTicks;
-    if (row.outputs) tables.outputs[row.pid] = *row.outputs;
+    tables.ages.emplace(row.pid, secondsSince(row.startTicks, clock));
+    tables.commandLines.emplace(row.pid, row.commandLine ? shownCommand(row) : std::string());
+    tables.startTicks.emplace(row.pid, row.startTicks);
+    if (row.outputs) tables.outputs.emplace(row.pid, std::move(*row.outputs));
   }
   return tables;
 }
+
+}  // namespace
+
+Tables tablesFrom(const platform::ProcessTable& table) { return tablesOf(table.rows, table.clock); }
 
 namespace {
 
@@ -118,6 +135,8 @@ platform::TableRequest tableRequest(const Scanner::Services& services, Handed& h
   // The output-file fallback looks at the processes that the environment did not attribute. Where
   // they write changes without a new program: it is read at every look.
   request.wantsOutputs = [marked](const platform::ProcessRow& row) { return marked(row) == false; };
+  // What the last look read of a pid is most likely what this one wants.
+  if (services.memo) request.prefetch = [memo = services.memo.get()](std::int32_t pid) { return memo->expected(pid); };
   return request;
 }
 
@@ -129,7 +148,7 @@ Reading readTable(const Scanner::Services& services) {
   std::optional<platform::ProcessTable> table = services.processes(tableRequest(services, handed));
   if (!table) return Reading{{}, {}, kUnreadable};
   if (table->failure) return Reading{{}, {}, table->failure};
-  Tables tables = tablesFrom(*table);
+  Tables tables = tablesOf(table->rows, table->clock);
   std::vector<Marks>& marks = handed.marks;
   // A process that ended after its environment was read has no row: nothing of it is listed.
   std::erase_if(marks, [&tables](const Marks& mark) { return !tables.ages.contains(mark.pid); });

@@ -63,17 +63,17 @@ std::string readLink(const std::string& path) {
 }
 
 std::string readLinkAt(int folder, const char* name) {
-  std::string target(4096, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const ssize_t length = ::readlinkat(folder, name, target.data(), target.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < target.size()) {
-      // Exactly as long as the target: a scan keeps one for each listed process.
-      return target.substr(0, static_cast<std::size_t>(length));
-    }
-    target.resize(target.size() * 16);  // possibly cut short: try once more with room to spare
-  }
-  return {};
+  // Most targets fit on the stack; the text made is exactly as long as the target, as a scan
+  // keeps one for each listed process.
+  char room[4096];
+  const ssize_t length = ::readlinkat(folder, name, room, sizeof room);
+  if (length < 0) return {};
+  if (static_cast<std::size_t>(length) < sizeof room) return std::string(room, static_cast<std::size_t>(length));
+  std::string target(sizeof room * 16, '\0');  // possibly cut short: once more with room to spare
+  const ssize_t longer = ::readlinkat(folder, name, target.data(), target.size());
+  if (longer < 0 || static_cast<std::size_t>(longer) >= target.size()) return {};
+  target.resize(static_cast<std::size_t>(longer));
+  return target;
 }
 
 std::optional<FileId> identityOf(const std::string& path) {

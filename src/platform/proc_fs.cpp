@@ -11,6 +11,7 @@
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -71,6 +72,22 @@ std::uint64_t statusKilobytes(std::string_view status, std::string_view name) {
   return 0;
 }
 
+// Resident less shared pages of a /proc/PID/statm text, in bytes: the anonymous ones; 0 when the
+// text does not read.
+std::uint64_t anonymousBytes(std::string_view statm) {
+  std::uint64_t figures[3] = {};
+  const char* at = statm.data();
+  const char* end = statm.data() + statm.size();
+  for (std::uint64_t& figure : figures) {
+    while (at < end && *at == ' ') ++at;
+    const auto [stop, error] = std::from_chars(at, end, figure);
+    if (error != std::errc() || stop == at) return 0;
+    at = stop;
+  }
+  static const long page = ::sysconf(_SC_PAGESIZE);
+  return figures[1] >= figures[2] ? (figures[1] - figures[2]) * static_cast<std::uint64_t>(page) : 0;
+}
+
 bool kernelListsChildren() {
   static const bool lists = exists("/proc/thread-self/children");
   return lists;
@@ -106,6 +123,12 @@ bool isRemoved(const std::string& link, const std::string& folder) {
 }  // namespace
 
 std::uint64_t footprint(std::int32_t pid) {
+  // Without swap nothing can be swapped out, and the anonymous pages are what statm's resident
+  // less its shared pages count: the same figure as status gives, for a fraction of the kernel's
+  // work (status writes some fifty lines).
+  struct sysinfo system {};
+  if (::sysinfo(&system) == 0 && system.totalswap == 0)
+    if (const auto statm = readProcFile(pid, "statm")) return anonymousBytes(*statm);
   const auto status = readProcFile(pid, "status");
   if (!status) return 0;
   return (statusKilobytes(*status, "RssAnon") + statusKilobytes(*status, "VmSwap")) * 1024;

@@ -1,8 +1,8 @@
 #include "platform/process_table.h"
 
-#include "common/shortage.h"
 #include "common/text.h"
 #include "platform/files.h"
+#include "platform/proc_reading.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,138 +19,23 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kStatCap = 4096;
-constexpr std::size_t kStatusCap = 1 << 16;
-// As much of a command line as procps shows.
-constexpr std::size_t kCommandCap = 128 * 1024 - 1;
-// Read to its end: exec hands a program at most 6 MiB of arguments and environment together, and
-// markers may come last. The cap only stops a process that pointed its environment elsewhere.
-constexpr std::size_t kEnvironmentCap = std::size_t{64} << 20;
-
-// A descriptor closed when the value goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return m_fd; }
-  explicit operator bool() const { return m_fd >= 0; }
-
- private:
-  int m_fd;
-};
-
-// What came of reading one file of a process. Failed: the pass itself ran out of something.
-enum class Read { ok, denied, gone, failed };
-
-// An error that says nothing about the process but that the pass cannot go on: every later
-// process would look gone, and a short table would pass for the whole one.
-bool exhausted(int error) { return shortage::of(error, nullptr) != nullptr; }
-
-std::string exhaustion(int error) { return shortage::of(error, nullptr); }
-
-// How a file ends: where the kernel writes the whole text at once (stat, status), a read that
-// leaves room is the last; other files are read until a read gives nothing.
-enum class Ending { whole, empty };
-
-// Reused for every process of a pass, so that reading costs no allocation once it has grown.
-class Buffer {
- public:
-  // The file name below the folder, at most cap bytes of it.
-  Read fill(int folder, const char* name, std::size_t cap, Ending ending = Ending::empty) {
-    m_length = 0;
-    Descriptor file(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file) {
-      m_error = errno;
-      if (exhausted(m_error)) return Read::failed;
-      return errno == EACCES || errno == EPERM ? Read::denied : Read::gone;
-    }
-    for (;;) {
-      if (m_length == m_bytes.size()) {
-        if (m_length >= cap) break;
-        grow(std::min(cap, std::max<std::size_t>(4096, 2 * m_bytes.size())));
-      }
-      const ssize_t count = ::read(file.get(), m_bytes.data() + m_length, m_bytes.size() - m_length);
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) return errno == ESRCH ? Read::gone : Read::denied;
-      if (count == 0) break;
-      m_length += static_cast<std::size_t>(count);
-      if (ending == Ending::whole && m_length < m_bytes.size()) break;
-    }
-    return Read::ok;
-  }
-  std::string_view text() const { return {m_bytes.data(), m_length}; }
-  // The error of the last open that failed.
-  int error() const { return m_error; }
-  // Leaves nothing of what was read in memory.
-  void wipe() {
-    if (!m_bytes.empty()) ::explicit_bzero(m_bytes.data(), m_bytes.size());
-    m_length = 0;
-  }
-
- private:
-  // More room; the block let go is wiped first, as it may hold an environment.
-  void grow(std::size_t size) {
-    std::vector<char> larger(size);
-    std::copy_n(m_bytes.data(), m_length, larger.data());
-    if (!m_bytes.empty()) ::explicit_bzero(m_bytes.data(), m_bytes.size());
-    m_bytes.swap(larger);
-  }
-
-  std::vector<char> m_bytes;
-  std::size_t m_length = 0;
-  int m_error = 0;
-};
+using proc::Buffer;
+using proc::Descriptor;
+using proc::Ending;
+using proc::exhausted;
+using proc::exhaustion;
+using proc::Read;
 
 std::optional<std::int32_t> pidOf(const char* name) {
   if (name[0] < '1' || name[0] > '9') return std::nullopt;
   return readNumber<std::int32_t>(name);
 }
 
-constexpr std::uint64_t kKernelThread = 0x00200000;  // PF_KTHREAD among the flags of field 9
-
-// What a /proc/PID/stat text says.
-struct Stat {
-  ProcessRow row;
-  bool kernelThread = false;
+// What was read of one of the user's processes by its pid's path before its stat.
+struct Early {
+  std::optional<std::string> commandLine;
+  std::optional<std::array<std::string, 2>> outputs;
 };
-
-// Fields 2 to 5, 9, 10, 12, 22, 50 and 51 of a /proc/PID/stat text. The task name may hold spaces and
-// ")", so the fields after it count from the last ")". Fields past 22 are missing on old kernels.
-std::optional<Stat> parseStat(std::string_view stat, std::int32_t pid) {
-  const std::size_t open = stat.find('('), close = stat.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
-  Stat parsed;
-  ProcessRow& row = parsed.row;
-  row.pid = pid;
-  row.name = std::string(stat.substr(open + 1, close - open - 1));
-  std::string_view rest = stat.substr(close + 1);
-  std::optional<std::int32_t> parent, group;
-  std::optional<std::uint64_t> start;
-  for (int field = 3; field <= 51; ++field) {
-    const std::size_t begin = rest.find_first_not_of(" \n");
-    if (begin == std::string_view::npos) break;
-    rest.remove_prefix(begin);
-    const std::string_view value = rest.substr(0, std::min(rest.find_first_of(" \n"), rest.size()));
-    rest.remove_prefix(value.size());
-    if (field == 3 && value.size() == 1) row.state = value.front();
-    if (field == 4) parent = readNumber<std::int32_t>(value);
-    if (field == 5) group = readNumber<std::int32_t>(value);
-    if (field == 9) parsed.kernelThread = (readNumber<std::uint64_t>(value).value_or(0) & kKernelThread) != 0;
-    if (field == 10 || field == 12) row.faults += readNumber<std::uint64_t>(value).value_or(0);
-    if (field == 22) start = readNumber<std::uint64_t>(value);
-    if (field == 50) row.environmentStart = readNumber<std::uint64_t>(value).value_or(0);
-    if (field == 51) row.environmentEnd = readNumber<std::uint64_t>(value).value_or(0);
-  }
-  if (!parent || !group || !start) return std::nullopt;
-  row.parent = *parent;
-  row.group = *group;
-  row.startTicks = *start;
-  return parsed;
-}
 
 class Pass {
  public:
@@ -162,19 +47,40 @@ class Pass {
   // The row of the process in the folder name below root; absent when it ended meanwhile, or when
   // the request does not consider it, or once the pass failed.
   std::optional<ProcessRow> read(int root, const char* name, std::int32_t pid) {
-    if (m_request.considers) return readConsidered(root, name, pid);
-    Descriptor folder(openFolder(root, name));
-    return folder ? readFrom(folder.get(), pid) : std::nullopt;
+    m_root = root;
+    m_name = name;
+    m_folder.reset(-1);
+    if (m_request.considers) return readConsidered(pid);
+    m_path.at(name);
+    Descriptor stat(open(m_path("stat")));
+    struct stat owner {};
+    if (!stat || ::fstat(stat.get(), &owner) != 0) return std::nullopt;
+    // Root owns the files of a process that may not be inspected, whoever runs it: its status
+    // tells, read through its folder. Another user's process is read no further than its stat.
+    if (owner.st_uid == 0) return openFolder() ? readFrom(pid) : std::nullopt;
+    if (owner.st_uid != m_request.userId) return statOf(stat.get(), pid);
+    Early early = prefetched(pid);
+    std::optional<ProcessRow> row = statOf(stat.get(), pid);
+    if (!row) return std::nullopt;
+    row->users = true;
+    if (!readUsers(*row, std::move(early))) return std::nullopt;
+    return row;
   }
 
   // Why the pass cannot go on; absent while it can.
   const std::optional<std::string>& failure() const { return m_failure; }
 
  private:
-  int openFolder(int root, const char* name) {
-    const int fd = ::openat(root, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int open(const char* path) {
+    const int fd = ::openat(m_root, path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0 && exhausted(errno)) m_failure = exhaustion(errno);
     return fd;
+  }
+
+  bool openFolder() {
+    m_folder.reset(::openat(m_root, m_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder && exhausted(errno)) m_failure = exhaustion(errno);
+    return static_cast<bool>(m_folder);
   }
 
   // Whether the read went through; a failed one marks the pass.
@@ -184,69 +90,124 @@ class Pass {
     return read == Read::ok;
   }
 
+  // The row that an open stat file gives; absent once the process is gone.
+  std::optional<ProcessRow> statOf(int stat, std::int32_t pid) {
+    if (m_stat.fill(stat, proc::kStatCap, Ending::whole) != Read::ok) return std::nullopt;
+    std::optional<proc::Stat> parsed = proc::parseStat(m_stat.text(), pid);
+    if (!parsed) return std::nullopt;
+    return std::move(parsed->row);
+  }
+
+  // What the request guesses will be wanted, read by the pid's path.
+  Early prefetched(std::int32_t pid) {
+    Early early;
+    if (!m_request.prefetch) return early;
+    const Prefetch guess = m_request.prefetch(pid);
+    if (guess.commandLine) {
+      const Read read = m_text.fill(m_root, m_path("cmdline"), proc::kCommandCap);
+      if (read == Read::failed) m_failure = exhaustion(m_text.error());
+      if (read == Read::ok || read == Read::denied)
+        early.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
+    }
+    if (guess.outputs) early.outputs = std::array<std::string, 2>{readLinkAt(m_root, m_path("fd/1")),
+                                                                   readLinkAt(m_root, m_path("fd/2"))};
+    return early;
+  }
+
   // Only the stat at first, by its path: most processes end there. The process's folder is opened
   // only for one that is considered, and its stat read again through it, so that a pid taken over
   // by a new process in between is not taken for the one considered.
-  std::optional<ProcessRow> readConsidered(int root, const char* name, std::int32_t pid) {
-    const std::string stat = std::string(name) + "/stat";
-    if (!filled(m_stat, root, stat.c_str(), kStatCap, Ending::whole)) return std::nullopt;
-    const std::optional<Stat> first = parseStat(m_stat.text(), pid);
+  std::optional<ProcessRow> readConsidered(std::int32_t pid) {
+    const std::string stat = std::string(m_name) + "/stat";
+    if (!filled(m_stat, m_root, stat.c_str(), proc::kStatCap, Ending::whole)) return std::nullopt;
+    const std::optional<proc::Stat> first = proc::parseStat(m_stat.text(), pid);
     if (!first || !m_request.considers(first->row)) return std::nullopt;
-    Descriptor folder(openFolder(root, name));
-    std::optional<ProcessRow> row = folder ? readFrom(folder.get(), pid) : std::nullopt;
+    std::optional<ProcessRow> row = openFolder() ? readFrom(pid) : std::nullopt;
     if (!row || row->startTicks != first->row.startTicks) return std::nullopt;
     return row;
   }
 
   // Every file is read through the one folder descriptor, so a pid taken over by a new process in
   // the middle reads as gone rather than as a mix of two processes.
-  std::optional<ProcessRow> readFrom(int folder, std::int32_t pid) {
-    if (!filled(m_stat, folder, "stat", kStatCap, Ending::whole)) return std::nullopt;
-    std::optional<Stat> stat = parseStat(m_stat.text(), pid);
+  std::optional<ProcessRow> readFrom(std::int32_t pid) {
+    if (!filled(m_stat, m_folder.get(), "stat", proc::kStatCap, Ending::whole)) return std::nullopt;
+    std::optional<proc::Stat> stat = proc::parseStat(m_stat.text(), pid);
     if (!stat) return std::nullopt;
-    const std::optional<bool> users = isUsers(folder, stat->kernelThread);
+    const std::optional<bool> users = isUsers(stat->kernelThread);
     if (!users) return std::nullopt;
     ProcessRow& row = stat->row;
     row.users = *users;
-    if (row.users && !readUsers(folder, row)) return std::nullopt;
+    if (row.users && !readUsers(row, Early{})) return std::nullopt;
     return std::move(row);
   }
 
   // The folder of a process belongs to its user, except for a process that may not be inspected
   // (not dumpable), whose folder root owns whoever runs it: only then the status file tells. A
   // kernel thread is root's.
-  std::optional<bool> isUsers(int folder, bool kernelThread) {
+  std::optional<bool> isUsers(bool kernelThread) {
     if (kernelThread) return m_request.userId == 0;
     struct stat info {};
-    if (::fstat(folder, &info) != 0) return std::nullopt;
+    if (::fstat(m_folder.get(), &info) != 0) return std::nullopt;
     if (info.st_uid != 0) return info.st_uid == m_request.userId;
-    if (!filled(m_status, folder, "status", kStatusCap, Ending::whole)) return std::nullopt;
+    if (!filled(m_status, m_folder.get(), "status", proc::kStatusCap, Ending::whole)) return std::nullopt;
     const std::optional<std::uint32_t> real = realUserId(m_status.text());
     return real && *real == m_request.userId;
   }
 
+  // The folder of the row's process; opened after its stat was read by path, its stat is read
+  // again through it to prove that it still holds the row's process. -1 when it does not.
+  int folderOf(const ProcessRow& row) {
+    if (m_folder) return m_folder.get();
+    if (!openFolder()) return -1;
+    Buffer& again = m_status;
+    if (!filled(again, m_folder.get(), "stat", proc::kStatCap, Ending::whole)) return -1;
+    const std::optional<proc::Stat> stat = proc::parseStat(again.text(), row.pid);
+    if (!stat || stat->row.startTicks != row.startTicks) return -1;
+    return m_folder.get();
+  }
+
   // False when the process ended meanwhile.
-  bool readUsers(int folder, ProcessRow& row) {
+  bool readUsers(ProcessRow& row, Early early) {
     if (m_request.environment && m_request.wantsEnvironment && m_request.wantsEnvironment(row)) {
-      const Read read = m_text.fill(folder, "environ", kEnvironmentCap);
+      const int folder = folderOf(row);
+      if (folder < 0) return false;
+      const Read read = m_text.fill(folder, "environ", proc::kEnvironmentCap);
       if (read == Read::failed) m_failure = exhaustion(m_text.error());
       if (read == Read::gone || read == Read::failed) return false;
       m_request.environment(row, read == Read::ok ? m_text.text() : std::string_view());
     }
     if (m_request.wantsCommandLine && m_request.wantsCommandLine(row)) {
-      const Read read = m_text.fill(folder, "cmdline", kCommandCap);
-      if (read == Read::failed) m_failure = exhaustion(m_text.error());
-      if (read == Read::gone || read == Read::failed) return false;
-      row.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
+      if (early.commandLine) {
+        row.commandLine = std::move(early.commandLine);
+      } else {
+        const int folder = folderOf(row);
+        if (folder < 0) return false;
+        const Read read = m_text.fill(folder, "cmdline", proc::kCommandCap);
+        if (read == Read::failed) m_failure = exhaustion(m_text.error());
+        if (read == Read::gone || read == Read::failed) return false;
+        row.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
+      }
     }
-    if (m_request.wantsOutputs && m_request.wantsOutputs(row))
-      row.outputs = std::array<std::string, 2>{readLinkAt(folder, "fd/1"), readLinkAt(folder, "fd/2")};
+    if (m_request.wantsOutputs && m_request.wantsOutputs(row)) {
+      if (early.outputs) {
+        row.outputs = std::move(early.outputs);
+      } else {
+        const int folder = folderOf(row);
+        if (folder < 0) return false;
+        row.outputs = std::array<std::string, 2>{readLinkAt(folder, "fd/1"), readLinkAt(folder, "fd/2")};
+      }
+    }
     return true;
   }
 
   const TableRequest& m_request;
   Buffer m_stat, m_status, m_text;
   std::optional<std::string> m_failure;
+  // The process being read.
+  int m_root = -1;
+  const char* m_name = "";
+  proc::ProcessPath m_path;
+  Descriptor m_folder;
 };
 
 // Why the open folder is not the process table we run in; absent when it is. The kernel's table
@@ -278,11 +239,11 @@ std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root) 
   if (pid <= 0) return std::nullopt;
   Descriptor folder(::open((root + "/" + decimal(pid)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   Buffer buffer;
-  if (!folder || buffer.fill(folder.get(), "stat", kStatCap, Ending::whole) != Read::ok) return std::nullopt;
+  if (!folder || buffer.fill(folder.get(), "stat", proc::kStatCap, Ending::whole) != Read::ok) return std::nullopt;
   std::optional<ProcessRow> row;
-  if (auto stat = parseStat(buffer.text(), pid)) row = std::move(stat->row);
+  if (auto stat = proc::parseStat(buffer.text(), pid)) row = std::move(stat->row);
   if (!row) return std::nullopt;
-  const Read read = buffer.fill(folder.get(), "cmdline", kCommandCap);
+  const Read read = buffer.fill(folder.get(), "cmdline", proc::kCommandCap);
   if (read == Read::gone || read == Read::failed) return std::nullopt;
   row->commandLine = std::string(read == Read::ok ? buffer.text() : std::string_view());
   return row;
@@ -294,7 +255,7 @@ bool processEnvironment(std::int32_t pid, const std::function<void(std::string_v
   Descriptor folder(::open((root + "/" + decimal(pid)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder) return false;
   Buffer buffer;
-  const Read read = buffer.fill(folder.get(), "environ", kEnvironmentCap);
+  const Read read = buffer.fill(folder.get(), "environ", proc::kEnvironmentCap);
   const bool made = read != Read::gone && read != Read::failed;
   if (made) see(read == Read::ok ? buffer.text() : std::string_view());
   buffer.wipe();  // also what a read cut short left

@@ -1,8 +1,8 @@
 #pragma once
 // The process table in one pass over /proc: every process's parent, group, task name, state and
-// start, and for the processes of one user what they run. Each file is read once, but a considered
-// process's stat twice (to tell a reused pid); a process that ends while the pass runs is left
-// out, never an error.
+// start, and for the processes of one user what they run. Each file is read once, but the stat of
+// a considered process, or of one whose folder had to be opened after a guess, twice (to tell a
+// reused pid); a process that ends while the pass runs is left out, never an error.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -56,6 +56,12 @@ struct ProcessTable {
   std::optional<std::string> failure;
 };
 
+// What to read of one of the user's processes before its stat, by its pid alone.
+struct Prefetch {
+  bool commandLine = false;
+  bool outputs = false;
+};
+
 struct TableRequest {
   std::uint32_t userId = 0;
   // Which processes to keep, asked once a process's stat is read (its user not known yet): nothing
@@ -70,6 +76,12 @@ struct TableRequest {
   std::function<void(const ProcessRow&, std::string_view environment)> environment;
   std::function<bool(const ProcessRow&)> wantsCommandLine;
   std::function<bool(const ProcessRow&)> wantsOutputs;
+  // A guess, before a process's stat is read, of which of the two above will be wanted (what the
+  // last look found of its pid). A guess that holds spares opening the process's folder: what it
+  // names is read by the pid's path, and reading the stat after it proves that the pid held the
+  // same process all along. What turns out not wanted is dropped; what is wanted but was not
+  // guessed, and every environment, is read through the folder. Empty: no guesses.
+  std::function<Prefetch(std::int32_t pid)> prefetch;
   std::string root = "/proc";  // a made-up folder in tests
   // A table is taken only from the kernel's process file system, and only when it shows our own
   // process: an empty folder or another file system mounted over /proc (some sandboxes), or the

@@ -237,6 +237,41 @@ TEST(ProcFs, FootprintOfOurselves) {
   EXPECT_EQ(platform::footprint(::getpid()) % 1024, 0u);
 }
 
+// The anonymous memory and swap that status gives, in bytes; 0 when unreadable.
+std::uint64_t statusFootprint(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::uint64_t kilobytes = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("RssAnon:") || line.starts_with("VmSwap:"))
+      kilobytes += std::stoull(line.substr(line.find(':') + 1));
+  return kilobytes * 1024;
+}
+
+// However it is read, the footprint is what status says: a child holding still with 8 MB of its
+// own, asked while it waits.
+TEST(ProcFs, FootprintIsWhatStatusSays) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    static char block[8 << 20];
+    std::memset(block, 1, sizeof block);
+    const char byte = 1;
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  const std::uint64_t expected = statusFootprint(child);
+  EXPECT_GE(expected, std::uint64_t{8} << 20);
+  EXPECT_EQ(platform::footprint(child), expected);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
 TEST(ProcFs, GoneOrInvalidProcessesGiveEmptyValues) {
   for (std::int32_t pid : {kNoSuchPid, 0, -1}) {
     EXPECT_EQ(platform::footprint(pid), 0u) << pid;

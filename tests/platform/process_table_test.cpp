@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <csignal>
 #include <cstring>
@@ -170,6 +172,43 @@ TEST_F(ProcessTableTest, OnlyWhatIsConsidered) {
   EXPECT_EQ(table->rows[0].pid, 11);
   EXPECT_EQ(table->rows[0].commandLine, "sleep\0" "60\0"s);
   EXPECT_EQ(table->rows[1].pid, 16);
+}
+
+// What the request guesses a process will want is read before its stat, by its pid's path; right,
+// wrong or absent, the guesses change nothing of what the pass gives.
+TEST_F(ProcessTableTest, GuessesChangeNothingOfWhatIsRead) {
+  for (const char* pid : {"10", "11"}) {
+    ::mkdir((root / (std::string(pid) + "/fd")).c_str(), 0755);
+    ::symlink("/tmp/claude-4242/-x/aaaaaaaa-0000-4000-8000-00000000000a/tasks/t.output",
+              (root / (std::string(pid) + "/fd/1")).c_str());
+    ::symlink("pipe:[1234]", (root / (std::string(pid) + "/fd/2")).c_str());
+  }
+  const auto read = [this](std::function<platform::Prefetch(std::int32_t)> guess) {
+    platform::TableRequest request;
+    request.userId = kUser;
+    request.root = root.path();
+    request.kernelOnly = false;
+    request.wantsEnvironment = [](const platform::ProcessRow& row) { return row.pid == 11; };
+    request.environment = [](const platform::ProcessRow&, std::string_view) {};
+    request.wantsCommandLine = [](const platform::ProcessRow& row) { return row.pid != 11; };
+    request.wantsOutputs = [](const platform::ProcessRow& row) { return row.pid != 12; };
+    request.prefetch = std::move(guess);
+    auto table = platform::readProcessTable(request);
+    return table ? table->rows : std::vector<platform::ProcessRow>{};
+  };
+  const std::vector<platform::ProcessRow> unguessed = read(nullptr);
+  ASSERT_EQ(unguessed.size(), 7u);
+  EXPECT_EQ(unguessed[1].outputs, (std::array<std::string, 2>{
+                                      "/tmp/claude-4242/-x/aaaaaaaa-0000-4000-8000-00000000000a/tasks/t.output",
+                                      "pipe:[1234]"}));
+  EXPECT_EQ(unguessed[1].commandLine, "node\0server (1).js\0\0"s);
+  const std::vector<std::function<platform::Prefetch(std::int32_t)>> guesses = {
+      [](std::int32_t) { return platform::Prefetch{true, true}; },
+      [](std::int32_t) { return platform::Prefetch{false, false}; },
+      [](std::int32_t pid) { return platform::Prefetch{pid == 11, pid != 11}; },  // all wrong
+      [](std::int32_t pid) { return platform::Prefetch{pid != 11, pid != 12}; },  // all right
+  };
+  for (std::size_t i = 0; i < guesses.size(); ++i) EXPECT_EQ(read(guesses[i]), unguessed) << i;
 }
 
 // One process read later, as the pass reads it; absent once it is gone.
