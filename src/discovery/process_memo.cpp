@@ -40,3 +40,34 @@ void ProcessMemo::keep(const std::vector<Marks>& marks, const platform::ProcessT
 }
 
 }  // namespace scanning
+
+namespace scanning {
+
+std::uint64_t ProcessMemo::listeningGeneration(const std::vector<std::uint64_t>& listening) {
+  std::lock_guard guard(m_lock);
+  if (m_generation == 0 || listening != m_listening) {
+    m_listening = listening;
+    ++m_generation;
+  }
+  return m_generation;
+}
+
+std::optional<std::vector<std::uint64_t>> ProcessMemo::recallSockets(std::int32_t pid, std::uint64_t startTicks,
+                                                                     std::uint64_t generation) const {
+  std::lock_guard guard(m_lock);
+  if (generation != m_socketsGeneration) return std::nullopt;
+  const auto entry = m_sockets.find(pid);
+  if (entry == m_sockets.end() || entry->second.startTicks != startTicks) return std::nullopt;
+  return entry->second.inodes;
+}
+
+void ProcessMemo::keepSockets(std::vector<Sockets> sockets, std::uint64_t generation) {
+  std::unordered_map<std::int32_t, Sockets> entries;
+  entries.reserve(sockets.size());
+  for (Sockets& held : sockets) entries.emplace(held.pid, std::move(held));
+  std::lock_guard guard(m_lock);
+  m_sockets.swap(entries);
+  m_socketsGeneration = generation;
+}
+
+}  // namespace scanning

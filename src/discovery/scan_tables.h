@@ -162,7 +162,9 @@ void foldApplicationHelpers(std::vector<Proc>& procs, const Scanner::Services& s
 // A wrapping shell goes into the first other record of its group, else keeps its inner command.
 void foldShellWrappers(std::vector<Proc>& procs, const std::unordered_set<std::int32_t>& envFound);
 
-// Memory (helpers included), working folders, listening ports and worktrees.
-void measure(std::vector<Proc>& procs, const Scanner::Services& services);
+// Memory (helpers included), working folders, listening ports and worktrees; why the listening
+// sockets could not be read (no descriptor or memory left), which fails the look.
+std::optional<std::string> measure(std::vector<Proc>& procs, const Scanner::Services& services);
+std::optional<std::string> addPorts(std::vector<Proc>& procs, const Scanner::Services& services);
 
 }  // namespace scanning

@@ -75,7 +75,8 @@ std::optional<Worktree> boundedWorktree(const std::string& folder) {
 Scanner::Services makeRealServices() {
   Scanner::Services services;
   services.processes = platform::readProcessTable;
-  services.listeningPorts = [](const std::vector<std::int32_t>& pids) { return platform::listeningPorts(pids); };
+  services.listening = [] { return platform::listeningSockets(); };
+  services.socketInodes = [](std::int32_t pid) { return platform::socketInodes(pid); };
   services.clock = platform::processClock;
   services.processRow = [](std::int32_t pid) { return platform::processRow(pid); };
   services.workingFolder = platform::workingFolder;
@@ -131,7 +132,7 @@ Walk walk(const Services& services) {
   result.procs = scanning::makeRecords(reading.tables, attribution, reading.marks);
   scanning::foldApplicationHelpers(result.procs, services);
   scanning::foldShellWrappers(result.procs, attribution.envFound);
-  scanning::measure(result.procs, services);
+  result.failure = scanning::measure(result.procs, services);
   return result;
 }
 

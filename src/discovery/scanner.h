@@ -7,6 +7,7 @@
 #include "discovery/running_session.h"
 #include "discovery/session_group.h"
 #include "discovery/session_info.h"
+#include "platform/listening_ports.h"
 #include "platform/proc_fs.h"
 #include "platform/process_table.h"
 
@@ -36,9 +37,10 @@ struct WatchedGroup {
 struct Services {
   // One pass over the process table; absent when it cannot be read.
   std::function<std::optional<platform::ProcessTable>(const platform::TableRequest& request)> processes;
-  // The listening TCP ports of each of the pids, in the order of its descriptors.
-  std::function<std::map<std::int32_t, std::vector<std::uint16_t>>(const std::vector<std::int32_t>& pids)>
-      listeningPorts;
+  // The machine's listening TCP sockets, by inode with their ports.
+  std::function<platform::ListeningSockets()> listening;
+  // The socket inodes among the open files of a process, in the order of its descriptors.
+  std::function<std::vector<std::uint64_t>(std::int32_t pid)> socketInodes;
   std::function<platform::ProcessClock()> clock;
   // One process with its command line, read after the pass; absent once it is gone.
   std::function<std::optional<platform::ProcessRow>(std::int32_t pid)> processRow;
@@ -61,8 +63,8 @@ struct Services {
   std::function<void(const std::map<std::int32_t, std::string>& sessions)> watch;
   std::function<std::optional<WatchedGroup>(std::int32_t group)> command;
 
-  // What the user's processes showed at the last look, so that a look reads environments and
-  // output targets only of new ones; none: every look reads them all.
+  // What the user's processes showed at the last look, so that a look reads their environments
+  // and follows their descriptors only where they may have changed; none: every look reads all.
   std::shared_ptr<scanning::ProcessMemo> memo;
 
   std::int32_t ownPid = 0;

@@ -209,8 +209,8 @@ TEST_F(AttributionTest, ReadsTheTableOnceAndEachEnvironmentAtMostOnce) {
   const std::vector<std::int32_t> found = {210, 211, 212, 213, 231, 240, 250, 251, 260, 261, 262,
                                            230, 229, 221, 223, 242};
   EXPECT_EQ(fake.commandLinesRead, std::vector<std::int32_t>(found.begin() + 6, found.end()));
-  ASSERT_EQ(fake.portRequests.size(), 1u);
-  EXPECT_EQ(fake.portRequests[0], found);
+  EXPECT_EQ(fake.listeningReads, 1);
+  EXPECT_EQ(fake.descriptorsFollowed, found);
 }
 
 // A process that ends, or whose pid another process takes, before its command line is read.
@@ -246,7 +246,8 @@ TEST_F(AttributionTest, AnUnreadableTableListsNothingAndLeavesTheWatcherAlone) {
   EXPECT_TRUE(owners().empty());
   EXPECT_EQ(fake.settles, 0);
   EXPECT_EQ(fake.watches, 0);
-  EXPECT_TRUE(fake.portRequests.empty());
+  EXPECT_EQ(fake.listeningReads, 0);
+  EXPECT_TRUE(fake.descriptorsFollowed.empty());
 }
 
 // Environments that cannot be read leave only the fallbacks, with the watcher told as usual.
@@ -264,7 +265,8 @@ TEST_F(AttributionTest, NothingAttributedAsksForNoPorts) {
   fake.processes = {FakeProcess(1, "systemd").parent(0),
                     FakeProcess(300, "sleep").env("TERM=x")};
   EXPECT_TRUE(owners().empty());
-  EXPECT_TRUE(fake.portRequests.empty());
+  EXPECT_EQ(fake.listeningReads, 0);
+  EXPECT_TRUE(fake.descriptorsFollowed.empty());
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(Ports, LandOnTheRecordOrTheHelpersOwner) {
   scanning::measure(procs, fake.services());
   EXPECT_EQ(procs[0].ports, (std::vector<std::string>{"3000", "5173", "8080"}));
   EXPECT_EQ(procs[1].ports, (std::vector<std::string>{"4173"}));
-  EXPECT_EQ(fake.portRequests, (std::vector<std::vector<std::int32_t>>{{10, 9, 20}}));
+  EXPECT_EQ(fake.descriptorsFollowed, (std::vector<std::int32_t>{10, 9, 20}));
 }
 
 // A session's dev server behind its wrapping shell: one record, measured with its helper, each
@@ -189,7 +189,7 @@ TEST(Measurement, WrapperFoldsAndEverythingIsMeasured) {
   EXPECT_EQ(node.cwd, "/home/dev/shop/.claude/worktrees/feat/web");
   ASSERT_TRUE(node.worktree);
   EXPECT_EQ(node.worktree->name, "feat");
-  EXPECT_EQ(fake.portRequests, (std::vector<std::vector<std::int32_t>>{{51, 50}}));
+  EXPECT_EQ(fake.descriptorsFollowed, (std::vector<std::int32_t>{51, 50}));
 }
 
 // Leftovers of one session share their folder: a scan looks each folder up once.
@@ -217,7 +217,7 @@ TEST(Measurement, WithoutPortsOrFolderNothingIsGuessed) {
   FakeProcesses fake;
   fake.processes = {FakeProcess(51, "node").env("CLAUDECODE=1").listen(1)};
   Scanner::Services services = fake.services();
-  services.listeningPorts = nullptr;
+  services.listening = nullptr;
   services.worktree = [](const std::string&) -> std::optional<Worktree> {
     ADD_FAILURE() << "no folder, no worktree lookup";
     return std::nullopt;

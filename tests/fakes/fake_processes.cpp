@@ -83,12 +83,21 @@ std::optional<platform::ProcessTable> FakeProcesses::table(const platform::Table
 Scanner::Services FakeProcesses::services() {
   Scanner::Services s;
   s.processes = [this](const platform::TableRequest& request) { return table(request); };
-  s.listeningPorts = [this](const std::vector<std::int32_t>& pids) {
-    portRequests.push_back(pids);
-    std::map<std::int32_t, std::vector<std::uint16_t>> ports;
-    for (std::int32_t pid : pids)
-      if (const FakeProcess* p = find(pid); p && !p->listens.empty()) ports[pid] = p->listens;
-    return ports;
+  s.listening = [this] {
+    ++listeningReads;
+    platform::ListeningSockets listening;
+    for (const FakeProcess& process : processes)
+      if (!process.ends) listening.byInode.insert(listening.byInode.end(), process.sockets.begin(), process.sockets.end());
+    std::sort(listening.byInode.begin(), listening.byInode.end());
+    listening.byInode.erase(std::unique(listening.byInode.begin(), listening.byInode.end()), listening.byInode.end());
+    return listening;
+  };
+  s.socketInodes = [this](std::int32_t pid) {
+    descriptorsFollowed.push_back(pid);
+    std::vector<std::uint64_t> inodes;
+    if (const FakeProcess* p = find(pid))
+      for (const auto& [inode, port] : p->sockets) inodes.push_back(inode);
+    return inodes;
   };
   s.clock = [] { return kClock; };
   s.processRow = [this](std::int32_t pid) -> std::optional<platform::ProcessRow> {

@@ -24,7 +24,8 @@ struct FakeProcess {
   std::string exePath;                     // target of /proc/PID/exe; empty: unreadable
   bool takenOver = false;                  // its pid held a later process when its exe was read
   std::uint64_t footprint = 0;
-  std::vector<std::uint16_t> listens;      // listening TCP ports, in descriptor order
+  // Listening TCP sockets (inode and port), in descriptor order.
+  std::vector<std::pair<std::uint64_t, std::uint16_t>> sockets;
   std::optional<std::uint64_t> ticks;      // its start in clock ticks; absent: from its age
   bool defunct = false;  // ended, not reaped by its parent
   bool late = false;     // started after the pass over the table passed it: only the kernel knows it now
@@ -51,7 +52,15 @@ struct FakeProcess {
   FakeProcess& exe(std::string value) { exePath = std::move(value); return *this; }
   FakeProcess& pidTakenOver() { takenOver = true; return *this; }
   FakeProcess& uses(std::uint64_t bytes) { footprint = bytes; return *this; }
-  FakeProcess& listen(std::uint16_t port) { listens.push_back(port); return *this; }
+  // A socket of its own, listening on port.
+  FakeProcess& listen(std::uint16_t port) {
+    return holds(static_cast<std::uint64_t>(pid) * 1000 + sockets.size() + 1, port);
+  }
+  // A listening socket that other processes may hold too.
+  FakeProcess& holds(std::uint64_t inode, std::uint16_t port) {
+    sockets.emplace_back(inode, port);
+    return *this;
+  }
   FakeProcess& zombie() { defunct = true; return *this; }
   FakeProcess& startsDuringScan() { late = true; return *this; }
   FakeProcess& endsDuringScan() { ends = true; return *this; }
@@ -88,7 +97,8 @@ class FakeProcesses {
   std::vector<std::int32_t> outputsRead;       // whose output targets the pass read
   std::vector<std::int32_t> commandLinesRead;  // after the pass
   std::vector<std::int32_t> executablesRead;
-  std::vector<std::vector<std::int32_t>> portRequests;
+  int listeningReads = 0;                      // of the machine's listening sockets
+  std::vector<std::int32_t> descriptorsFollowed;  // whose socket links were read, in order
   int settles = 0;
   int watches = 0;
   std::map<std::int32_t, std::string> lastWatch;
