@@ -24,8 +24,12 @@ class StatFields {
   std::string_view next() {
     while (m_at < m_end && (*m_at == ' ' || *m_at == '\n')) ++m_at;
     const char* start = m_at;
-    while (m_at < m_end && *m_at != ' ' && *m_at != '\n') ++m_at;
-    return {start, static_cast<std::size_t>(m_at - start)};
+    const void* space = std::memchr(m_at, ' ', static_cast<std::size_t>(m_end - m_at));
+    m_at = space ? static_cast<const char*>(space) : m_end;
+    std::string_view field(start, static_cast<std::size_t>(m_at - start));
+    // The last field ends with the line.
+    if (!field.empty() && field.back() == '\n') field.remove_suffix(1);
+    return field;
   }
 
  private:
