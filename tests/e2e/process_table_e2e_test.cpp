@@ -2,8 +2,9 @@
 // throwaway user runs a fleet of odd processes: names with spaces and parentheses, arguments with
 // blanks and UTF-8, marked environments, a zombie, a process that may not be inspected, listeners on
 // IPv4 and IPv6. A copy of this test program, run as that user, reads the table, runs ps and lsof,
-// and reads the table again: processes that changed between the reads are left out, every other
-// one must agree. Needs root; skipped otherwise.
+// and reads the table again, this time reading what it guesses by each pid's path before the stat:
+// processes that changed between the reads are left out, every other one must agree. Needs root;
+// skipped otherwise.
 #include "listening_child.h"
 
 #include "common/text.h"
@@ -98,11 +99,15 @@ struct Pass {
   std::map<std::int32_t, scanning::Marks> marks;
 };
 
-Pass readPass() {
+// guessing: every process's command line and output targets are guessed wanted, and read before
+// its stat by the pid's path, which the two passes must not tell apart.
+Pass readPass(bool guessing) {
   Pass pass;
   platform::TableRequest request;
   request.userId = ::getuid();
   request.wantsCommandLine = [](const platform::ProcessRow&) { return true; };
+  request.wantsOutputs = [](const platform::ProcessRow&) { return true; };
+  if (guessing) request.prefetch = [](std::int32_t) { return platform::Prefetch{true, true}; };
   request.wantsEnvironment = [](const platform::ProcessRow& row) {
     return row.pid != ::getpid() && row.parent != ::getpid() && !row.zombie() && !scanning::isNamedClaude(row);
   };
@@ -113,7 +118,8 @@ Pass readPass() {
   return pass;
 }
 
-// The rows that read alike before and after the listings ran; the state letter may change.
+// The rows that read alike before and after the listings ran (the second pass read by guesses);
+// the state letter may change.
 std::map<std::int32_t, platform::ProcessRow> stable(const Pass& before, const Pass& after) {
   std::map<std::int32_t, platform::ProcessRow> later;
   for (const platform::ProcessRow& row : after.table.rows) later[row.pid] = row;
@@ -158,9 +164,10 @@ class ProcessTableE2E : public ::testing::Test {
   void TearDown() override { fleet.clear(); }
 
   UserProcess& start(std::vector<std::string> arguments, std::vector<std::string> environment = {},
-                     std::string folder = {}) {
-    fleet.push_back(std::make_unique<UserProcess>(*user, std::move(arguments),
-                                                  UserProcess::Options{std::move(environment), std::move(folder)}));
+                     std::string folder = {}, std::string errors = {}) {
+    fleet.push_back(std::make_unique<UserProcess>(
+        *user, std::move(arguments),
+        UserProcess::Options{std::move(environment), std::move(folder), false, std::move(errors)}));
     EXPECT_GT(fleet.back()->pid(), 0);
     return *fleet.back();
   }
@@ -186,6 +193,8 @@ TEST_F(ProcessTableE2E, ReadsWhatPsAndLsofReport) {
   pids.push_back(start({"/bin/sleep", "600"}).pid());
   pids.push_back(start({"/bin/sleep", "601"}, {"CLAUDECODE=1", session, "CLAUDE_PID=1"}, user->home() + "/deep folder/é").pid());
   pids.push_back(start({"/bin/sleep", "602"}, {"CLAUDECODE=1"}).pid());
+  // Its standard error goes to a file of its own: where each process writes is read too.
+  pids.push_back(start({"/bin/sleep", "607"}, {}, {}, user->home() + "/errors.txt").pid());
   // A shell that leaves a zombie: the sleep it becomes never reaps the child it started.
   pids.push_back(start({"/bin/sh", "-c", "/bin/sleep 0 & exec /bin/sleep 603"}).pid());
   // Two members of one group besides its leader.
@@ -339,13 +348,13 @@ TEST(ProcessTableE2EChild, Compare) {
   const std::string lsof = platform::firstExecutable({"/usr/sbin/lsof", "/usr/bin/lsof"}).value();
   const Shell::Environment utf8{{"LC_ALL", "C.UTF-8"}};
 
-  const Pass before = readPass();
+  const Pass before = readPass(false);
   const std::string machine = run("/bin/ps", {"-A", "-o", "pid=,ppid=,pgid=,comm="}, utf8);
   const std::string users = run("/bin/ps", {"ww", "-U", user, "-o", "pid=,etime=,command="}, utf8);
   const std::string commands = run("/bin/ps", {"ww", "-U", user, "-o", "pid=,command="}, utf8);
   const std::string environments = run("/bin/ps", {"eww", "-U", user, "-o", "pid=,command="}, utf8);
   const std::string starts = run("/bin/ps", {"-U", user, "-o", "pid=,lstart="}, {{"TZ", "UTC"}, {"LC_ALL", "C"}});
-  const Pass after = readPass();
+  const Pass after = readPass(true);
 
   Comparison comparison(before, after);
   comparison.machine(machine);
