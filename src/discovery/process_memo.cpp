@@ -16,12 +16,12 @@ std::optional<Marks> ProcessMemo::recall(const platform::ProcessRow& row) const 
   return seen.marks;
 }
 
-platform::Prefetch ProcessMemo::expected(std::int32_t pid) const {
+std::optional<platform::Prefetch> ProcessMemo::expected(std::int32_t pid) const {
   std::lock_guard guard(m_lock);
   const auto entry = m_entries.find(pid);
-  if (entry == m_entries.end()) return {};
+  if (entry == m_entries.end()) return std::nullopt;
   const bool marked = entry->second.marks.claudeCode;
-  return {marked, !marked};
+  return platform::Prefetch{marked, !marked};
 }
 
 void ProcessMemo::keep(const std::vector<Marks>& marks, const platform::ProcessTable& table) {

@@ -30,8 +30,8 @@ class ProcessMemo {
   void keep(const std::vector<Marks>& marks, const platform::ProcessTable& table);
   // A guess of what a look will want of the process with that pid, before its row is read: what
   // the last look wanted of the pid (its command line when its environment was marked, else
-  // where it writes). Nothing for a pid the last look did not remember.
-  platform::Prefetch expected(std::int32_t pid) const;
+  // where it writes). None for a pid the last look did not remember.
+  std::optional<platform::Prefetch> expected(std::int32_t pid) const;
 
   // The listening sockets of one process, in the order of its descriptors.
   struct Sockets {

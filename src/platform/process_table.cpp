@@ -51,6 +51,8 @@ class Pass {
     m_name = name;
     m_folder.reset(-1);
     if (m_request.considers) return readConsidered(pid);
+    const std::optional<Prefetch> guess = m_request.prefetch ? m_request.prefetch(pid) : std::nullopt;
+    if (!guess) return openFolder() ? readFrom(pid) : std::nullopt;
     m_path.at(name);
     Descriptor stat(open(m_path("stat")));
     struct stat owner {};
@@ -59,7 +61,7 @@ class Pass {
     // tells, read through its folder. Another user's process is read no further than its stat.
     if (owner.st_uid == 0) return openFolder() ? readFrom(pid) : std::nullopt;
     if (owner.st_uid != m_request.userId) return statOf(stat.get(), pid);
-    Early early = prefetched(pid);
+    Early early = prefetched(*guess);
     std::optional<ProcessRow> row = statOf(stat.get(), pid);
     if (!row) return std::nullopt;
     row->users = true;
@@ -99,10 +101,8 @@ class Pass {
   }
 
   // What the request guesses will be wanted, read by the pid's path.
-  Early prefetched(std::int32_t pid) {
+  Early prefetched(const Prefetch& guess) {
     Early early;
-    if (!m_request.prefetch) return early;
-    const Prefetch guess = m_request.prefetch(pid);
     if (guess.commandLine) {
       const Read read = m_text.fill(m_root, m_path("cmdline"), proc::kCommandCap);
       if (read == Read::failed) m_failure = exhaustion(m_text.error());

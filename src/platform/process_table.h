@@ -77,11 +77,12 @@ struct TableRequest {
   std::function<bool(const ProcessRow&)> wantsCommandLine;
   std::function<bool(const ProcessRow&)> wantsOutputs;
   // A guess, before a process's stat is read, of which of the two above will be wanted (what the
-  // last look found of its pid). A guess that holds spares opening the process's folder: what it
-  // names is read by the pid's path, and reading the stat after it proves that the pid held the
-  // same process all along. What turns out not wanted is dropped; what is wanted but was not
-  // guessed, and every environment, is read through the folder. Empty: no guesses.
-  std::function<Prefetch(std::int32_t pid)> prefetch;
+  // last look found of its pid). A guess that holds spares opening the process's folder: the stat
+  // and what the guess names are read by the pid's path, and reading the stat after the rest
+  // proves that the pid held the same process all along. What turns out not wanted is dropped;
+  // what is wanted but was not guessed, and every environment, is read through the folder. No
+  // guess (a pid not seen before, or an empty function): the process is read through its folder.
+  std::function<std::optional<Prefetch>(std::int32_t pid)> prefetch;
   std::string root = "/proc";  // a made-up folder in tests
   // A table is taken only from the kernel's process file system, and only when it shows our own
   // process: an empty folder or another file system mounted over /proc (some sandboxes), or the

@@ -183,7 +183,8 @@ TEST_F(ProcessTableTest, GuessesChangeNothingOfWhatIsRead) {
               (root / (std::string(pid) + "/fd/1")).c_str());
     ::symlink("pipe:[1234]", (root / (std::string(pid) + "/fd/2")).c_str());
   }
-  const auto read = [this](std::function<platform::Prefetch(std::int32_t)> guess) {
+  using Guess = std::function<std::optional<platform::Prefetch>(std::int32_t)>;
+  const auto read = [this](Guess guess) {
     platform::TableRequest request;
     request.userId = kUser;
     request.root = root.path();
@@ -202,11 +203,15 @@ TEST_F(ProcessTableTest, GuessesChangeNothingOfWhatIsRead) {
                                       "/tmp/claude-4242/-x/aaaaaaaa-0000-4000-8000-00000000000a/tasks/t.output",
                                       "pipe:[1234]"}));
   EXPECT_EQ(unguessed[1].commandLine, "node\0server (1).js\0\0"s);
-  const std::vector<std::function<platform::Prefetch(std::int32_t)>> guesses = {
+  const std::vector<Guess> guesses = {
       [](std::int32_t) { return platform::Prefetch{true, true}; },
       [](std::int32_t) { return platform::Prefetch{false, false}; },
       [](std::int32_t pid) { return platform::Prefetch{pid == 11, pid != 11}; },  // all wrong
       [](std::int32_t pid) { return platform::Prefetch{pid != 11, pid != 12}; },  // all right
+      [](std::int32_t pid) -> std::optional<platform::Prefetch> {                 // some pids unknown
+        if (pid % 2 == 0) return std::nullopt;
+        return platform::Prefetch{true, false};
+      },
   };
   for (std::size_t i = 0; i < guesses.size(); ++i) EXPECT_EQ(read(guesses[i]), unguessed) << i;
 }
