@@ -21,3 +21,5 @@ inline constexpr double kKillMarkPoints = 14;
 inline constexpr double kLockPoints = 10;
 
 ProcLineGeometry procLineGeometry(const ProcLine& line, double width);
+// Every line is as tall, whatever it shows: the height its row takes while folded.
+int procLineHeight();

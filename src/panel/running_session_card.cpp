@@ -3,6 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
@@ -21,6 +22,18 @@ namespace {
 
 constexpr int kDotSide = 8;
 constexpr double kKillingOpacity = 0.5;
+constexpr int kHeaderInsetX = 10;
+constexpr int kHeaderInsetY = 8;
+constexpr int kLinesApart = 2;
+constexpr int kDividerHeight = 1;
+
+QFont titleFont() {
+  return systemFont(12.5, Weight::Semibold);
+}
+
+QFont subtitleFont() {
+  return systemFont(10.5);
+}
 
 }  // namespace
 
@@ -32,14 +45,14 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
 
   m_header = new QWidget;
   auto* header = new QHBoxLayout(m_header);
-  header->setContentsMargins(10, 8, 10, 8);
+  header->setContentsMargins(kHeaderInsetX, kHeaderInsetY, kHeaderInsetX, kHeaderInsetY);
   header->setSpacing(9);
   m_dot = new Dot(Hue::Secondary, kDotSide);
   header->addWidget(m_dot);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  m_title = new TextView(QString(), systemFont(12.5, Weight::Semibold), Hue::Primary);
-  m_subtitle = new TextView(QString(), systemFont(10.5), Hue::Secondary);
+  texts->setSpacing(kLinesApart);
+  m_title = new TextView(QString(), titleFont(), Hue::Primary);
+  m_subtitle = new TextView(QString(), subtitleFont(), Hue::Secondary);
   texts->addWidget(m_title);
   texts->addWidget(m_subtitle);
   header->addLayout(texts, 1);
@@ -61,6 +74,17 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
   connect(m_cancel, &QAbstractButton::clicked, this, [this] { setConfirming(false); });
   connect(m_end, &QAbstractButton::clicked, this, &RunningSessionCard::end);
   setSession(session, false);
+}
+
+int RunningSessionCard::heightOf(const RunningSession& session) {
+  const int texts = textLineHeight(titleFont()) + kLinesApart + textLineHeight(subtitleFont());
+  const int header = 2 * kHeaderInsetY + std::max({texts, pillButtonHeight(), kDotSide});
+  if (session.procs.empty()) return header;
+  return header + kDividerHeight + ProcRows::heightOf(session.procs);
+}
+
+bool RunningSessionCard::holdsViewState() const {
+  return m_confirming || m_rows->holdsViewState();
 }
 
 void RunningSessionCard::setSession(const RunningSession& session, bool animated) {
