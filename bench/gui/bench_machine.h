@@ -44,7 +44,9 @@ class BenchMachine {
   BenchMachine& operator=(const BenchMachine&) = delete;
 
   // Leftover group g: session "session-<g>", pids from 10000 + g * 100.
-  void addLeftoverGroup(int g) { addGroup(10000 + g * 100, "session-" + std::to_string(g), false, m_size.perLeftoverGroup); }
+  void addLeftoverGroup(int g) {
+    addGroup(10000 + g * 100, "session-" + std::to_string(g), false, m_size.perLeftoverGroup);
+  }
   // Drops the first leftover group of the table.
   void dropFirstLeftoverGroup() {
     const std::string first = procs.front().sessionID;
@@ -134,7 +136,8 @@ class BenchMachine {
     session.title = "Tidy the checkout tests " + std::to_string(s);
     session.status = s % 3 == 0 ? RunningSession::Status::idle() : RunningSession::Status::busy();
     if (s % 3 == 0) session.statusSince = std::chrono::system_clock::now() - std::chrono::minutes(5 + s);
-    for (int i = 0; i < m_size.perOpenSession; ++i) session.procs.push_back(makeProc(700001 + s * 100 + i, id, true, i));
+    for (int i = 0; i < m_size.perOpenSession; ++i)
+      session.procs.push_back(makeProc(700001 + s * 100 + i, id, true, i));
     sessions.push_back(std::move(session));
   }
 

@@ -1,7 +1,8 @@
 // The Leftover tab following the store: 200 leftovers in 40 groups, refreshed by scans in which
 // only the ages changed (goal: laid out again within 16 ms) and by scans that swap one group for
-// a new one, and made afresh as a tab switch makes it. Counts the widgets each refresh made and dropped (a refresh that keeps every identity
-// should make and drop none). Runs off screen with animation off.
+// a new one, and made afresh as a tab switch makes it. Counts the widgets each refresh made and
+// dropped (a refresh that keeps every identity should make and drop none). Runs off screen with
+// animation off.
 //   build/bench/leftover_refresh_bench [benchmark options]
 #include <benchmark/benchmark.h>
 
@@ -76,7 +77,7 @@ void OneGroupSwapped(benchmark::State& state) {
 }
 BENCHMARK(OneGroupSwapped)->Unit(benchmark::kMillisecond);
 
-// Switching to the tab makes the page with every card and row (the list is not built lazily).
+// Switching to the tab makes the page with the cards in and near its view.
 void MakeTab(benchmark::State& state) {
   BenchMachine world(kSize);
   Store store(world.services());

@@ -134,7 +134,8 @@ void refreshes(benchmark::State& state, ContentView::Tab tab, Change change) {
     machine.runMain();   // the store publishes
     drawPending();       // the views sync, lay out and paint
     state.PauseTiming();
-    const auto gone = std::count_if(before.begin(), before.end(), [](const QPointer<QWidget>& w) { return w.isNull(); });
+    const auto gone =
+        std::count_if(before.begin(), before.end(), [](const QPointer<QWidget>& w) { return w.isNull(); });
     dropped += static_cast<double>(gone);
     made += static_cast<double>(view->findChildren<QWidget*>().size() - (before.size() - gone));
     state.ResumeTiming();

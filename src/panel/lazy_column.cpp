@@ -30,7 +30,8 @@ QWidget* makeRoom(QWidget& content) {
 
 }  // namespace
 
-LazyColumn::LazyColumn(ScrollColumn& scroll, Hooks hooks) : QObject(&scroll), m_scroll(scroll), m_hooks(std::move(hooks)) {
+LazyColumn::LazyColumn(ScrollColumn& scroll, Hooks hooks)
+    : QObject(&scroll), m_scroll(scroll), m_hooks(std::move(hooks)) {
   m_scroll.viewport()->installEventFilter(this);
   connect(m_scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyColumn::follow);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -153,12 +154,17 @@ bool LazyColumn::fill(bool animated) {
       m_hooks.show(*slot.card, i, animated);
       slot.stale = false;
       changed = true;
-    } else if (!pinned && !kept.contains(i) && !slot.made && !m_hooks.holds(*slot.card) && !slot.card->graphicsEffect()) {
+    } else if (!pinned && !kept.contains(i) && !slot.made && !holds(*slot.card)) {
       release(slot);
       changed = true;
     }
   }
   return changed;
+}
+
+// What the user opened in it, or a transition still running on it.
+bool LazyColumn::holds(const QWidget& card) const {
+  return m_hooks.holds(card) || card.graphicsEffect();
 }
 
 void LazyColumn::release(Slot& slot) {

@@ -94,6 +94,7 @@ class LazyColumn : public QObject {
   int viewTop() const;
   int viewHeight() const;
   bool inView(const QWidget& card) const;
+  bool holds(const QWidget& card) const;
   void release(Slot& slot);
 
   ScrollColumn& m_scroll;

@@ -145,7 +145,8 @@ class ProcRow::LineView : public QWidget {
   // Measuring the line's texts is most of the work of drawing it: done again only when the line
   // or the width changes.
   const ProcLineGeometry& geometry() {
-    if (!m_geometry || m_geometry->first != width()) m_geometry.emplace(width(), procLineGeometry(m_row.m_line, width()));
+    if (!m_geometry || m_geometry->first != width())
+      m_geometry.emplace(width(), procLineGeometry(m_row.m_line, width()));
     return m_geometry->second;
   }
 

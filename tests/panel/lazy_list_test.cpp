@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/card.h"
 #include "controls/pill_button.h"
 #include "controls/scroll_column.h"
 #include "controls/symbol_button.h"
@@ -73,7 +74,8 @@ std::pair<SessionCard*, int> topCard(const SessionList& list) {
 template <class W>
 std::size_t countOf(const QWidget& page) {
   const QList<QWidget*> all = page.findChildren<QWidget*>();
-  return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [](QWidget* w) { return dynamic_cast<W*>(w); }));
+  const auto count = std::count_if(all.begin(), all.end(), [](QWidget* w) { return dynamic_cast<W*>(w) != nullptr; });
+  return static_cast<std::size_t>(count);
 }
 
 std::vector<QPointer<QWidget>> widgetsUnder(QWidget& page) {
@@ -430,3 +432,44 @@ TEST(ColumnSpan, TopsAndTheItemsWithinABand) {
 }
 
 }  // namespace
+
+// Wherever the view is, what shows in it is cards, never the room of cards not made. Pictures of
+// both tabs at the top, in the middle and at the end go to $TAVLIN_PICTURES when that is set.
+TEST(LongListPictures, TheViewShowsCardsWhereverItIs) {
+  PanelWorld world;
+  const TimeStamp now = world.harness.time.now();
+  for (int s = 0; s < 40; ++s) {
+    const std::optional<std::int64_t> idle = s % 3 == 0 ? std::optional<std::int64_t>(600 + s) : std::nullopt;
+    RunningSession session = makeSession(5000 + s, "open" + std::to_string(s), idle, now, 3000 - s);
+    session.title = "Tidy the checkout tests " + std::to_string(s);
+    for (int i = 0; i < 4; ++i)
+      session.procs.push_back(makeProc(6000 + s * 10 + i, session.sessionID.value(), true, 900, 40 << 20,
+                                       "vite --port " + std::to_string(5173 + i)));
+    world.harness.running.push_back(session);
+  }
+  world.harness.procs = manyLeftovers(133, 10);
+  for (int g = 0; g < 20; ++g)
+    for (int i = 0; i < 5; ++i)
+      world.harness.procs.push_back(makeProc(50000 + g * 10 + i, "live" + std::to_string(g), true, 900, 8 << 20));
+  world.start();
+  ContentView view(world.bridge(), panelPages([] {}));
+  for (const ContentView::Tab tab : {ContentView::Tab::orphans, ContentView::Tab::sessions}) {
+    view.selectTab(tab);
+    world.settle();
+    layOutPage(view, ContentView::kHeight);
+    ScrollColumn& scroll = tab == ContentView::Tab::orphans ? *static_cast<SessionList*>(view.page())->scrollColumn()
+                                                             : *static_cast<SessionsView*>(view.page())->scrollColumn();
+    const std::string name = tab == ContentView::Tab::orphans ? "long-leftover" : "long-sessions";
+    for (const auto& [where, value] : {std::pair{"top", 0}, std::pair{"middle", bar(scroll).maximum() / 2},
+                                       std::pair{"end", bar(scroll).maximum()}}) {
+      scrollTo(scroll, value);
+      picture(view, name + "-" + where, ContentView::kHeight);
+      const QRect shown(0, bar(scroll).value(), scroll.viewport()->width(), scroll.viewport()->height());
+      for (const QObject* child : scroll.content()->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (!widget || !widget->isVisible() || dynamic_cast<const CardFrame*>(widget)) continue;
+        EXPECT_FALSE(widget->geometry().intersects(shown)) << name << " " << where;
+      }
+    }
+  }
+}
