@@ -1,7 +1,7 @@
 #pragma once
 // A made-up machine for the panel's benchmarks: the store's look returns the table as it stands,
-// detached work runs at once, and main work waits in a queue the benchmark drains, so a benchmark
-// times the main thread's share alone. Leftovers come in groups of one closed session each; open
+// and detached and main work wait in two queues the benchmark drains, so that it times the main
+// thread's share alone. Leftovers come in groups of one closed session each; open
 // sessions carry background processes; live groups belong to sessions no listed session owns.
 #include <benchmark/benchmark.h>
 
@@ -86,19 +86,22 @@ class BenchMachine {
     s.setLoginItem = [](bool) { return std::optional<std::string>(); };
     s.sleepClock = [] { return std::chrono::nanoseconds(0); };
     s.home = "/home/me";
-    s.executor = {[](Priority, std::function<void()> work) { work(); },
+    s.executor = {[this](Priority, std::function<void()> work) { m_detached.push_back(std::move(work)); },
                   [this](std::function<void()> work) { m_main.push_back(std::move(work)); }};
     s.scheduler = {[](std::chrono::seconds, std::function<void()>) -> TimerCancel { return [] {}; },
                    [](std::chrono::nanoseconds, std::function<void()>) {}};
     return s;
   }
 
+  // What the store handed a worker: a look, which then hands its result to the main queue.
+  void runDetached() { run(m_detached); }
   // What the store handed the main queue: a look's publication, a refresh's follow-up.
-  void runMain() {
-    while (!m_main.empty()) {
-      auto work = std::move(m_main.front());
-      m_main.pop_front();
-      work();
+  void runMain() { run(m_main); }
+  // Both, until neither holds anything.
+  void settle() {
+    while (!m_detached.empty() || !m_main.empty()) {
+      runDetached();
+      runMain();
     }
   }
 
@@ -106,6 +109,14 @@ class BenchMachine {
   std::vector<RunningSession> sessions;
 
  private:
+  static void run(std::deque<std::function<void()>>& queue) {
+    while (!queue.empty()) {
+      auto work = std::move(queue.front());
+      queue.pop_front();
+      work();
+    }
+  }
+
   static Proc makeProc(std::int32_t pid, const std::string& session, bool alive, int i) {
     Proc proc;
     proc.pid = pid;
@@ -144,6 +155,7 @@ class BenchMachine {
   MachineSize m_size;
   std::string m_folder;
   std::unique_ptr<platform::Defaults> m_defaults;
+  std::deque<std::function<void()>> m_detached;
   std::deque<std::function<void()>> m_main;
 };
 

@@ -34,7 +34,7 @@ template <class Change>
 void refreshes(benchmark::State& state, Change change) {
   BenchMachine world(kSize);
   Store store(world.services());
-  world.runMain();
+  world.settle();
   Updater updater(nullptr, nullptr, [] {});
   StoreBridge bridge(store, updater);
   std::unique_ptr<QWidget> page(makeLeftoverTab(bridge, nullptr));
@@ -49,7 +49,8 @@ void refreshes(benchmark::State& state, Change change) {
     state.PauseTiming();
     change(world, ++round);
     const std::vector<QPointer<QWidget>> before = widgets(*page);
-    store.refresh();  // the scan runs here, at once
+    store.refresh();
+    world.runDetached();  // the look, on a worker
     state.ResumeTiming();
     world.runMain();                       // the store publishes
     QCoreApplication::sendPostedEvents();  // the tab syncs and lays itself out
@@ -81,7 +82,7 @@ BENCHMARK(OneGroupSwapped)->Unit(benchmark::kMillisecond);
 void MakeTab(benchmark::State& state) {
   BenchMachine world(kSize);
   Store store(world.services());
-  world.runMain();
+  world.settle();
   Updater updater(nullptr, nullptr, [] {});
   StoreBridge bridge(store, updater);
   for (auto _ : state) {

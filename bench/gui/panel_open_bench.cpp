@@ -57,7 +57,7 @@ void drawFirstFrame(PaintWatch& watch) {
 }
 
 struct OpenPanel {
-  explicit OpenPanel(BenchMachine& machine) : store(machine.services()) { machine.runMain(); }
+  explicit OpenPanel(BenchMachine& machine) : store(machine.services()) { machine.settle(); }
 
   std::unique_ptr<ContentView> open(ContentView::Tab tab) {
     auto view = std::make_unique<ContentView>(bridge, panelPages([] {}), tab);
@@ -80,7 +80,7 @@ void OpenLeftover(benchmark::State& state) {
     std::unique_ptr<ContentView> view = panel.open(ContentView::Tab::orphans);
     state.PauseTiming();
     view.reset();
-    machine.runMain();  // the look the opening asked for
+    machine.settle();  // the look the opening asked for
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
@@ -94,7 +94,7 @@ void OpenSessions(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<ContentView> view = panel.open(ContentView::Tab::orphans);
-    machine.runMain();
+    machine.settle();
     drawPending();
     state.ResumeTiming();
     view->selectTab(ContentView::Tab::sessions);
@@ -121,7 +121,7 @@ void refreshes(benchmark::State& state, ContentView::Tab tab, Change change) {
   BenchMachine machine(kBusy);
   OpenPanel panel(machine);
   std::unique_ptr<ContentView> view = panel.open(tab);
-  machine.runMain();
+  machine.settle();
   drawPending();
   double made = 0, dropped = 0;
   int round = 0;
@@ -129,7 +129,8 @@ void refreshes(benchmark::State& state, ContentView::Tab tab, Change change) {
     state.PauseTiming();
     change(machine, ++round);
     const std::vector<QPointer<QWidget>> before = widgets(*view);
-    panel.store.refresh();  // the look runs here, at once
+    panel.store.refresh();
+    machine.runDetached();  // the look, on a worker
     state.ResumeTiming();
     machine.runMain();   // the store publishes
     drawPending();       // the views sync, lay out and paint

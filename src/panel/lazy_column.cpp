@@ -30,8 +30,7 @@ QWidget* makeRoom(QWidget& content) {
 
 }  // namespace
 
-LazyColumn::LazyColumn(ScrollColumn& scroll, Hooks hooks)
-    : QObject(&scroll), m_scroll(scroll), m_hooks(std::move(hooks)) {
+LazyColumn::LazyColumn(ScrollColumn& scroll, Hooks hooks) : m_scroll(scroll), m_hooks(std::move(hooks)) {
   m_scroll.viewport()->installEventFilter(this);
   connect(m_scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyColumn::follow);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -40,7 +39,6 @@ LazyColumn::LazyColumn(ScrollColumn& scroll, Hooks hooks)
 }
 
 void LazyColumn::reset(std::vector<Entry> entries, const std::vector<Gone>& gone, bool animated) {
-  if (m_stopped) return;
   m_busy = true;
   std::vector<QWidget*> staying;
   for (const Entry& entry : entries)
@@ -69,12 +67,6 @@ void LazyColumn::reset(std::vector<Entry> entries, const std::vector<Gone>& gone
   fillAround(anchor, animated);
   for (Slot& slot : m_slots) slot.fresh = false;
   m_busy = false;
-}
-
-void LazyColumn::stop() {
-  m_stopped = true;
-  disconnect(m_scroll.verticalScrollBar(), nullptr, this, nullptr);
-  disconnect(qApp, nullptr, this, nullptr);
 }
 
 std::vector<QWidget*> LazyColumn::cards() const {
@@ -109,7 +101,7 @@ void LazyColumn::followLater() {
 }
 
 void LazyColumn::follow() {
-  if (m_stopped || m_busy) return;
+  if (m_busy) return;
   m_busy = true;
   std::vector<QWidget*> made = cards();
   fillAround(anchorAmong(made), false);

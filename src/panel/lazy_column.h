@@ -49,13 +49,13 @@ class LazyColumn : public QObject {
     Transition transition;  // how it goes, when in view
   };
 
-  // The cards go into `scroll`'s column from its start.
+  // The cards go into `scroll`'s column from its start. The column must go before `scroll` does:
+  // it watches the view and the focus, and what it would find in a scroll area half torn down
+  // is no longer one.
   LazyColumn(ScrollColumn& scroll, Hooks hooks);
 
   // The entries now, in order, and the cards of those that went away.
   void reset(std::vector<Entry> entries, const std::vector<Gone>& gone, bool animated);
-  // Makes and deletes nothing more: the column is on its way out.
-  void stop();
 
   std::size_t size() const { return m_slots.size(); }
   QWidget* card(std::size_t index) const { return m_slots[index].card; }
@@ -104,7 +104,6 @@ class LazyColumn : public QObject {
   std::vector<QPointer<QWidget>> m_leaving;
   bool m_busy = false;
   bool m_followPending = false;
-  bool m_stopped = false;
 };
 
 // The column's cards found again by key (a pid, a group ID): a key seen before keeps its card, a

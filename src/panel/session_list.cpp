@@ -26,6 +26,8 @@ SessionList::SessionList(StoreBridge& bridge, Groups groups, bool celebrates, st
   connect(&m_bridge, &StoreBridge::changed, this, &SessionList::sync);
 }
 
+SessionList::~SessionList() = default;
+
 void SessionList::sync(bool animated) {
   const std::vector<SessionGroup>& groups = m_groups(m_bridge.store());
   if (groups.empty()) showEmpty(animated);
@@ -45,8 +47,7 @@ std::vector<SessionCard*> SessionList::cards() const {
 
 void SessionList::showEmpty(bool animated) {
   if (m_scroll) {
-    m_cards->stop();
-    m_cards = nullptr;
+    m_cards.reset();
     m_shown.clear();
     fadeOutAndDelete(m_scroll, animated, Leaving::inPlace);
     m_scroll = nullptr;
@@ -75,7 +76,7 @@ void SessionList::makeColumn() {
     static_cast<SessionCard&>(card).setGroup(m_shown[index], animated);
   };
   hooks.holds = [](const QWidget& card) { return static_cast<const SessionCard&>(card).holdsViewState(); };
-  m_cards = new LazyCards<std::string>(*m_scroll, std::move(hooks));
+  m_cards = std::make_unique<LazyCards<std::string>>(*m_scroll, std::move(hooks));
 }
 
 void SessionList::showCards(const std::vector<SessionGroup>& groups, bool animated) {

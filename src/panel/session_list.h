@@ -3,6 +3,7 @@
 // view and found again by group ID on every refresh, or the empty page when there are none.
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class SessionList : public QWidget {
 
   SessionList(StoreBridge& bridge, Groups groups, bool celebrates, std::string emptyTitle, std::string emptyDetail,
               QWidget* parent = nullptr);
+  ~SessionList() override;
 
   void sync(bool animated);
   // The card of a group, when it is made: only those in view and near it are.
@@ -44,6 +46,6 @@ class SessionList : public QWidget {
   QGridLayout* m_stack;
   CleanView* m_clean = nullptr;
   ScrollColumn* m_scroll = nullptr;
-  LazyCards<std::string>* m_cards = nullptr;  // owned by m_scroll
+  std::unique_ptr<LazyCards<std::string>> m_cards;  // goes before m_scroll
   std::vector<SessionGroup> m_shown;          // the groups the cards stand for, in order
 };

@@ -61,6 +61,8 @@ SessionsView::SessionsView(StoreBridge& bridge, QWidget* parent) : QWidget(paren
   connect(&m_bridge, &StoreBridge::changed, this, &SessionsView::sync);
 }
 
+SessionsView::~SessionsView() = default;
+
 QWidget* SessionsView::makeList() {
   m_listBox = new QWidget;
   auto* list = new QVBoxLayout(m_listBox);
@@ -71,7 +73,7 @@ QWidget* SessionsView::makeList() {
   // leaves is drawn whole while its room closes, and a box of its own would cut it at its edge.
   m_scroll = new ScrollColumn(12, 12, 10);
   list->addWidget(m_scroll, 1);
-  m_cards = new LazyCards<CardKey>(*m_scroll, cardHooks());
+  m_cards = std::make_unique<LazyCards<CardKey>>(*m_scroll, cardHooks());
   return m_listBox;
 }
 

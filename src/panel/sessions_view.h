@@ -4,6 +4,7 @@
 // other live groups; or, with neither, a short empty state.
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -28,6 +29,7 @@ class QVBoxLayout;
 class SessionsView : public QWidget {
  public:
   explicit SessionsView(StoreBridge& bridge, QWidget* parent = nullptr);
+  ~SessionsView() override;
 
   void sync(bool animated);
 
@@ -94,7 +96,7 @@ class SessionsView : public QWidget {
   ScrollColumn* m_scroll = nullptr;
   // An open session's card by its pid, then a live group's by its ID.
   using CardKey = std::variant<std::int32_t, std::string>;
-  LazyCards<CardKey>* m_cards = nullptr;  // owned by m_scroll
+  std::unique_ptr<LazyCards<CardKey>> m_cards;  // goes before m_scroll
   std::vector<RunningSession> m_sessions;  // what the cards stand for, in order
   std::vector<SessionGroup> m_live;
 };
