@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "app/store.h"
+#include "controls/animation.h"
 #include "discovery/scanner.h"
 
 struct MachineSize {
@@ -161,4 +165,40 @@ class BenchMachine {
 
 inline void countCores(benchmark::State& state) {
   state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+}
+
+// The widgets a change made and dropped under a root, over a benchmark's iterations. They are
+// guarded, so that one deleted and another made at its address count as one dropped, one made.
+class WidgetTurnover {
+ public:
+  void before(const QWidget& root) {
+    const QList<QWidget*> all = root.findChildren<QWidget*>();
+    m_before.assign(all.begin(), all.end());
+  }
+  void after(const QWidget& root) {
+    const auto gone =
+        std::count_if(m_before.begin(), m_before.end(), [](const QPointer<QWidget>& w) { return w.isNull(); });
+    const auto kept = static_cast<double>(m_before.size()) - static_cast<double>(gone);
+    m_dropped += static_cast<double>(gone);
+    m_made += static_cast<double>(root.findChildren<QWidget*>().size()) - kept;
+  }
+  void report(benchmark::State& state) const {
+    state.counters["widgets_made"] = benchmark::Counter(m_made, benchmark::Counter::kAvgIterations);
+    state.counters["widgets_dropped"] = benchmark::Counter(m_dropped, benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  std::vector<QPointer<QWidget>> m_before;
+  double m_made = 0, m_dropped = 0;
+};
+
+// The benchmarks' main: off screen, animation off.
+inline int runPanelBenchmarks(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  animation::setEnabled(false);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

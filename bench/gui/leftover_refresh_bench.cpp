@@ -16,18 +16,11 @@
 #include "app/updater.h"
 #include "bench_machine.h"
 #include "bridge/store_bridge.h"
-#include "controls/animation.h"
 #include "panel/tab_pages.h"
 
 namespace {
 
 constexpr MachineSize kSize{40, 5, 0, 0, 0, 0};
-
-// Guarded, so a widget deleted and another made at its address count as one dropped, one made.
-std::vector<QPointer<QWidget>> widgets(QWidget& page) {
-  const QList<QWidget*> all = page.findChildren<QWidget*>();
-  return {all.begin(), all.end()};
-}
 
 // One refresh: the scan runs (not timed), then the store publishes and the tab syncs and lays out.
 template <class Change>
@@ -43,25 +36,22 @@ void refreshes(benchmark::State& state, Change change) {
   page->show();
   QCoreApplication::sendPostedEvents();
 
-  double made = 0, dropped = 0;
+  WidgetTurnover turnover;
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     change(world, ++round);
-    const std::vector<QPointer<QWidget>> before = widgets(*page);
+    turnover.before(*page);
     store.refresh();
     world.runDetached();  // the look, on a worker
     state.ResumeTiming();
     world.runMain();                       // the store publishes
     QCoreApplication::sendPostedEvents();  // the tab syncs and lays itself out
     state.PauseTiming();
-    const auto gone = std::count_if(before.begin(), before.end(), [](const QPointer<QWidget>& w) { return w.isNull(); });
-    dropped += static_cast<double>(gone);
-    made += static_cast<double>(page->findChildren<QWidget*>().size() - (before.size() - gone));
+    turnover.after(*page);
     state.ResumeTiming();
   }
-  state.counters["widgets_made"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);
-  state.counters["widgets_dropped"] = benchmark::Counter(dropped, benchmark::Counter::kAvgIterations);
+  turnover.report(state);
   countCores(state);
 }
 
@@ -99,11 +89,5 @@ BENCHMARK(MakeTab)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  animation::setEnabled(false);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runPanelBenchmarks(argc, argv);
 }

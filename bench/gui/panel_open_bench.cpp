@@ -19,7 +19,6 @@
 #include "app/updater.h"
 #include "bench_machine.h"
 #include "bridge/store_bridge.h"
-#include "controls/animation.h"
 #include "panel/content_view.h"
 #include "panel/tab_pages.h"
 
@@ -108,12 +107,6 @@ void OpenSessions(benchmark::State& state) {
 }
 BENCHMARK(OpenSessions)->Unit(benchmark::kMillisecond);
 
-// Guarded, so a widget deleted and another made at its address count as one dropped, one made.
-std::vector<QPointer<QWidget>> widgets(QWidget& root) {
-  const QList<QWidget*> all = root.findChildren<QWidget*>();
-  return {all.begin(), all.end()};
-}
-
 // One refresh with the panel open on `tab`: the look runs (not timed), then the store publishes,
 // the views sync, lay out and paint.
 template <class Change>
@@ -123,26 +116,22 @@ void refreshes(benchmark::State& state, ContentView::Tab tab, Change change) {
   std::unique_ptr<ContentView> view = panel.open(tab);
   machine.settle();
   drawPending();
-  double made = 0, dropped = 0;
+  WidgetTurnover turnover;
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     change(machine, ++round);
-    const std::vector<QPointer<QWidget>> before = widgets(*view);
+    turnover.before(*view);
     panel.store.refresh();
     machine.runDetached();  // the look, on a worker
     state.ResumeTiming();
     machine.runMain();   // the store publishes
     drawPending();       // the views sync, lay out and paint
     state.PauseTiming();
-    const auto gone =
-        std::count_if(before.begin(), before.end(), [](const QPointer<QWidget>& w) { return w.isNull(); });
-    dropped += static_cast<double>(gone);
-    made += static_cast<double>(view->findChildren<QWidget*>().size() - (before.size() - gone));
+    turnover.after(*view);
     state.ResumeTiming();
   }
-  state.counters["widgets_made"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);
-  state.counters["widgets_dropped"] = benchmark::Counter(dropped, benchmark::Counter::kAvgIterations);
+  turnover.report(state);
   state.counters["widgets"] = static_cast<double>(view->findChildren<QWidget*>().size());
   countCores(state);
 }
@@ -175,11 +164,5 @@ BENCHMARK(RefreshSessionsAges)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  animation::setEnabled(false);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runPanelBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 
 #include "controls/scroll_column.h"
 #include "panel/column_span.h"
+#include "panel/reconcile.h"
 
 namespace {
 
@@ -193,15 +194,7 @@ void LazyColumn::place() {
   for (; m_rooms.size() > rooms; m_rooms.pop_back()) delete m_rooms.back();
 
   int at = 0;
-  for (QWidget* widget : order) {
-    while (at < column.count() && leaving(column.itemAt(at)->widget())) ++at;
-    if (at < column.count() && column.itemAt(at)->widget() == widget) {
-      ++at;
-      continue;
-    }
-    column.removeWidget(widget);
-    column.insertWidget(at++, widget);
-  }
+  for (QWidget* widget : order) at = placeAt(column, at, widget, [this](const QWidget* each) { return leaving(each); });
   // A layout shows what it is given only on a later turn of the event loop; show it now.
   for (QWidget* room : m_rooms) room->show();
   for (Slot& slot : m_slots) {

@@ -9,31 +9,19 @@
 #include "bridge/store_bridge.h"
 #include "controls/divider.h"
 #include "controls/dot.h"
-#include "controls/fonts.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
 #include "controls/reading_order.h"
 #include "controls/shown_text.h"
 #include "controls/spinner.h"
 #include "controls/text_view.h"
+#include "panel/card_header.h"
 #include "panel/proc_rows.h"
 
 namespace {
 
 constexpr int kDotSide = 8;
 constexpr double kKillingOpacity = 0.5;
-constexpr int kHeaderInsetX = 10;
-constexpr int kHeaderInsetY = 8;
-constexpr int kLinesApart = 2;
-constexpr int kDividerHeight = 1;
-
-QFont titleFont() {
-  return systemFont(12.5, Weight::Semibold);
-}
-
-QFont subtitleFont() {
-  return systemFont(10.5);
-}
 
 }  // namespace
 
@@ -45,14 +33,14 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
 
   m_header = new QWidget;
   auto* header = new QHBoxLayout(m_header);
-  header->setContentsMargins(kHeaderInsetX, kHeaderInsetY, kHeaderInsetX, kHeaderInsetY);
+  header->setContentsMargins(kCardHeaderInsetX, kCardHeaderInsetY, kCardHeaderInsetX, kCardHeaderInsetY);
   header->setSpacing(9);
   m_dot = new Dot(Hue::Secondary, kDotSide);
   header->addWidget(m_dot);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(kLinesApart);
-  m_title = new TextView(QString(), titleFont(), Hue::Primary);
-  m_subtitle = new TextView(QString(), subtitleFont(), Hue::Secondary);
+  texts->setSpacing(kCardLinesApart);
+  m_title = new TextView(QString(), cardTitleFont(), Hue::Primary);
+  m_subtitle = new TextView(QString(), cardSubtitleFont(), Hue::Secondary);
   texts->addWidget(m_title);
   texts->addWidget(m_subtitle);
   header->addLayout(texts, 1);
@@ -77,10 +65,10 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
 }
 
 int RunningSessionCard::heightOf(const RunningSession& session) {
-  const int texts = textLineHeight(titleFont()) + kLinesApart + textLineHeight(subtitleFont());
-  const int header = 2 * kHeaderInsetY + std::max({texts, pillButtonHeight(), kDotSide});
+  const int texts = cardLinesHeight(textLineHeight(cardTitleFont()));
+  const int header = 2 * kCardHeaderInsetY + std::max({texts, pillButtonHeight(), kDotSide});
   if (session.procs.empty()) return header;
-  return header + kDividerHeight + ProcRows::heightOf(session.procs);
+  return header + kCardDividerHeight + ProcRows::heightOf(session.procs);
 }
 
 bool RunningSessionCard::holdsViewState() const {

@@ -7,32 +7,15 @@
 #include "app/store.h"
 #include "bridge/store_bridge.h"
 #include "controls/divider.h"
-#include "controls/fonts.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
 #include "controls/shown_text.h"
 #include "controls/text_view.h"
+#include "panel/card_header.h"
 #include "panel/proc_line_geometry.h"
 #include "panel/proc_row.h"
 #include "panel/title_row.h"
 #include "panel/worktree_tag.h"
-
-namespace {
-
-constexpr int kHeaderInsetX = 10;
-constexpr int kHeaderInsetY = 8;
-constexpr int kLinesApart = 2;
-constexpr int kDividerHeight = 1;
-
-QFont titleFont() {
-  return systemFont(12.5, Weight::Semibold);
-}
-
-QFont subtitleFont() {
-  return systemFont(10.5);
-}
-
-}  // namespace
 
 SessionCard::SessionCard(StoreBridge& bridge, const SessionGroup& group, QWidget* parent)
     : CardFrame(true, parent), m_bridge(bridge), m_group(group) {
@@ -41,13 +24,13 @@ SessionCard::SessionCard(StoreBridge& bridge, const SessionGroup& group, QWidget
   m_column->setSpacing(0);
 
   auto* header = new QHBoxLayout;
-  header->setContentsMargins(kHeaderInsetX, kHeaderInsetY, kHeaderInsetX, kHeaderInsetY);
+  header->setContentsMargins(kCardHeaderInsetX, kCardHeaderInsetY, kCardHeaderInsetX, kCardHeaderInsetY);
   header->setSpacing(8);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(kLinesApart);
-  m_title = new TextView(QString(), titleFont(), Hue::Primary);
+  texts->setSpacing(kCardLinesApart);
+  m_title = new TextView(QString(), cardTitleFont(), Hue::Primary);
   m_titleRow = new TitleRow(m_title, nullptr, 6);
-  m_subtitle = new TextView(QString(), subtitleFont(), Hue::Secondary);
+  m_subtitle = new TextView(QString(), cardSubtitleFont(), Hue::Secondary);
   texts->addWidget(m_titleRow);
   texts->addWidget(m_subtitle);
   header->addLayout(texts, 1);
@@ -63,10 +46,9 @@ SessionCard::SessionCard(StoreBridge& bridge, const SessionGroup& group, QWidget
 
 SessionCard::Heights SessionCard::heights() {
   const auto header = [](int title) {
-    const int texts = title + kLinesApart + textLineHeight(subtitleFont());
-    return 2 * kHeaderInsetY + std::max(texts, pillButtonHeight()) + kDividerHeight;
+    return 2 * kCardHeaderInsetY + std::max(cardLinesHeight(title), pillButtonHeight()) + kCardDividerHeight;
   };
-  const int title = textLineHeight(titleFont());
+  const int title = textLineHeight(cardTitleFont());
   return {header(title), header(std::max(title, worktreeTagHeight())), procLineHeight()};
 }
 

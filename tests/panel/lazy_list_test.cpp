@@ -316,11 +316,8 @@ class LongListKeyboard : public testing::Test {
     world.harness.procs = manyLeftovers(groups, perGroup);
     world.start();
     view = std::make_unique<ContentView>(world.bridge(), panelPages([] {}));
-    view->show();
-    QApplication::setActiveWindow(view.get());
-    world.settle();
+    world.showActive(*view);
     ASSERT_TRUE(view->isActiveWindow());
-    if (QWidget* first = QApplication::focusWidget()) first->clearFocus();
   }
   void TearDown() override { view.reset(); }
   SessionList& list() { return *static_cast<SessionList*>(view->page()); }
