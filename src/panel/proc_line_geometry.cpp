@@ -65,6 +65,11 @@ int procLineHeight() {
   return static_cast<int>(std::ceil(lineHeight()));
 }
 
+QRectF procLineEnd(EndMark end, double width) {
+  const double side = endWidth(end), height = end == EndMark::spinner ? kSpinnerSide : side;
+  return {width - kInsetX - side, (lineHeight() - height) / 2, side, height};
+}
+
 ProcLineGeometry procLineGeometry(const ProcLine& line, double width) {
   ProcLineGeometry g;
   g.height = lineHeight();
@@ -83,10 +88,8 @@ ProcLineGeometry procLineGeometry(const ProcLine& line, double width) {
     x += w + kSpacing;
   }
 
-  const double end = endWidth(line.end);
-  double right = width - kInsetX;
-  g.end = box(right - end, end, line.end == EndMark::spinner ? kSpinnerSide : end);
-  right -= end + kSpacing;
+  g.end = procLineEnd(line.end, width);
+  double right = g.end.left() - kSpacing;
   const double memory = textWidth(procMemoryFont(line.heavy), line.memory);
   g.memory = box(right - memory, memory, QFontMetricsF(procMemoryFont(line.heavy)).height());
   // Between the command and the memory: a spacing, the spacer of at least 4 points, a spacing.

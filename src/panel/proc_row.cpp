@@ -68,13 +68,13 @@ class ProcRow::LineView : public QWidget {
   }
 
   void layoutMarks() {
-    const ProcLineGeometry& g = geometry();
+    const QRectF end = procLineEnd(m_row.m_line.end, width());
     const auto place = [](QWidget* widget, const QRectF& box) {
       widget->move(static_cast<int>(std::round(box.center().x() - widget->width() / 2.0)),
                    static_cast<int>(std::round(box.center().y() - widget->height() / 2.0)));
     };
-    place(m_row.m_killMark, g.end);
-    place(m_row.m_spinner, g.end);
+    place(m_row.m_killMark, end);
+    place(m_row.m_spinner, end);
   }
 
   QSize sizeHint() const override {
