@@ -90,7 +90,10 @@ class BenchMachine {
     s.setLoginItem = [](bool) { return std::optional<std::string>(); };
     s.sleepClock = [] { return std::chrono::nanoseconds(0); };
     s.home = "/home/me";
-    s.executor = {[this](Priority, std::function<void()> work) { m_detached.push_back(std::move(work)); },
+    s.executor = {[this](Priority, std::function<void()> work) {
+                    m_detached.push_back(std::move(work));
+                    return true;
+                  },
                   [this](std::function<void()> work) { m_main.push_back(std::move(work)); }};
     s.scheduler = {[](std::chrono::seconds, std::function<void()>) -> TimerCancel { return [] {}; },
                    [](std::chrono::nanoseconds, std::function<void()>) {}};

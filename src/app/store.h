@@ -56,9 +56,12 @@ class Store {
   const std::vector<RunningSession>& sessions() const { return m_sessions; }
   const std::set<std::int32_t>& killing() const { return m_killing; }
   const std::optional<TimeStamp>& lastScan() const { return m_lastScan; }
-  // Why the last look at the processes failed; absent once one succeeds. The lists stay as the
-  // last good look left them.
+  // Why the last look failed (at the processes, or at the disk after them); absent once a look at
+  // the processes succeeds. The lists stay as the last good look left them.
   const std::optional<std::string>& lookFailure() const { return m_lookFailure; }
+  // Why no look has succeeded since start, while none has: nothing is known of what is left, and
+  // no view may say that nothing is. Absent once one has, and while the first is under way.
+  std::optional<std::string> firstLookFailure() const { return m_lastScan ? std::nullopt : m_lookFailure; }
   bool scanning() const { return m_scanning; }
   const std::optional<Freed>& freed() const { return m_freed; }
   const std::optional<AutoEnd>& lastAutoEnd() const { return m_lastAutoEnd; }
@@ -149,6 +152,9 @@ class Store {
   // Refresh, kills and the banner (store_cycles.cpp).
   // Groups and sorts what one look saw; blocking, on a worker thread.
   static Scan digest(const CoreServices& core, Observation observation);
+  // One look, digested; failed when memory, threads or processes ran out on the way.
+  static Scan lookAt(const CoreServices& core);
+  static Scan failedScan(std::string reason);
   void scanned(Scan scan);
   void publishScan(Scan scan);
   void endIdleAutomatically();
@@ -162,11 +168,15 @@ class Store {
   void readDiskItems();
   void diskListed(std::shared_ptr<DiskScan> scan);
   void startNext();
-  void measured(const std::string& id, std::uint64_t bytes);
-  void scratchFound(std::vector<DiskItem> scratch);
+  void partFailed(DiskScan& scan, std::string reason);
+  void measured(const std::string& id, std::optional<std::uint64_t> bytes, std::optional<std::string> failure);
+  void scratchFound(std::vector<DiskItem> scratch, std::optional<std::string> failure);
   // read: the list was read whole, and is kept as the last disk list.
   void diskScanEnded(bool read);
   void show(const std::vector<DiskItem>& items);
+  // Measures, removes and looks again; blocking, on a worker thread.
+  static Removed removal(const CoreServices& core, const DiskItem& item);
+  static Removed unfinished(const DiskItem& item, const std::string& reason);
   void removed(Removed result);
 
   StoreServices m_services;

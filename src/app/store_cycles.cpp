@@ -3,6 +3,8 @@
 // flags and sets of pids, never locks.
 #include "app/store.h"
 
+#include "common/shortage.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -81,10 +83,24 @@ void Store::refresh() {
     return;
   }
   publish(m_scanning, true);
-  m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
-    Scan result = digest(core, core.observe());
+  const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
+    Scan result = lookAt(core);
     back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
   });
+  if (!started) scanned(failedScan(shortage::kThread));
+}
+
+Store::Scan Store::lookAt(const CoreServices& core) {
+  Scan result;
+  // Memory that ran out while the look was sorted fails it as one that ran out while it looked.
+  if (auto shortage = cutShort([&] { result = digest(core, core.observe()); })) result = failedScan(*shortage);
+  return result;
+}
+
+Store::Scan Store::failedScan(std::string reason) {
+  Scan failed;
+  failed.failure = std::move(reason);
+  return failed;
 }
 
 void Store::scanned(Scan scan) {
@@ -164,15 +180,22 @@ void Store::kill(const std::vector<Proc>& procs, bool automatic) {
   if (done.kept.empty()) return;
   publish(m_killing, std::move(killing));
 
-  m_services.executor.detached(Priority::userInitiated, [core = m_services.core, done = std::move(done),
-                                                         back = back()]() mutable {
+  KillDone unstarted = done;
+  const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core,
+                                                                              done = std::move(done),
+                                                                              back = back()]() mutable {
     // Only a process that was signalled can have been killed: one already gone freed nothing now.
-    const Killer::Outcome outcome = core.terminate(done.kept, kGrace);
-    const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
-    for (const Proc& proc : done.kept)
-      if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
+    // A kill cut short by a shortage counts only what it saw go.
+    cutShort([&] {
+      const Killer::Outcome outcome = core.terminate(done.kept, kGrace);
+      const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
+      for (const Proc& proc : done.kept)
+        if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
+    });
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
+  // No thread to kill on: nothing was signalled, and the refresh that follows says why.
+  if (!started) killed(std::move(unstarted));
 }
 
 void Store::killed(KillDone done) {

@@ -26,7 +26,9 @@ struct Proc {
   std::string cwd;
   std::vector<std::string> ports;         // listening TCP ports, decimal, in the order found
   std::uint64_t memory = 0;               // footprint in bytes, helpers included
-  std::string path;                       // executable as the process table names it
+  // The executable's path (/proc/PID/exe) where the scan read it: of a record whose parent or child
+  // is a record too. Empty for the others; their names come from the command.
+  std::string path;
   std::vector<Helper> helpers;
   std::int32_t group = 0;                 // process-group ID
   std::optional<std::string> wrapped;     // the inner command of a shell wrapper

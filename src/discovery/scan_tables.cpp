@@ -58,13 +58,11 @@ Marks marksOf(std::int32_t pid, std::string_view environment) {
 Tables tablesFrom(const platform::ProcessTable& table) {
   Tables tables;
   tables.clock = table.clock;
-  for (auto* everyProcess : {&tables.executableNames, &tables.executablePaths}) everyProcess->reserve(table.rows.size());
+  tables.executableNames.reserve(table.rows.size());
   tables.parents.reserve(table.rows.size());
   tables.processGroups.reserve(table.rows.size());
   for (const platform::ProcessRow& row : table.rows) {
-    std::string name = shownName(row);
-    tables.executableNames[row.pid] = lastPathComponent(name);
-    tables.executablePaths[row.pid] = std::move(name);
+    tables.executableNames[row.pid] = lastPathComponent(shownName(row));
     tables.parents[row.pid] = row.parent;
     tables.processGroups[row.pid] = row.group;
     if (row.zombie()) tables.zombies.insert(row.pid);

@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include "controls/app_icon.h"
 #include "controls/reading_order.h"
 
 PanelWindow::PanelWindow(QWidget* content) {
   setWindowTitle(QStringLiteral("tavlin"));
+  setWindowIcon(appIcon());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content);

@@ -1,5 +1,6 @@
 #include "platform/process_table.h"
 
+#include "common/shortage.h"
 #include "common/text.h"
 #include "platform/files.h"
 
@@ -9,7 +10,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -45,12 +48,9 @@ enum class Read { ok, denied, gone, failed };
 
 // An error that says nothing about the process but that the pass cannot go on: every later
 // process would look gone, and a short table would pass for the whole one.
-bool exhausted(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+bool exhausted(int error) { return shortage::of(error, nullptr) != nullptr; }
 
-std::string exhaustion(int error) {
-  if (error == EMFILE || error == ENFILE) return "no file descriptor left";
-  return "out of memory";
-}
+std::string exhaustion(int error) { return shortage::of(error, nullptr); }
 
 // How a file ends: where the kernel writes the whole text at once (stat, status), a read that
 // leaves room is the last; other files are read until a read gives nothing.
@@ -248,6 +248,16 @@ class Pass {
   std::optional<std::string> m_failure;
 };
 
+// Why the open folder is not the process table we run in; absent when it is. The kernel's table
+// names the process that reads it "self": the table of another pid namespace does not.
+std::optional<std::string> notTheKernels(DIR* folder, const std::string& root) {
+  struct statfs system {};
+  if (::fstatfs(::dirfd(folder), &system) != 0 || system.f_type != PROC_SUPER_MAGIC)
+    return root + " is not the kernel's process table";
+  if (readLinkAt(::dirfd(folder), "self") != decimal(::getpid())) return root + " does not show tavlin's own process";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> realUserId(std::string_view status) {
@@ -298,8 +308,9 @@ std::optional<ProcessTable> readProcessTable(const TableRequest& request) {
     table.failure = exhausted(error) ? exhaustion(error) : request.root + " cannot be read";
     return table;
   }
+  if (request.kernelOnly) table.failure = notTheKernels(folder, request.root);
   table.clock = processClock();
-  {
+  if (!table.failure) {
     Pass pass(request);
     for (;;) {
       errno = 0;

@@ -67,6 +67,11 @@ struct TableRequest {
   std::function<bool(const ProcessRow&)> wantsCommandLine;
   std::function<bool(const ProcessRow&)> wantsOutputs;
   std::string root = "/proc";  // a made-up folder in tests
+  // A table is taken only from the kernel's process file system, and only when it shows our own
+  // process: an empty folder or another file system mounted over /proc (some sandboxes), or the
+  // /proc of another pid namespace, would pass for a machine where nothing runs. Tests of a
+  // made-up folder clear it.
+  bool kernelOnly = true;
 };
 
 // Always a table: one that could not be read whole carries its failure.

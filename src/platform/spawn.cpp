@@ -1,5 +1,7 @@
 #include "platform/spawn.h"
 
+#include "common/shortage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -26,6 +28,7 @@ struct Launch {
   pid_t pid = -1;
   int readEnd = -1;
   std::optional<std::string> error;
+  const char* shortage = nullptr;
 };
 
 std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& overlay) {
@@ -66,14 +69,17 @@ bool makePipe(int (&ends)[2]) {
 }
 
 int startChild(const SpawnRequest& request, int writeEnd, pid_t& pid) {
-  const int piped = request.piped == PipedStream::output ? STDOUT_FILENO : STDERR_FILENO;
-  const int discarded = piped == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO;
+  const int piped = request.piped == PipedStream::error ? STDERR_FILENO : STDOUT_FILENO;
+  const int other = piped == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_adddup2(&actions, writeEnd, piped);
-  posix_spawn_file_actions_addopen(&actions, discarded, "/dev/null", O_WRONLY, 0);
+  if (request.piped == PipedStream::both)
+    posix_spawn_file_actions_adddup2(&actions, writeEnd, other);
+  else
+    posix_spawn_file_actions_addopen(&actions, other, "/dev/null", O_WRONLY, 0);
   if (request.workingFolder >= 0) posix_spawn_file_actions_addfchdir_np(&actions, request.workingFolder);
   // Descriptors someone opened without close-on-exec must not reach the child either.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -105,7 +111,9 @@ Launch launch(const SpawnRequest& request) {
   }
   int ends[2];
   if (!makePipe(ends)) {
-    started.error = errorText(request.program, errno);
+    const int error = errno;
+    started.error = errorText(request.program, error);
+    started.shortage = shortage::of(error, shortage::kProgram);
     return started;
   }
   const int error = startChild(request, ends[1], started.pid);
@@ -113,6 +121,7 @@ Launch launch(const SpawnRequest& request) {
   if (error != 0) {
     ::close(ends[0]);
     started.error = errorText(request.program, error);
+    started.shortage = shortage::of(error, shortage::kProgram);
     return started;
   }
   started.readEnd = ends[0];
@@ -192,6 +201,7 @@ SpawnResult spawn(const SpawnRequest& request) {
   Launch child = launch(request);
   if (child.error) {
     result.launchError = child.error;
+    result.shortage = child.shortage;
     return result;
   }
   const Reading reading = readUntil(child.readEnd, deadline, request.outputLimit, result.output);

@@ -130,6 +130,28 @@ TEST(StoreRefresh, AFailedLookKeepsTheLastListsAndSaysWhy) {
   EXPECT_EQ(store.lastScan(), world.time.now());
 }
 
+// Until a look has succeeded nothing is known of what is left, and the store says so, with the
+// reason; once one has, its lists stand, and a later failure does not make them unknown again.
+TEST(StoreRefresh, UntilALookSucceedsNothingIsKnown) {
+  StoreHarness world;
+  world.lookFailure = "/proc is not the kernel's process table";
+  Store& store = world.start();
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt) << "the first look is under way";
+  world.executor.drain();
+  EXPECT_EQ(store.firstLookFailure(), "/proc is not the kernel's process table");
+
+  world.lookFailure.reset();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt);
+
+  world.lookFailure = "no file descriptor left";
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), "no file descriptor left");
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt);
+}
+
 // The automatic ending acts on what a look saw, never on lists a failed look left standing.
 TEST(StoreRefresh, AFailedLookEndsNoIdleSession) {
   StoreHarness world;
@@ -142,6 +164,60 @@ TEST(StoreRefresh, AFailedLookEndsNoIdleSession) {
   world.executor.drain();
   EXPECT_TRUE(world.signalled.empty());
   EXPECT_EQ(store.lastAutoEnd(), std::nullopt);
+}
+
+// Memory that runs out while a look is sorted, or no thread to look on, is a failed look with its
+// reason: the lists stay, and no scan is left running for ever.
+TEST(StoreRefresh, ALookCutShortOrWithoutAThreadIsAFailedLook) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false)};
+  Store& store = world.start();
+  world.executor.drain();
+  ASSERT_EQ(store.orphanCount(), 1);
+  const std::optional<TimeStamp> lastScan = store.lastScan();
+
+  world.outOfMemory = {"group"};
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), "out of memory");
+  EXPECT_EQ(store.orphanCount(), 1);
+  EXPECT_FALSE(store.scanning());
+
+  world.outOfMemory.clear();
+  world.executor.refuses = true;
+  store.refresh();
+  EXPECT_EQ(store.lookFailure(), "no thread could be started");
+  EXPECT_FALSE(store.scanning());
+  EXPECT_EQ(store.orphanCount(), 1);
+  EXPECT_EQ(store.lastScan(), lastScan);
+
+  world.executor.refuses = false;
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), std::nullopt);
+}
+
+// A kill that no thread can take, or that runs out of memory, signalled nothing that it knows of:
+// nothing is freed, nothing stays marked as being killed, and the refresh after it says why.
+TEST(StoreKill, AKillWithoutAThreadOrMemoryFreesNothing) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false, 600, 1000)};
+  Store& store = world.start();
+  world.executor.drain();
+
+  world.executor.refuses = true;
+  store.kill(store.killableOrphans());
+  EXPECT_TRUE(world.signalled.empty());
+  EXPECT_TRUE(store.killing().empty());
+  EXPECT_EQ(store.lookFailure(), "no thread could be started");
+
+  world.executor.refuses = false;
+  world.outOfMemory = {"terminate"};
+  store.kill(store.killableOrphans());
+  world.executor.drain();
+  EXPECT_TRUE(store.killing().empty());
+  EXPECT_EQ(store.freed(), std::nullopt);
+  EXPECT_EQ(store.orphanCount(), 1);
 }
 
 TEST(StoreKill, NothingToKillStartsNothing) {

@@ -283,6 +283,49 @@ TEST_F(DiskWorld, AFailedLookKeepsTheDiskList) {
   EXPECT_EQ(world.scratchSearches, 0);
 }
 
+// A disk scan that runs out of memory, or that no thread can take, keeps the last saved list and is
+// a failed look with its reason, never a shorter list kept as the last one.
+TEST_F(DiskWorld, ADiskLookCutShortIsAFailedLook) {
+  for (const std::string cut : {"worktrees", "measure", "scratch", "no thread"}) {
+    SCOPED_TRACE(cut);
+    StoreHarness one;
+    one.defaults.set("diskItems", encodeDiskItems({makeItem("w", Kind::worktree, 10)}).value());
+    Store& store = one.start();
+    one.executor.drain();
+    one.worktrees = {makeItem("w2", Kind::worktree)};
+    one.scratch = {makeItem("s", Kind::scratch, 5)};
+    if (cut == "no thread") one.executor.refuses = true;
+    else one.outOfMemory = {cut};
+    store.refreshDisk();
+    one.executor.drain();
+    EXPECT_FALSE(store.diskScanning());
+    EXPECT_EQ(store.diskRead(), std::nullopt);
+    EXPECT_EQ(store.lookFailure(), cut == "no thread" ? "no thread could be started" : "out of memory");
+    std::vector<DiskItem> saved;
+    ASSERT_EQ(decodeDiskItems(one.defaults.get("diskItems").value(), saved), std::nullopt);
+    EXPECT_EQ(ids(saved), std::vector<std::string>{"w"});
+  }
+}
+
+// A removal cut short failed: its row stays with the reason.
+TEST_F(DiskWorld, ARemovalCutShortFailsWithItsReason) {
+  const DiskItem item = makeItem("w", Kind::worktree, 10);
+  Store& store = start({item});
+  world.outOfMemory = {"remove"};
+  store.remove(item);
+  world.executor.drain();
+  EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{"w", "Could not finish: out of memory"}));
+  EXPECT_EQ(ids(store.disk()), std::vector<std::string>{"w"});
+  EXPECT_TRUE(store.removing().empty());
+
+  world.outOfMemory.clear();
+  world.executor.refuses = true;
+  store.remove(item);
+  EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{"w", "Could not finish: no thread could be started"}));
+  EXPECT_TRUE(store.removing().empty());
+  EXPECT_EQ(store.lookFailure(), "no thread could be started");
+}
+
 TEST_F(DiskWorld, SecondRemovalOfTheSameItemIsIgnored) {
   DiskItem item = makeItem("w", Kind::worktree, 10);
   Store& store = start({item});

@@ -1,5 +1,6 @@
 #include "disk/worktrees.h"
 
+#include "common/shortage.h"
 #include "disk/removal.h"
 #include "platform/proc_fs.h"
 
@@ -86,6 +87,20 @@ TEST_F(Worktrees, GitDecidesCleanOrUncommitted) {
   EXPECT_EQ(items["plain"].state, State::uncommitted());
 }
 
+// Out of threads and processes, each decision is cut short: that is thrown on to the caller, never
+// an abort from a helper that could not start, never a state guessed without git or a probe.
+TEST_F(Worktrees, ADecisionCutShortIsThrownOnToTheCaller) {
+  add("a", "worktree-a");
+  add("b", "worktree-b");
+  // The child may read as a user of no account.
+  fs::permissions(tmp.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  const std::optional<std::string> answer = answerOfChild([this] {
+    if (!forbidThreads()) return std::string("no limit");
+    return cutShort([this] { Disk::worktrees({}, {repo}, git); }).value_or("listed");
+  });
+  EXPECT_EQ(answer, "no thread could be started");
+}
+
 TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {
   const std::string other = tmp / "another";
   makeRepository(other);
@@ -93,8 +108,10 @@ TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {
   add("a", "worktree-a");
   add("c", "worktree-c", other);
   add(".hidden", "worktree-hidden");
-  // What a removal that did not finish leaves: a worktree set aside under a private name.
-  fs::create_directories(repo + "/.claude/worktrees/.tavlin-removing-0123456789abcdef/src");
+  // What a removal that did not finish leaves under a private name that carries no name to go
+  // back to: listed as it is, never hidden.
+  const std::string leftBehind = repo + "/.claude/worktrees/.tavlin-removing-0123456789abcdef";
+  fs::create_directories(leftBehind + "/src");
   writeFile(repo + "/.claude/worktrees/notes.txt", "a file\n");
   // A link to a worktree is no worktree: removing it would remove the one it leads to.
   fs::create_directory_symlink(repo + "/.claude/worktrees/a", repo + "/.claude/worktrees/z-link");
@@ -102,7 +119,7 @@ TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {
 
   std::vector<std::string> ids;
   for (const DiskItem& item : Disk::worktrees({}, {other, repo, tmp / "no-worktrees"}, git)) ids.push_back(item.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{other + "/.claude/worktrees/c", repo + "/.claude/worktrees/a",
+  EXPECT_EQ(ids, (std::vector<std::string>{other + "/.claude/worktrees/c", leftBehind, repo + "/.claude/worktrees/a",
                                            repo + "/.claude/worktrees/b"}));
 }
 

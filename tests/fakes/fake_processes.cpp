@@ -102,6 +102,12 @@ Scanner::Services FakeProcesses::services() {
     const FakeProcess* p = find(pid);
     return p ? p->cwd : std::string();
   };
+  s.executable = [this](std::int32_t pid) -> std::optional<platform::ExecutableLink> {
+    executablesRead.push_back(pid);
+    const FakeProcess* p = find(pid);
+    if (!p || p->exePath.empty()) return std::nullopt;
+    return platform::ExecutableLink{p->exePath, startTicks(*p) + (p->takenOver ? 1 : 0)};
+  };
   s.footprint = [this](std::int32_t pid) {
     const FakeProcess* p = find(pid);
     return p ? p->footprint : 0;

@@ -21,6 +21,8 @@ struct FakeProcess {
   std::string output;                      // target of fd 1
   std::string errors;                      // target of fd 2
   std::string cwd;
+  std::string exePath;                     // target of /proc/PID/exe; empty: unreadable
+  bool takenOver = false;                  // its pid held a later process when its exe was read
   std::uint64_t footprint = 0;
   std::vector<std::uint16_t> listens;      // listening TCP ports, in descriptor order
   std::optional<std::uint64_t> ticks;      // its start in clock ticks; absent: from its age
@@ -45,6 +47,8 @@ struct FakeProcess {
     return *this;
   }
   FakeProcess& in(std::string value) { cwd = std::move(value); return *this; }
+  FakeProcess& exe(std::string value) { exePath = std::move(value); return *this; }
+  FakeProcess& pidTakenOver() { takenOver = true; return *this; }
   FakeProcess& uses(std::uint64_t bytes) { footprint = bytes; return *this; }
   FakeProcess& listen(std::uint16_t port) { listens.push_back(port); return *this; }
   FakeProcess& zombie() { defunct = true; return *this; }
@@ -81,6 +85,7 @@ class FakeProcesses {
   std::vector<std::int32_t> environmentsRead;  // whose environment the pass handed over
   std::vector<std::int32_t> outputsRead;       // whose output targets the pass read
   std::vector<std::int32_t> commandLinesRead;  // after the pass
+  std::vector<std::int32_t> executablesRead;
   std::vector<std::vector<std::int32_t>> portRequests;
   int settles = 0;
   int watches = 0;
