@@ -40,7 +40,7 @@ struct Store::Removed {
   Disk::RemovalOutcome outcome;
   std::uint64_t before = 0;  // measured just before the removal: the listed size may be stale
   std::uint64_t left = 0;
-  Scan scan;  // the look the removal was checked against, published in place of another
+  Scan scan;  // the look the removal was checked against, shown unless a newer one is
 };
 
 void Store::refreshDisk() {
@@ -186,34 +186,38 @@ void Store::remove(const DiskItem& item) {
   publish(m_removing, std::move(removing));
   publish(m_diskFailure, std::optional<DiskFailure>());
   const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item,
-                                                                              back = back()] {
-    Removed result = removal(core, item);
+                                                                              looks = m_looks, back = back()] {
+    Removed result = removal(core, *looks, item);
     back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
   });
-  if (!started) removed(unfinished(item, shortage::kThread));
+  if (!started) removed(unfinished(item, shortage::kThread, beginLook(m_services.core, *m_looks)));
 }
 
-Store::Removed Store::removal(const CoreServices& core, const DiskItem& item) {
+Store::Removed Store::removal(const CoreServices& core, std::atomic<std::uint64_t>& looks, const DiskItem& item) {
   Removed result{item, {}, 0, 0, {}};
   bool tried = false;
+  LookTime taken;
   const std::optional<std::string> shortage = cutShort([&] {
     result.before = core.measure(item.paths);
     // The look is taken after the first measurement, so that the check sees this moment.
+    taken = beginLook(core, looks);
     Observation observation = core.observe();
     result.outcome = core.remove(item, core.context(observation));
     tried = true;
     result.left = core.measure(item.paths);
-    result.scan = digest(core, std::move(observation));
+    result.scan = digest(core, std::move(observation), taken);
   });
   if (!shortage) return result;
+  // Cut short before its look began, the failure stands in its place.
+  if (taken.order == 0) taken = beginLook(core, looks);
   // Cut short after the removal went its way, only the look that follows failed.
-  Removed cut = tried ? std::move(result) : unfinished(item, *shortage);
-  cut.scan = failedScan(*shortage);
+  Removed cut = tried ? std::move(result) : unfinished(item, *shortage, taken);
+  cut.scan = failedScan(*shortage, taken);
   return cut;
 }
 
-Store::Removed Store::unfinished(const DiskItem& item, const std::string& reason) {
-  Removed result{item, {}, 0, 0, failedScan(reason)};
+Store::Removed Store::unfinished(const DiskItem& item, const std::string& reason, LookTime taken) {
+  Removed result{item, {}, 0, 0, failedScan(reason, taken)};
   result.outcome.reason = "Could not finish: " + reason;
   return result;
 }
@@ -241,11 +245,9 @@ void Store::removed(Removed result) {
     std::erase_if(disk, [&item](const DiskItem& each) { return each.id == item.id; });
   }
   animated([&] { publish(m_disk, std::move(disk)); });
-  // A scan under way may have looked before this removal's look: it is followed by another.
-  if (m_scanning)
-    refresh();
-  else
-    publishScan(std::move(result.scan));
+  // The removal may have taken long: a look begun after its own may be shown already, and one
+  // under way is shown when it ends only if it began later.
+  publishScan(std::move(result.scan));
 }
 
 void Store::readDiskItems() {

@@ -16,6 +16,15 @@ struct Proc {
     std::optional<std::uint64_t> startTicks;  // as in Proc
     bool operator==(const Helper&) const = default;
   };
+  // What its environment said when the scan read it, never the text itself: a kill goes ahead only
+  // while it still says so.
+  struct Markers {
+    bool hidden = false;      // nothing to read: not inspectable, or empty
+    bool claudeCode = false;  // CLAUDECODE=1
+    std::optional<std::string> session;     // CLAUDE_CODE_SESSION_ID, with the marker only
+    std::optional<std::int32_t> claudePid;  // CLAUDE_PID, with the marker only
+    bool operator==(const Markers&) const = default;
+  };
 
   std::int32_t pid = 0;
   std::int32_t ppid = 0;
@@ -36,6 +45,8 @@ struct Proc {
   // When the process started, in clock ticks since boot: with the pid, what tells it apart from a
   // later process that got the same pid. Absent when it could not be read.
   std::optional<std::uint64_t> startTicks;
+  // Absent where the scan did not read the environment (a claude process).
+  std::optional<Markers> markers;
 
   bool operator==(const Proc&) const = default;
 
@@ -49,6 +60,10 @@ struct Proc {
 template <>
 struct std::hash<Proc::Helper> {
   std::size_t operator()(const Proc::Helper& helper) const noexcept;
+};
+template <>
+struct std::hash<Proc::Markers> {
+  std::size_t operator()(const Proc::Markers& markers) const noexcept;
 };
 template <>
 struct std::hash<Proc> {

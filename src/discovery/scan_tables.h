@@ -52,12 +52,10 @@ std::int64_t secondsSince(std::uint64_t startTicks, const platform::ProcessClock
 bool isNamedClaude(const platform::ProcessRow& row);
 
 // What the environment of one process says, kept in place of the text, which is not kept.
-struct Marks {
+Proc::Markers markersOf(std::string_view environment);
+// The same with the process they are of.
+struct Marks : Proc::Markers {
   std::int32_t pid = 0;
-  bool hidden = false;      // nothing to read: another user's, not inspectable, or empty
-  bool claudeCode = false;  // CLAUDECODE=1
-  std::optional<std::string> session;
-  std::optional<std::int32_t> claudePid;
 };
 Marks marksOf(std::int32_t pid, std::string_view environment);
 
@@ -154,8 +152,9 @@ void propagate(const Fallbacks& context, Attribution& attribution);
 void joinOpenSessions(const Fallbacks& context, const Scanner::Services& services, ClaudeCheck& claudes,
                       Attribution& attribution);
 
-// One record per attributed process, in attribution order, with its start time from the table.
-std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution);
+// One record per attributed process, in attribution order, with its start time from the table and
+// what its environment said (marks in pid order).
+std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution, const std::vector<Marks>& marks);
 // A record whose executable lies right in its parent's application folder (the same program, or
 // one beside it) is a helper of the topmost such parent, and goes into it. The executables are
 // read only of records with a parent among the records, and of the parents they climb through.

@@ -128,7 +128,7 @@ Walk walk(const Services& services) {
   result.claudes.rows = scanning::claudeRows(reading.tables);
   scanning::readCommandLines(services, reading.tables, attribution);
   if (attribution.found.empty()) return result;
-  result.procs = scanning::makeRecords(reading.tables, attribution);
+  result.procs = scanning::makeRecords(reading.tables, attribution, reading.marks);
   scanning::foldApplicationHelpers(result.procs, services);
   scanning::foldShellWrappers(result.procs, attribution.envFound);
   scanning::measure(result.procs, services);

@@ -109,6 +109,11 @@ std::optional<std::int32_t> processID(std::string_view text);
 std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids);
 std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids,
                                             const Services& services);
+// The sessions whose record, read again now, still says what the listing said of them: the same
+// session ID, status and time of the last change of status. One whose record is gone, or is not
+// its process's, is left out.
+std::vector<RunningSession> unchanged(const std::vector<RunningSession>& sessions);
+std::vector<RunningSession> unchanged(const std::vector<RunningSession>& sessions, const Services& services);
 // A JSON number, or a string that spells one in full; absent otherwise.
 std::optional<double> milliseconds(const json::Value* value);
 

@@ -3,6 +3,7 @@
 #include "discovery/application_folder.h"
 #include "discovery/scan_tables.h"
 
+#include <algorithm>
 #include <set>
 
 namespace scanning {
@@ -74,7 +75,8 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 
 }  // namespace
 
-std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution) {
+std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution, const std::vector<Marks>& marks) {
+  const auto byPid = [](const Marks& mark, std::int32_t pid) { return mark.pid < pid; };
   std::vector<Proc> procs;
   procs.reserve(attribution.found.size());
   for (std::int32_t pid : attribution.found) {
@@ -88,6 +90,8 @@ std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attributi
     proc.command = valueOr(tables.commandLines, pid, "?");
     proc.group = valueOr(tables.processGroups, pid, 0);
     if (auto ticks = tables.startTicks.find(pid); ticks != tables.startTicks.end()) proc.startTicks = ticks->second;
+    if (auto mark = std::lower_bound(marks.begin(), marks.end(), pid, byPid); mark != marks.end() && mark->pid == pid)
+      proc.markers = static_cast<const Proc::Markers&>(*mark);
     procs.push_back(std::move(proc));
   }
   return procs;

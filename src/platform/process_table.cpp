@@ -118,7 +118,7 @@ struct Stat {
   bool kernelThread = false;
 };
 
-// Fields 2 to 5, 9, 22, 50 and 51 of a /proc/PID/stat text. The task name may hold spaces and
+// Fields 2 to 5, 9, 10, 12, 22, 50 and 51 of a /proc/PID/stat text. The task name may hold spaces and
 // ")", so the fields after it count from the last ")". Fields past 22 are missing on old kernels.
 std::optional<Stat> parseStat(std::string_view stat, std::int32_t pid) {
   const std::size_t open = stat.find('('), close = stat.rfind(')');
@@ -140,6 +140,7 @@ std::optional<Stat> parseStat(std::string_view stat, std::int32_t pid) {
     if (field == 4) parent = readNumber<std::int32_t>(value);
     if (field == 5) group = readNumber<std::int32_t>(value);
     if (field == 9) parsed.kernelThread = (readNumber<std::uint64_t>(value).value_or(0) & kKernelThread) != 0;
+    if (field == 10 || field == 12) row.faults += readNumber<std::uint64_t>(value).value_or(0);
     if (field == 22) start = readNumber<std::uint64_t>(value);
     if (field == 50) row.environmentStart = readNumber<std::uint64_t>(value).value_or(0);
     if (field == 51) row.environmentEnd = readNumber<std::uint64_t>(value).value_or(0);
@@ -285,6 +286,19 @@ std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root) 
   if (read == Read::gone || read == Read::failed) return std::nullopt;
   row->commandLine = std::string(read == Read::ok ? buffer.text() : std::string_view());
   return row;
+}
+
+bool processEnvironment(std::int32_t pid, const std::function<void(std::string_view environment)>& see,
+                        const std::string& root) {
+  if (pid <= 0) return false;
+  Descriptor folder(::open((root + "/" + decimal(pid)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return false;
+  Buffer buffer;
+  const Read read = buffer.fill(folder.get(), "environ", kEnvironmentCap);
+  const bool made = read != Read::gone && read != Read::failed;
+  if (made) see(read == Read::ok ? buffer.text() : std::string_view());
+  buffer.wipe();  // also what a read cut short left
+  return made;
 }
 
 ProcessClock processClock() {

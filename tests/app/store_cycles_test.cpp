@@ -70,6 +70,20 @@ TEST(StoreRefresh, SessionsKeepTheirOrderOverRefreshesThatRoundEitherWay) {
   }
 }
 
+// "Updated" tells when the look shown began, however long it took.
+TEST(StoreRefresh, UpdatedTellsWhenTheShownLookBegan) {
+  StoreHarness world;
+  world.whileLooking = [&world] { world.time.advance(3s); };
+  const TimeStamp first = world.time.now();
+  Store& store = world.start();
+  world.executor.drain();
+  EXPECT_EQ(store.lastScan(), first);
+  const TimeStamp second = world.time.now();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lastScan(), second);
+}
+
 TEST(StoreRefresh, LeftoversAndLiveProcessesOfUnlistedSessions) {
   StoreHarness world;
   world.procs = {makeProc(10, "closed", false, 5), makeProc(20, "unlisted", true, 59),
@@ -354,6 +368,33 @@ TEST(StoreAutoEnd, EndsIdleSessionsBeforeTheFollowUpScan) {
   EXPECT_EQ(queue[2].priority, Priority::utility);
   ASSERT_TRUE(world.executor.drain());
   EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{2}, {1, 11}}));
+}
+
+// The records are read again right before the signals: a session resumed since the look is
+// spared, and the record of the ending counts only what it ended.
+TEST(StoreAutoEnd, ASessionResumedBeforeItsEndingIsSpared) {
+  for (const bool bothResumed : {false, true}) {
+    SCOPED_TRACE(bothResumed);
+    StoreHarness world;
+    const TimeStamp now = world.time.now();
+    RunningSession first = makeSession(1, "a", 7200, now);
+    first.procs = {makeProc(11, "a", true)};
+    world.running = {first, makeSession(2, "b", 7300, now)};
+    world.defaults.set("endsIdleSessions", true);
+    Store& store = world.start();
+    world.executor.runDetached(0);  // the first look publishes, and the ending starts
+    ASSERT_TRUE(store.lastAutoEnd());
+    EXPECT_EQ(store.lastAutoEnd()->count, 2);
+
+    world.running[0] = makeSession(1, "a", std::nullopt, now);
+    world.running[0].procs = first.procs;
+    if (bothResumed) world.running[1] = makeSession(2, "b", 0, now);  // idle again, but since now
+    ASSERT_TRUE(world.executor.drain());
+    EXPECT_EQ(world.signalled, bothResumed ? std::vector<std::vector<std::int32_t>>{}
+                                           : std::vector<std::vector<std::int32_t>>{{2}});
+    EXPECT_EQ(store.lastAutoEnd(), bothResumed ? std::nullopt : std::optional(Store::AutoEnd{1, now}));
+    EXPECT_TRUE(store.killing().empty());
+  }
 }
 
 TEST(StoreAutoEnd, LimitBoundaryAndNothingWhenOff) {

@@ -211,6 +211,31 @@ TEST(ScannerSessions, StatusAndItsTimeFromTheRecord) {
   }
 }
 
+// Read again before an automatic ending: a session counts as unchanged only while its record says
+// what the listing said.
+TEST(ScannerSessions, UnchangedWhileTheRecordSaysWhatTheListingSaid) {
+  FakeSystem system;
+  const json::Value idle = {{"sessionId", "s"}, {"status", "idle"}, {"statusUpdatedAt", 1700000000000}};
+  for (std::int32_t pid = 40; pid <= 45; ++pid) {
+    system.claude(pid, 1, 300);
+    system.record(pid, idle);
+  }
+  const std::vector<RunningSession> listed = system.sessions();
+  ASSERT_EQ(listed.size(), 6u);
+  json::Value busy = idle, later = idle, other = idle;
+  busy["status"] = "busy";
+  later["statusUpdatedAt"] = 1700000000001;
+  other["sessionId"] = "t";
+  system.record(41, busy);
+  system.record(42, later);
+  system.record(43, other);
+  std::filesystem::remove(system.home.path + "/.claude/sessions/44.json");
+  json::Value stale = idle;
+  stale["procStart"] = "1";  // another process's
+  system.record(45, stale);
+  EXPECT_EQ(pidsOf(Scanner::unchanged(listed, system.services())), std::vector<std::int32_t>{40});
+}
+
 TEST(ScannerSessions, ProjectFallsBackToTheWorkingFolderThenToClaudeCode) {
   FakeSystem system;
   for (std::int32_t pid = 30; pid <= 34; ++pid) system.claude(pid, 1, 300);

@@ -36,6 +36,7 @@ platform::ProcessRow FakeProcesses::stat(const FakeProcess& p, const std::string
   row.name = name;
   row.state = p.defunct ? 'Z' : 'S';
   row.startTicks = startTicks(p);
+  row.faults = p.faults;
   if (p.environmentAt != 0 && p.environment && !p.defunct) {
     row.environmentStart = p.environmentAt;
     row.environmentEnd = p.environmentAt + (p.environment ? p.environment->size() + 1 : 0);

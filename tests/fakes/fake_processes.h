@@ -31,6 +31,7 @@ struct FakeProcess {
   bool ends = false;     // ended while the pass read it: after its environment, before its row was whole
   std::string listedName;  // its task name when the pass read it, before an exec; empty: the name
   std::uint64_t environmentAt = 0x7ffd00000000;  // where its shown environment lies; 0: not shown
+  std::uint64_t faults = 40;                      // page faults so far
 
   FakeProcess(std::int32_t id, std::string taskName) : pid(id), name(std::move(taskName)) {}
 
@@ -57,10 +58,11 @@ struct FakeProcess {
   // Read by the pass between its fork and its exec, under its parent's name.
   FakeProcess& execsDuringScan(std::string before) { listedName = std::move(before); return *this; }
   FakeProcess& started(std::uint64_t clockTicks) { ticks = clockTicks; return *this; }
-  // A new program in the same process: its environment lies elsewhere.
+  // A new program in the same process. Its environment may lie where the last one did (without
+  // address randomisation it does), but the exec faulted pages in.
   FakeProcess& execs(std::string value) {
     environment = std::move(value);
-    environmentAt += 0x1000;
+    faults += 25;
     return *this;
   }
 };

@@ -45,7 +45,19 @@ CoreServices FakeWorld::core() {
     }
     observation.procs = procs;
     observation.sessions = running;
+    if (whileLooking) whileLooking();
     return observation;
+  };
+  // A session's record is what running says of it now.
+  core.unchangedSessions = [this](const std::vector<RunningSession>& sessions) {
+    std::vector<RunningSession> kept;
+    for (const RunningSession& listed : sessions)
+      if (std::any_of(running.begin(), running.end(), [&listed](const RunningSession& now) {
+            return now.process.pid == listed.process.pid && now.sessionID == listed.sessionID &&
+                   now.status == listed.status && now.statusSince == listed.statusSince;
+          }))
+        kept.push_back(listed);
+    return kept;
   };
   core.group = [this](const std::vector<Proc>& list) {
     mayRunOut(*this, "group");

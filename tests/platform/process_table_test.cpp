@@ -210,6 +210,30 @@ TEST_F(ProcessTableTest, WhereTheEnvironmentLies) {
   EXPECT_EQ(read[1].environmentStart, 0u);  // a short stat: not shown
 }
 
+// Minor and major page faults together (fields 10 and 12): an exec always adds some.
+TEST_F(ProcessTableTest, PageFaultsMinorAndMajorTogether) {
+  // Fields 10 to 13: minor faults, its children's, major faults, its children's.
+  const std::string text = "31 (node) S 1 31 0 0 -1 4194560 7 1000 5 2000 0 0 0 0 0 0 0 0 960 1000 200 0\n";
+  process(root, 31, kUser, {{"stat", text}, {"cmdline", "node\0"s}, {"environ", "A=1\0"s}});
+  const auto read = rows(kUser);
+  const auto row = std::find_if(read.begin(), read.end(), [](const auto& each) { return each.pid == 31; });
+  ASSERT_NE(row, read.end());
+  EXPECT_EQ(row->faults, 12u);
+}
+
+// One environment read later: as it stands, empty when it does not read, nothing once it is gone.
+TEST_F(ProcessTableTest, OneProcessesEnvironment) {
+  const auto environment = [this](std::int32_t pid) -> std::optional<std::string> {
+    std::optional<std::string> seen;
+    if (!platform::processEnvironment(pid, [&seen](std::string_view text) { seen = std::string(text); }, root.path()))
+      return std::nullopt;
+    return seen;
+  };
+  EXPECT_EQ(environment(10), "A=1\0CLAUDECODE=1\0"s);
+  EXPECT_EQ(environment(12), "");
+  for (const std::int32_t gone : {20, 30, 0}) EXPECT_EQ(environment(gone), std::nullopt) << gone;
+}
+
 TEST(ProcessTable, AFolderThatCannotBeListedIsAFailedTable) {
   platform::TableRequest request;
   request.root = "/nonexistent/proc";
