@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "app/store.h"
+#include "app/store_services.h"
 #include "controls/animation.h"
 #include "discovery/scanner.h"
+#include "platform/defaults.h"
 
 struct MachineSize {
   int leftoverGroups = 0;
@@ -32,7 +34,11 @@ struct MachineSize {
   int perLiveGroup = 0;
 };
 
-class BenchMachine {
+class BenchMachine final : public ProcessLook,
+                           public ProcessKiller,
+                           public WallClock,
+                           public DiskCleanup,
+                           public SessionInfo::Transcripts {
  public:
   explicit BenchMachine(MachineSize size) : m_size(size) {
     char pattern[] = "/tmp/tavlin-bench-XXXXXX";
@@ -65,28 +71,29 @@ class BenchMachine {
     }
   }
 
+  // The look returns the table as it stands; nothing is killed, and the disk holds nothing.
+  Observation observe() override { return Observation{procs, sessions, {}, std::nullopt}; }
+  std::vector<SessionGroup> group(const std::vector<Proc>& list) override { return Scanner::group(list, *this); }
+  std::vector<RunningSession> unchangedSessions(const std::vector<RunningSession>& listed) override {
+    return listed;
+  }
+  Killer::Outcome terminate(const std::vector<Proc>&, double) override { return {}; }
+  bool alive(const Proc&) override { return true; }
+  TimeStamp now() const override { return std::chrono::system_clock::now(); }
+  Disk::Context context(const Observation&) override { return {}; }
+  std::vector<DiskItem> worktrees(const Disk::Context&) override { return {}; }
+  std::vector<DiskItem> caches() override { return {}; }
+  std::vector<DiskItem> scratch(const Disk::Context&) override { return {}; }
+  std::uint64_t measure(const std::vector<std::string>&) override { return 0; }
+  Disk::RemovalOutcome remove(const DiskItem&, const Disk::Context&) override { return {}; }
+  SessionInfo::Infos lookup(const std::vector<std::string>& sessionIDs) override {
+    return SessionInfo::lookupEach(sessionIDs,
+                                   [](const std::string&) { return SessionInfo::Info{"project", std::nullopt}; });
+  }
+
   StoreServices services() {
-    StoreServices s;
-    s.core.observe = [this] { return Observation{procs, sessions, {}, std::nullopt}; };
-    s.core.group = [](const std::vector<Proc>& list) {
-      Scanner::Services lookups;
-      lookups.lookup = [](const std::vector<std::string>& sessionIDs) {
-        return SessionInfo::lookupEach(sessionIDs,
-                                       [](const std::string&) { return SessionInfo::Info{"project", std::nullopt}; });
-      };
-      return Scanner::group(list, lookups);
-    };
-    s.core.terminate = [](const std::vector<Proc>&, double) { return Killer::Outcome{}; };
-    s.core.alive = [](const Proc&) { return true; };
-    s.core.now = [] { return std::chrono::system_clock::now(); };
-    s.core.context = [](const Observation&) { return Disk::Context{}; };
-    s.core.worktrees = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
-    s.core.caches = [] { return std::vector<DiskItem>{}; };
-    s.core.scratch = [](const Disk::Context&) { return std::vector<DiskItem>{}; };
-    s.core.measure = [](const std::vector<std::string>&) { return std::uint64_t{0}; };
-    s.core.remove = [](const DiskItem&, const Disk::Context&) { return Disk::RemovalOutcome{}; };
+    StoreServices s{{*this, *this, *this, *this}};
     s.defaults = m_defaults.get();
-    s.keepCommandGroups = [] {};
     s.setLoginItem = [](bool) { return std::optional<std::string>(); };
     s.sleepClock = [] { return std::chrono::nanoseconds(0); };
     s.home = "/home/me";

@@ -11,7 +11,6 @@ constexpr std::chrono::seconds kFirstDiskRead{15};
 
 Store::Store(StoreServices services)
     : m_services(std::move(services)), m_self(std::make_shared<Store*>(this)) {
-  if (m_services.keepCommandGroups) m_services.keepCommandGroups();
   readSettings();
   readDiskItems();
   if (m_disk.empty()) {

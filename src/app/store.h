@@ -75,7 +75,7 @@ class Store {
   // The user's home folder, for showing paths with "~"; empty when unknown.
   const std::string& home() const { return m_services.home; }
   // The store's wall clock: views that test ages against the store's limits read the same time.
-  TimeStamp now() const { return m_services.core.now(); }
+  TimeStamp now() const { return m_services.core.clock.now(); }
 
   // The settings: each assignment writes the defaults at once.
   const std::vector<std::string>& protectedPatterns() const { return m_protectedPatterns; }

@@ -51,7 +51,7 @@ std::vector<SessionGroup> without(const std::set<std::int32_t>& gone, std::vecto
 std::int64_t spareChanged(const CoreServices& core, const std::vector<RunningSession>& sessions,
                           std::vector<Proc>& targets) {
   std::set<std::int32_t> unchanged;
-  for (const RunningSession& session : core.unchangedSessions(sessions)) unchanged.insert(session.process.pid);
+  for (const RunningSession& session : core.look.unchangedSessions(sessions)) unchanged.insert(session.process.pid);
   std::set<std::int32_t> spared;
   std::int64_t counted = 0;
   for (const RunningSession& session : sessions) {
@@ -76,7 +76,7 @@ struct Store::KillDone {
 };
 
 Store::LookTime Store::beginLook(const CoreServices& core, std::atomic<std::uint64_t>& looks) {
-  return LookTime{++looks, core.now()};
+  return LookTime{++looks, core.clock.now()};
 }
 
 Store::Scan Store::digest(const CoreServices& core, Observation observation, LookTime taken) {
@@ -90,8 +90,8 @@ Store::Scan Store::digest(const CoreServices& core, Observation observation, Loo
   std::vector<Proc> closed;
   std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed),
                [](const Proc& proc) { return !proc.sessionAlive; });
-  result.orphans = core.group(closed);
-  result.sessions = sortSessions(std::move(observation.sessions), core.now());
+  result.orphans = core.look.group(closed);
+  result.sessions = sortSessions(std::move(observation.sessions), core.clock.now());
 
   std::unordered_set<std::string> listed;
   for (const RunningSession& session : result.sessions)
@@ -100,7 +100,7 @@ Store::Scan Store::digest(const CoreServices& core, Observation observation, Loo
   std::copy_if(procs.begin(), procs.end(), std::back_inserter(open), [&](const Proc& proc) {
     return proc.sessionAlive && proc.age >= kMinLiveAge && listed.count(proc.sessionID) == 0;
   });
-  result.live = core.group(open);
+  result.live = core.look.group(open);
   return result;
 }
 
@@ -122,7 +122,7 @@ Store::Scan Store::lookAt(const CoreServices& core, std::atomic<std::uint64_t>& 
   const LookTime taken = beginLook(core, looks);
   Scan result;
   // Memory that ran out while the look was sorted fails it as one that ran out while it looked.
-  if (auto shortage = cutShort([&] { result = digest(core, core.observe(), taken); }))
+  if (auto shortage = cutShort([&] { result = digest(core, core.look.observe(), taken); }))
     result = failedScan(*shortage, taken);
   return result;
 }
@@ -177,7 +177,7 @@ void Store::endIdleAutomatically() {
     return m_killing.count(session.process.pid) == 0;
   });
   if (count == 0) return;
-  AutoEnding ending{idle, AutoEnd{static_cast<std::int64_t>(count), m_services.core.now()}, m_lastAutoEnd};
+  AutoEnding ending{idle, AutoEnd{static_cast<std::int64_t>(count), m_services.core.clock.now()}, m_lastAutoEnd};
   publish(m_lastAutoEnd, std::optional<AutoEnd>(ending.record));
   kill(endingList(idle), std::move(ending));
 }
@@ -227,10 +227,10 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
       // The records are read right before the signals: a session resumed since the look is spared.
       std::vector<Proc> targets = done.kept;
       if (done.automatic) done.spared = spareChanged(core, done.automatic->sessions, targets);
-      const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.terminate(targets, kGrace);
+      const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.killer.terminate(targets, kGrace);
       const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
       for (const Proc& proc : targets)
-        if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
+        if (signalled.count(proc.pid) > 0 && !core.killer.alive(proc)) done.gone.push_back(proc);
     });
     done.checked = ++*looks;
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
@@ -282,7 +282,7 @@ void Store::countSpared(const AutoEnding& ending, std::int64_t spared) {
 
 void Store::announceFreed(std::uint64_t bytes, std::int64_t count) {
   const Freed banner{(m_freed ? m_freed->bytes : 0) + bytes, (m_freed ? m_freed->count : 0) + count,
-                     m_services.core.now()};
+                     m_services.core.clock.now()};
   publish(m_freed, std::optional<Freed>(banner));
   m_services.scheduler.at(m_services.sleepClock() + kBannerTime, [banner, back = back()] {
     back.run([&banner](Store& store) {
@@ -306,7 +306,7 @@ std::vector<Proc> Store::killableOrphans() const {
 std::vector<RunningSession> Store::idleSessions() const {
   // Saturated, so that no assigned limit can overflow the product.
   const std::int64_t limit = std::min(m_idleLimitMinutes, INT64_MAX / 60) * 60;
-  const TimeStamp now = m_services.core.now();
+  const TimeStamp now = m_services.core.clock.now();
   std::vector<RunningSession> idle;
   for (const RunningSession& session : m_sessions)
     if (const std::optional<std::int64_t> seconds = session.idleSeconds(now); seconds && *seconds >= limit)

@@ -7,6 +7,7 @@
 #include "common/json.h"
 #include "common/shortage.h"
 #include "disk/disk_listing.h"
+#include "platform/defaults.h"
 
 #include <algorithm>
 #include <numeric>
@@ -53,9 +54,9 @@ void Store::refreshDisk() {
   const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
     auto scan = std::make_shared<DiskScan>();
     scan->failure = cutShort([&] {
-      scan->context = core.context(core.observe());
+      scan->context = core.disk.context(core.look.observe());
       // Without a look nothing tells a busy worktree from a free one: the last list stays.
-      if (!scan->context.failure) scan->items = worktreesAndCaches(core, scan->context);
+      if (!scan->context.failure) scan->items = worktreesAndCaches(core.disk, scan->context);
     });
     if (!scan->failure) scan->failure = scan->context.failure;
     back.post([scan](Store& store) { store.diskListed(scan); });
@@ -88,9 +89,9 @@ void Store::diskListed(std::shared_ptr<DiskScan> scan) {
 
   ++scan->running;
   const bool searching = m_services.executor.detached(
-      Priority::utility, [search = m_services.core.scratch, context = scan->context, back = back()] {
+      Priority::utility, [&disk = m_services.core.disk, context = scan->context, back = back()] {
         std::vector<DiskItem> found;
-        std::optional<std::string> failure = cutShort([&] { found = search(context); });
+        std::optional<std::string> failure = cutShort([&] { found = disk.scratch(context); });
         back.post([found = std::move(found), failure = std::move(failure)](Store& store) mutable {
           store.scratchFound(std::move(found), std::move(failure));
         });
@@ -106,9 +107,9 @@ void Store::startNext() {
   const DiskItem& item = scan.items[scan.next++];
   ++scan.running;
   const bool started = m_services.executor.detached(
-      Priority::utility, [measure = m_services.core.measure, id = item.id, paths = item.paths, back = back()] {
+      Priority::utility, [&disk = m_services.core.disk, id = item.id, paths = item.paths, back = back()] {
         std::optional<std::uint64_t> bytes;
-        std::optional<std::string> failure = cutShort([&] { bytes = measure(paths); });
+        std::optional<std::string> failure = cutShort([&] { bytes = disk.measure(paths); });
         back.post([id, bytes, failure = std::move(failure)](Store& store) mutable {
           store.measured(id, bytes, std::move(failure));
         });
@@ -157,7 +158,7 @@ void Store::diskScanEnded(bool read) {
   if (m_diskScan && m_diskScan->failure) publish(m_lookFailure, m_diskScan->failure);
   m_diskScan.reset();
   publish(m_diskScanning, false);
-  if (read) publish(m_diskRead, std::optional<TimeStamp>(m_services.core.now()));
+  if (read) publish(m_diskRead, std::optional<TimeStamp>(m_services.core.clock.now()));
   if (read && m_services.defaults) {
     // A list that cannot be stored exactly goes rather than come back with changed paths.
     if (std::optional<json::Value> list = encodeDiskItems(m_disk))
@@ -198,13 +199,13 @@ Store::Removed Store::removal(const CoreServices& core, std::atomic<std::uint64_
   bool tried = false;
   LookTime taken;
   const std::optional<std::string> shortage = cutShort([&] {
-    result.before = core.measure(item.paths);
+    result.before = core.disk.measure(item.paths);
     // The look is taken after the first measurement, so that the check sees this moment.
     taken = beginLook(core, looks);
-    Observation observation = core.observe();
-    result.outcome = core.remove(item, core.context(observation));
+    Observation observation = core.look.observe();
+    result.outcome = core.disk.remove(item, core.disk.context(observation));
     tried = true;
-    result.left = core.measure(item.paths);
+    result.left = core.disk.measure(item.paths);
     result.scan = digest(core, std::move(observation), taken);
   });
   if (!shortage) return result;

@@ -3,6 +3,7 @@
 #include "app/store.h"
 
 #include "common/json.h"
+#include "platform/defaults.h"
 
 #include <algorithm>
 #include <chrono>

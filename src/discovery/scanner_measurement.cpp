@@ -10,26 +10,25 @@ namespace {
 
 void addMemory(std::vector<Proc>& procs, const Scanner::Services& services) {
   for (Proc& proc : procs) {
-    proc.memory = services.footprint(proc.pid);
-    for (const Proc::Helper& helper : proc.helpers) proc.memory += services.footprint(helper.pid);
+    proc.memory = services.measures.footprint(proc.pid);
+    for (const Proc::Helper& helper : proc.helpers) proc.memory += services.measures.footprint(helper.pid);
   }
 }
 
 // The kernel's link rather than what a listing prints, which carries error texts and " (deleted)".
 void addWorkingFolders(std::vector<Proc>& procs, const Scanner::Services& services) {
-  for (Proc& proc : procs) proc.cwd = services.workingFolder(proc.pid);
+  for (Proc& proc : procs) proc.cwd = services.measures.workingFolder(proc.pid);
 }
 
 // A record's ports are those of its own process and of its helpers, by ascending pid and then in
 // the order of each one's descriptors, each port once.
 void addPorts(std::vector<Proc>& procs, const Scanner::Services& services) {
-  if (!services.listeningPorts) return;
   std::vector<std::int32_t> pids;
   for (const Proc& proc : procs) {
     pids.push_back(proc.pid);
     for (const Proc::Helper& helper : proc.helpers) pids.push_back(helper.pid);
   }
-  const auto listening = services.listeningPorts(pids);
+  const auto listening = services.measures.listeningPorts(pids);
   if (listening.empty()) return;
   for (Proc& proc : procs) {
     std::vector<std::int32_t> own{proc.pid};
@@ -51,7 +50,7 @@ void addWorktrees(std::vector<Proc>& procs, const Scanner::Services& services) {
   for (Proc& proc : procs) {
     if (proc.cwd.empty()) continue;
     auto [entry, fresh] = found.try_emplace(proc.cwd);
-    if (fresh) entry->second = services.worktree(proc.cwd);
+    if (fresh) entry->second = services.measures.worktree(proc.cwd);
     proc.worktree = entry->second;
   }
 }

@@ -57,6 +57,33 @@ struct Home {
   }
 };
 
+// The real listing, measurement and removal of the home's worktrees; the world says what is in use,
+// and has no caches or scratch.
+struct RealWorktrees final : DiskCleanup {
+  DiskCleanup& world;
+  const Home& at;
+  const std::optional<std::string>& git;
+  Disk::RemovalServices removal{{at.home, std::nullopt, platform::removeTree},
+                                {},
+                                {at.home + "/.local/share/Trash", platform::userId(),
+                                 [](const std::string&) { return std::optional<std::string>(); }},
+                                git,
+                                {}};
+
+  RealWorktrees(DiskCleanup& of, const Home& home, const std::optional<std::string>& gitPath)
+      : world(of), at(home), git(gitPath) {}
+  Disk::Context context(const Observation& observation) override { return world.context(observation); }
+  std::vector<DiskItem> worktrees(const Disk::Context& context) override {
+    return Disk::worktrees(context, {at.repo}, git);
+  }
+  std::vector<DiskItem> caches() override { return world.caches(); }
+  std::vector<DiskItem> scratch(const Disk::Context& context) override { return world.scratch(context); }
+  std::uint64_t measure(const std::vector<std::string>& paths) override { return FolderSize::measure(paths); }
+  Disk::RemovalOutcome remove(const DiskItem& item, const Disk::Context& context) override {
+    return Disk::removeItem(item, context, removal);
+  }
+};
+
 struct LinkRow {
   const char* position;
   std::function<void(const Home&)> link;
@@ -86,19 +113,9 @@ TEST_F(StoreOverTheDisk, ALinkBelowTheRepositoryIsNeitherListedNorActedThrough) 
     SCOPED_TRACE(row.position);
     Home at;
     StoreHarness world;
-    StoreServices services = world.services();
-    Disk::RemovalServices removal{{at.home, std::nullopt, platform::removeTree},
-                                  {},
-                                  {at.home + "/.local/share/Trash", platform::userId(),
-                                   [](const std::string&) { return std::optional<std::string>(); }},
-                                  git,
-                                  {}};
-    services.core.worktrees = [&](const Disk::Context& context) { return Disk::worktrees(context, {at.repo}, git); };
-    services.core.measure = [](const std::vector<std::string>& paths) { return FolderSize::measure(paths); };
-    services.core.remove = [&](const DiskItem& item, const Disk::Context& context) {
-      return Disk::removeItem(item, context, removal);
-    };
-    Store store(services);
+    const CoreServices core = world.core();
+    RealWorktrees disk(core.disk, at, git);
+    Store store(world.services({core.look, core.killer, core.clock, disk}));
     store.refreshDisk();
     world.executor.drain();
     ASSERT_EQ(ids(store.disk()), std::vector<std::string>{at.notes});

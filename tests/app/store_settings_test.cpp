@@ -135,7 +135,6 @@ TEST(StoreSettings, TourSeenReadsAnyStoredNumberAndEndingTheTourWritesOne) {
 TEST(StoreSettings, StartTakesNoActionsBeyondTheFirstScanAndTheTimer) {
   StoreHarness world;
   Store& store = world.start();
-  EXPECT_TRUE(world.keptCommandGroups);
   EXPECT_TRUE(store.scanning());
   ASSERT_EQ(world.executor.detached().size(), 1u);
   EXPECT_EQ(world.executor.detached().front().priority, Priority::utility);

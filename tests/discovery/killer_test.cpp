@@ -58,9 +58,8 @@ std::string scannedCommand(pid_t pid) {
   platform::TableRequest request;
   request.userId = ::getuid();
   request.wantsCommandLine = [pid](const platform::ProcessRow& row) { return row.pid == pid; };
-  if (const auto table = platform::readProcessTable(request))
-    for (const platform::ProcessRow& row : table->rows)
-      if (row.pid == pid) return scanning::shownCommand(row);
+  for (const platform::ProcessRow& row : platform::readProcessTable(request).rows)
+    if (row.pid == pid) return scanning::shownCommand(row);
   return {};
 }
 
