@@ -2,6 +2,7 @@
 // ending of idle sessions and the values derived from the lists. Overlapping requests fold through
 // flags and sets of pids, never locks.
 #include "app/store.h"
+#include "app/store_services.h"
 
 #include "common/shortage.h"
 
@@ -110,12 +111,12 @@ void Store::refresh() {
     return;
   }
   publish(m_scanning, true);
-  const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, looks = m_looks,
+  const bool started = m_services->executor.detached(Priority::utility, [core = m_services->core, looks = m_looks,
                                                                        back = back()] {
     Scan result = lookAt(core, *looks);
     back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
   });
-  if (!started) scanned(failedScan(shortage::kThread, beginLook(m_services.core, *m_looks)));
+  if (!started) scanned(failedScan(shortage::kThread, beginLook(m_services->core, *m_looks)));
 }
 
 Store::Scan Store::lookAt(const CoreServices& core, std::atomic<std::uint64_t>& looks) {
@@ -177,7 +178,7 @@ void Store::endIdleAutomatically() {
     return m_killing.count(session.process.pid) == 0;
   });
   if (count == 0) return;
-  AutoEnding ending{idle, AutoEnd{static_cast<std::int64_t>(count), m_services.core.clock.now()}, m_lastAutoEnd};
+  AutoEnding ending{idle, AutoEnd{static_cast<std::int64_t>(count), m_services->core.clock.now()}, m_lastAutoEnd};
   publish(m_lastAutoEnd, std::optional<AutoEnd>(ending.record));
   kill(endingList(idle), std::move(ending));
 }
@@ -217,7 +218,7 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
   publish(m_killing, std::move(killing));
 
   KillDone unstarted = done;
-  const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core,
+  const bool started = m_services->executor.detached(Priority::userInitiated, [core = m_services->core,
                                                                               looks = m_looks,
                                                                               done = std::move(done),
                                                                               back = back()]() mutable {
@@ -282,9 +283,9 @@ void Store::countSpared(const AutoEnding& ending, std::int64_t spared) {
 
 void Store::announceFreed(std::uint64_t bytes, std::int64_t count) {
   const Freed banner{(m_freed ? m_freed->bytes : 0) + bytes, (m_freed ? m_freed->count : 0) + count,
-                     m_services.core.clock.now()};
+                     m_services->core.clock.now()};
   publish(m_freed, std::optional<Freed>(banner));
-  m_services.scheduler.at(m_services.sleepClock() + kBannerTime, [banner, back = back()] {
+  m_services->scheduler.at(m_services->sleepClock() + kBannerTime, [banner, back = back()] {
     back.run([&banner](Store& store) {
       if (store.m_freed == banner) store.publish(store.m_freed, std::optional<Freed>());
     });
@@ -306,7 +307,7 @@ std::vector<Proc> Store::killableOrphans() const {
 std::vector<RunningSession> Store::idleSessions() const {
   // Saturated, so that no assigned limit can overflow the product.
   const std::int64_t limit = std::min(m_idleLimitMinutes, INT64_MAX / 60) * 60;
-  const TimeStamp now = m_services.core.clock.now();
+  const TimeStamp now = m_services->core.clock.now();
   std::vector<RunningSession> idle;
   for (const RunningSession& session : m_sessions)
     if (const std::optional<std::int64_t> seconds = session.idleSeconds(now); seconds && *seconds >= limit)

@@ -3,6 +3,7 @@
 // scan, and the values derived from the list. The scan is coordinated from the main queue, so no
 // worker ever waits for another.
 #include "app/store.h"
+#include "app/store_services.h"
 
 #include "common/json.h"
 #include "common/shortage.h"
@@ -51,7 +52,7 @@ void Store::refreshDisk() {
   }
   publish(m_diskScanning, true);
   m_removedDuringScan.clear();
-  const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
+  const bool started = m_services->executor.detached(Priority::utility, [core = m_services->core, back = back()] {
     auto scan = std::make_shared<DiskScan>();
     scan->failure = cutShort([&] {
       scan->context = core.disk.context(core.look.observe());
@@ -88,8 +89,8 @@ void Store::diskListed(std::shared_ptr<DiskScan> scan) {
   show(scan->all());
 
   ++scan->running;
-  const bool searching = m_services.executor.detached(
-      Priority::utility, [&disk = m_services.core.disk, context = scan->context, back = back()] {
+  const bool searching = m_services->executor.detached(
+      Priority::utility, [&disk = m_services->core.disk, context = scan->context, back = back()] {
         std::vector<DiskItem> found;
         std::optional<std::string> failure = cutShort([&] { found = disk.scratch(context); });
         back.post([found = std::move(found), failure = std::move(failure)](Store& store) mutable {
@@ -106,8 +107,8 @@ void Store::startNext() {
   if (scan.next >= scan.items.size()) return;
   const DiskItem& item = scan.items[scan.next++];
   ++scan.running;
-  const bool started = m_services.executor.detached(
-      Priority::utility, [&disk = m_services.core.disk, id = item.id, paths = item.paths, back = back()] {
+  const bool started = m_services->executor.detached(
+      Priority::utility, [&disk = m_services->core.disk, id = item.id, paths = item.paths, back = back()] {
         std::optional<std::uint64_t> bytes;
         std::optional<std::string> failure = cutShort([&] { bytes = disk.measure(paths); });
         back.post([id, bytes, failure = std::move(failure)](Store& store) mutable {
@@ -158,13 +159,13 @@ void Store::diskScanEnded(bool read) {
   if (m_diskScan && m_diskScan->failure) publish(m_lookFailure, m_diskScan->failure);
   m_diskScan.reset();
   publish(m_diskScanning, false);
-  if (read) publish(m_diskRead, std::optional<TimeStamp>(m_services.core.clock.now()));
-  if (read && m_services.defaults) {
+  if (read) publish(m_diskRead, std::optional<TimeStamp>(m_services->core.clock.now()));
+  if (read && m_services->defaults) {
     // A list that cannot be stored exactly goes rather than come back with changed paths.
     if (std::optional<json::Value> list = encodeDiskItems(m_disk))
-      m_services.defaults->set("diskItems", std::move(*list));
+      m_services->defaults->set("diskItems", std::move(*list));
     else
-      m_services.defaults->remove("diskItems");
+      m_services->defaults->remove("diskItems");
   }
   if (m_rereadDiskWhenDone) {
     m_rereadDiskWhenDone = false;
@@ -186,12 +187,12 @@ void Store::remove(const DiskItem& item) {
   removing.insert(item.id);
   publish(m_removing, std::move(removing));
   publish(m_diskFailure, std::optional<DiskFailure>());
-  const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item,
+  const bool started = m_services->executor.detached(Priority::userInitiated, [core = m_services->core, item,
                                                                               looks = m_looks, back = back()] {
     Removed result = removal(core, *looks, item);
     back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
   });
-  if (!started) removed(unfinished(item, shortage::kThread, beginLook(m_services.core, *m_looks)));
+  if (!started) removed(unfinished(item, shortage::kThread, beginLook(m_services->core, *m_looks)));
 }
 
 Store::Removed Store::removal(const CoreServices& core, std::atomic<std::uint64_t>& looks, const DiskItem& item) {
@@ -252,8 +253,8 @@ void Store::removed(Removed result) {
 }
 
 void Store::readDiskItems() {
-  if (!m_services.defaults) return;
-  if (const std::optional<json::Value> stored = m_services.defaults->get("diskItems"))
+  if (!m_services->defaults) return;
+  if (const std::optional<json::Value> stored = m_services->defaults->get("diskItems"))
     decodeDiskItems(*stored, m_disk);  // all or nothing: an undecodable list leaves disk empty
 }
 

@@ -1,6 +1,7 @@
 // The store's settings: the four the views change, the protected patterns, the timer that follows the
 // refresh interval, the login item and the mark of the seen tour.
 #include "app/store.h"
+#include "app/store_services.h"
 
 #include "common/json.h"
 #include "platform/defaults.h"
@@ -54,7 +55,7 @@ std::vector<std::string> readPatterns(const std::optional<json::Value>& stored) 
 
 // Set directly: the initial values tell no observer and write nothing back.
 void Store::readSettings() {
-  platform::Defaults* defaults = m_services.defaults;
+  platform::Defaults* defaults = m_services->defaults;
   if (!defaults) {
     m_protectedPatterns = {kDefaultPattern};
     return;
@@ -67,7 +68,7 @@ void Store::readSettings() {
 
 void Store::write(const std::string& key, json::Value value) {
   // Settings are best effort: a file that cannot be written leaves the value in force until exit.
-  if (m_services.defaults) m_services.defaults->set(key, std::move(value));
+  if (m_services->defaults) m_services->defaults->set(key, std::move(value));
 }
 
 void Store::setProtectedPatterns(std::vector<std::string> patterns) {
@@ -94,7 +95,7 @@ void Store::setInterval(std::int64_t seconds) {
 }
 
 bool Store::tourSeen() const {
-  return m_services.defaults && m_services.defaults->integer("tourSeen").value_or(0) >= 1;
+  return m_services->defaults && m_services->defaults->integer("tourSeen").value_or(0) >= 1;
 }
 
 void Store::markTourSeen() {
@@ -105,7 +106,7 @@ void Store::markTourSeen() {
 void Store::startTimer() {
   if (m_timer) m_timer();
   const std::chrono::seconds period{std::clamp<std::int64_t>(m_interval, 1, kMaxInterval)};
-  m_timer = m_services.scheduler.repeat(period, [back = back()] {
+  m_timer = m_services->scheduler.repeat(period, [back = back()] {
     back.run([](Store& store) { store.timerTick(); });
   });
 }
@@ -134,12 +135,12 @@ void Store::unprotect(const Proc& proc) {
 }
 
 std::optional<std::string> Store::setLaunchAtLogin(bool on) {
-  std::optional<std::string> reason = m_services.setLoginItem(on);
+  std::optional<std::string> reason = m_services->setLoginItem(on);
   // The views read the login item's state themselves; a change notification makes them look again.
   if (!reason) willChange();
   return reason;
 }
 
 bool Store::launchesAtLogin() const {
-  return m_services.loginItemEnabled && m_services.loginItemEnabled();
+  return m_services->loginItemEnabled && m_services->loginItemEnabled();
 }
