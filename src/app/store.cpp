@@ -1,7 +1,9 @@
-// The store's start and end, the way back to it from other threads, and its observers.
+// The store's start and end, the timer that follows the refresh interval, the way back to the
+// store from other threads, and its observers.
 #include "app/store.h"
 #include "app/store_services.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -27,6 +29,14 @@ Store::Store(StoreServices services)
 
 Store::~Store() {
   if (m_timer) m_timer();
+}
+
+void Store::startTimer() {
+  if (m_timer) m_timer();
+  const std::chrono::seconds period{std::clamp<std::int64_t>(m_interval, 1, kMaxInterval)};
+  m_timer = m_services->scheduler.repeat(period, [back = back()] {
+    back.run([](Store& store) { store.timerTick(); });
+  });
 }
 
 void Store::Back::post(std::function<void(Store&)> work) const {

@@ -44,8 +44,6 @@ class Store {
     bool operator==(const DiskFailure&) const = default;
   };
 
-  static constexpr std::int64_t kMinLiveAge = 60;  // seconds
-
   // Reads the settings and the last disk list, starts the timer and the first scan.
   explicit Store(StoreServices services);
   ~Store();
@@ -102,8 +100,10 @@ class Store {
   const std::set<std::string>& removing() const { return m_removing; }
   std::uint64_t diskFreed() const { return m_diskFreed; }
   const std::optional<DiskFailure>& diskFailure() const { return m_diskFailure; }
-  // Computed from the items on every read.
-  std::vector<DiskItem> disk(DiskItem::Kind kind) const;
+  // Computed from the items on every read. What the Disk tab lists of a kind: every worktree and
+  // scratch item, a cache only once measured at 100 MiB or more (disk() holds every cache).
+  std::vector<DiskItem> diskListed(DiskItem::Kind kind) const;
+  // The listed items' sizes that a removal could free: busy ones do not count.
   std::uint64_t diskRemovable() const;
   void refreshDisk();
   void remove(const DiskItem& item);
@@ -117,6 +117,9 @@ class Store {
   void setEndsIdleSessions(bool on);
   std::int64_t interval() const { return m_interval; }
   void setInterval(std::int64_t seconds);
+  // The longest refresh interval in force, in seconds (a day): the timer takes a longer one
+  // assigned, and a start a longer one stored, as this.
+  static constexpr std::int64_t kMaxInterval = 86400;
   // The welcome tour was seen: "tourSeen" in the defaults is 1 or more. Ending the tour marks it.
   bool tourSeen() const;
   void markTourSeen();
@@ -169,12 +172,14 @@ class Store {
   }
   void animated(const std::function<void()>& change);
 
-  // Settings and timer (store_settings.cpp).
-  void readSettings();
+  // The timer (store.cpp).
   void startTimer();
+
+  // Settings (store_settings.cpp).
+  void readSettings();
   void write(const std::string& key, json::Value value);
 
-  // Refresh, kills and the banner (store_cycles.cpp).
+  // Refresh, kills, the banner and the automatic ending (store_processes.cpp).
   // Places a look that begins now among the store's looks: right before it, or in its place when
   // none could be taken.
   static LookTime beginLook(const CoreServices& core, std::atomic<std::uint64_t>& looks);

@@ -258,7 +258,7 @@ void Store::readDiskItems() {
     decodeDiskItems(*stored, m_disk);  // all or nothing: an undecodable list leaves disk empty
 }
 
-std::vector<DiskItem> Store::disk(DiskItem::Kind kind) const {
+std::vector<DiskItem> Store::diskListed(DiskItem::Kind kind) const {
   std::vector<DiskItem> items;
   for (const DiskItem& item : m_disk) {
     if (item.kind == kind && Disk::listed(item)) items.push_back(item);
@@ -269,7 +269,7 @@ std::vector<DiskItem> Store::disk(DiskItem::Kind kind) const {
 std::uint64_t Store::diskRemovable() const {
   std::uint64_t bytes = 0;
   for (DiskItem::Kind kind : {DiskItem::Kind::worktree, DiskItem::Kind::scratch, DiskItem::Kind::cache})
-    for (const DiskItem& item : disk(kind))
+    for (const DiskItem& item : diskListed(kind))
       if (item.state.kind != DiskItem::State::Case::busy) bytes += item.bytes.value_or(0);
   return bytes;
 }

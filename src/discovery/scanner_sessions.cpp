@@ -15,7 +15,6 @@
 namespace Scanner {
 namespace {
 
-constexpr std::int64_t kSettledAge = 60;  // younger processes may still be the session's tools
 constexpr const char* kDefaultProject = "Claude Code";
 
 using ClaudeRow = Claudes::Row;
@@ -89,7 +88,7 @@ std::vector<Proc> ownProcs(const std::vector<Proc>& procs, const std::optional<s
   std::vector<Proc> own;
   if (!sessionID) return own;
   for (const Proc& proc : procs)
-    if (proc.sessionAlive && proc.age >= kSettledAge && proc.sessionID == *sessionID) own.push_back(proc);
+    if (proc.sessionAlive && proc.age >= kMinLiveAge && proc.sessionID == *sessionID) own.push_back(proc);
   return own;
 }
 

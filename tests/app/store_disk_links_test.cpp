@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 const std::string kOnTheWay = "A symbolic link or a file is on the way to it. Nothing was removed.";
 const std::string kInItsPlace = "A symbolic link or a file is in its place. Nothing was removed.";
 
-std::vector<std::string> ids(const std::vector<DiskItem>& items) {
-  std::vector<std::string> list;
-  for (const DiskItem& item : items) list.push_back(item.id);
-  return list;
-}
-
 // A home with a repository whose agent worktree "notes" holds changes, and folders elsewhere in
 // the home that a link could lead to: elsewhere/notes and elsewhere/worktrees/notes.
 struct Home {
@@ -118,14 +112,14 @@ TEST_F(StoreOverTheDisk, ALinkBelowTheRepositoryIsNeitherListedNorActedThrough) 
     Store store(world.services({core.look, core.killer, core.clock, disk}));
     store.refreshDisk();
     world.executor.drain();
-    ASSERT_EQ(ids(store.disk()), std::vector<std::string>{at.notes});
+    ASSERT_EQ(idsOf(store.disk()), std::vector<std::string>{at.notes});
 
     row.link(at);
     store.remove(store.disk().front());
     world.executor.drain();
     if (row.refusal) {
       EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{at.notes, *row.refusal}));
-      EXPECT_EQ(ids(store.disk()), std::vector<std::string>{at.notes}) << "the refused row stays";
+      EXPECT_EQ(idsOf(store.disk()), std::vector<std::string>{at.notes}) << "the refused row stays";
       EXPECT_FALSE(present(at.home + "/.local/share/Trash"));
     } else {
       EXPECT_EQ(store.diskFailure(), std::nullopt);
@@ -137,6 +131,6 @@ TEST_F(StoreOverTheDisk, ALinkBelowTheRepositoryIsNeitherListedNorActedThrough) 
 
     store.refreshDisk();
     world.executor.drain();
-    EXPECT_TRUE(store.disk().empty()) << ::testing::PrintToString(ids(store.disk()));
+    EXPECT_TRUE(store.disk().empty()) << ::testing::PrintToString(idsOf(store.disk()));
   }
 }

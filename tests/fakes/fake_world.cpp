@@ -134,6 +134,12 @@ std::vector<std::int32_t> pidsOf(const std::vector<Proc>& procs) {
   return pids;
 }
 
+std::vector<std::string> idsOf(const std::vector<DiskItem>& items) {
+  std::vector<std::string> ids;
+  for (const DiskItem& item : items) ids.push_back(item.id);
+  return ids;
+}
+
 Proc makeProc(std::int32_t pid, std::string session, bool alive, std::int64_t age, std::uint64_t memory,
               std::string command) {
   Proc proc;

@@ -98,6 +98,8 @@ struct FakeWorld : WorldState {
 
 // The pids of the processes, in their order.
 std::vector<std::int32_t> pidsOf(const std::vector<Proc>& procs);
+// The IDs of the items, in their order.
+std::vector<std::string> idsOf(const std::vector<DiskItem>& items);
 // A process of the user for one-line tables: its own process group, parent 1.
 Proc makeProc(std::int32_t pid, std::string session, bool alive, std::int64_t age = 600,
               std::uint64_t memory = 0, std::string command = "node server.js");

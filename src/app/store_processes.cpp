@@ -69,10 +69,13 @@ std::int64_t spareChanged(const CoreServices& core, const std::vector<RunningSes
 }  // namespace
 
 struct Store::KillDone {
-  std::vector<Proc> kept;  // every process this kill was asked to end
+  // Each process this kill was asked to end, once, unless another kill was ending it already.
+  std::vector<Proc> toEnd;
   std::vector<Proc> gone;  // those it signalled that are no longer there afterwards
   std::optional<AutoEnding> automatic;
-  std::int64_t spared = 0;    // sessions of the automatic ending found changed, and not signalled
+  // Sessions of the automatic ending that it did not signal: found changed, or left for want of a
+  // thread.
+  std::int64_t spared = 0;
   std::uint64_t checked = 0;  // the place among the looks of the check of what is gone
 };
 
@@ -213,8 +216,8 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
   KillDone done;
   done.automatic = std::move(automatic);
   for (const Proc& proc : procs)
-    if (killing.insert(proc.pid).second) done.kept.push_back(proc);
-  if (done.kept.empty()) return;
+    if (killing.insert(proc.pid).second) done.toEnd.push_back(proc);
+  if (done.toEnd.empty()) return;
   publish(m_killing, std::move(killing));
 
   KillDone unstarted = done;
@@ -226,7 +229,7 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
     // A kill cut short by a shortage counts only what it saw go.
     cutShort([&] {
       // The records are read right before the signals: a session resumed since the look is spared.
-      std::vector<Proc> targets = done.kept;
+      std::vector<Proc> targets = done.toEnd;
       if (done.automatic) done.spared = spareChanged(core, done.automatic->sessions, targets);
       const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.killer.terminate(targets, kGrace);
       const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
@@ -236,13 +239,17 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
     done.checked = ++*looks;
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
-  // No thread to kill on: nothing was signalled, and the refresh that follows says why.
-  if (!started) killed(std::move(unstarted));
+  // No thread to kill on: nothing was signalled, and the refresh that follows says why. An
+  // automatic ending spared every session it counted.
+  if (!started) {
+    if (unstarted.automatic) unstarted.spared = unstarted.automatic->record.count;
+    killed(std::move(unstarted));
+  }
 }
 
 void Store::killed(KillDone done) {
   std::set<std::int32_t> killing = m_killing;
-  for (const Proc& proc : done.kept) killing.erase(proc.pid);
+  for (const Proc& proc : done.toEnd) killing.erase(proc.pid);
   publish(m_killing, std::move(killing));
 
   std::set<std::int32_t> gone;
@@ -266,7 +273,7 @@ void Store::killed(KillDone done) {
     });
   }
   if (done.automatic) {
-    for (const Proc& proc : done.kept)
+    for (const Proc& proc : done.toEnd)
       if (gone.count(proc.pid) == 0) m_autoEndSurvivors.insert(proc.pid);
     if (done.spared > 0) countSpared(*done.automatic, done.spared);
   }
