@@ -15,6 +15,7 @@
 #include "controls/shapes.h"
 #include "controls/symbols.h"
 #include "controls/vizavedoza.h"
+#include "gui/badge_digits.h"
 #include "panel/frame_texts.h"
 
 namespace {
@@ -66,16 +67,24 @@ QFont badgeFont(int pixels) {
 
 void paintBadge(QPainter& painter, const QString& text, int pixels) {
   QFont font = badgeFont(pixels);
-  // "99+" on the smallest pictures: a smaller text, rather than one cut at the edge.
-  while (font.pixelSize() > 1 && QFontMetricsF(font).horizontalAdvance(text) > pixels - 2)
-    font.setPixelSize(font.pixelSize() - 1);
+  const auto fits = [&] { return QFontMetricsF(font).horizontalAdvance(text) <= pixels - 2; };
+  // "99+" on the smallest pictures: digits on the pixel grid, where a smaller text would be a
+  // smudge; elsewhere a smaller text, rather than one cut at the edge.
+  const int gridWidth = pixels < kSmallSide && !fits() ? badgeDigitsWidth(text).value_or(0) : 0;
+  while (gridWidth == 0 && font.pixelSize() > 1 && !fits()) font.setPixelSize(font.pixelSize() - 1);
+  const double textWidth = gridWidth > 0 ? gridWidth : QFontMetricsF(font).horizontalAdvance(text);
   const double height = std::round(pixels * (pixels < kSmallSide ? kSmallBadgeHeight : kBadgeHeight));
-  const double width = std::max(height, QFontMetricsF(font).horizontalAdvance(text) + height * 0.45);
+  const double width = std::max(height, textWidth + height * 0.45);
   const QRectF badge(pixels - std::min<double>(width, pixels), pixels - height, std::min<double>(width, pixels), height);
   const double ring = std::max(1.0, pixels * kRimWidth);
   painter.fillPath(capsule(badge.adjusted(-ring - 1, -ring - 1, ring + 1, ring + 1)), kRim);
   painter.fillPath(capsule(badge.adjusted(-ring, -ring, ring, ring)), kBadgeRing);
   painter.fillPath(capsule(badge), kBadge);
+  if (gridWidth > 0) {
+    const QPointF corner = badge.center() - QPointF(gridWidth, kBadgeDigitHeight) / 2;
+    return painter.fillPath(badgeDigits(text, static_cast<int>(std::round(corner.x())),
+                                        static_cast<int>(std::round(corner.y()))), Qt::white);
+  }
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(badge, Qt::AlignCenter, text);

@@ -288,13 +288,17 @@ TEST(TrayToolTip, TheTitleGivesTheCountOnOneLineAndTheDescriptionTheRest) {
   }
 }
 
-// A tray of 16 pixels that takes the 16-pixel picture: its count reads there too (a 3, not a J).
+// A tray of 16 pixels that takes the 16-pixel picture: its count reads there too (a 3, not a J),
+// and "99+" is three glyphs, not a smudge of a text shrunk to fit.
 TEST(TrayIcon, TheSmallestPictureStillReadsItsCount) {
   ensureGuiApp();
-  for (const int count : {1, 3, 8, 12}) {
+  for (const int count : {1, 3, 8, 12, 150}) {
     EXPECT_GE(badgeTextPixels(trayImage(count, 16)), 5) << count;
     EXPECT_GE(badgeTextPixels(trayImage(count, 22)), 5) << count;
   }
+  const std::vector<QRect> glyphs = badgeGlyphs(trayImage(150, 16));
+  EXPECT_EQ(glyphs.size(), 3u);
+  for (const QRect& glyph : glyphs) EXPECT_GE(std::min(glyph.width(), glyph.height()), 3);
 }
 
 // An XEmbed tray's icon is painted by Qt at the tray's size from the nearest picture: one drawn for
