@@ -146,7 +146,8 @@ class NoXEmbedTrayE2E : public TrayE2E {
                    30s);
   }
   std::string record() { return user->home() + "/items"; }
-  bool itemRecorded() { return readText(record()).find("\nend\n") != std::string::npos; }
+  // The item's block, which ends with its pictures.
+  bool itemRecorded() { return readText(record()).find("\npixmaps ") != std::string::npos; }
 
   // The values of the record's lines that start with `key` and a space, in order.
   std::vector<std::string> allRecorded(const std::string& key) {
@@ -339,6 +340,41 @@ TEST_F(StatusNotifierE2E, TheItemsClickAndMenuReachThePanelAndQuit) {
   EXPECT_EQ(app.exitStatus(), 0);
 }
 
+// xfce4-panel and waybar take the largest of an item's own pictures and shrink it, which blurs the
+// badge's digit: the item names its picture in an icon theme of its own as well, where a tray
+// finds one drawn for its size. A new count comes under a new name, the old pictures go, and
+// nothing is left once tavlin quits.
+TEST_F(StatusNotifierE2E, TheItemsPictureIsInAThemeOfItsOwnDrawnForEachSize) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  UserProcess& claude = startClaude();
+  std::vector<UserProcess*> leftovers;
+  for (int i = 0; i < 3; ++i) leftovers.push_back(&startChild(claude, {"/bin/sleep", "617"}));
+  claude.end();
+  writeSettings(R"({"tourSeen":1,"refreshInterval":1})");
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the tray did not come up";
+  UserProcess& app = startTavlin(options);
+  ASSERT_TRUE(waitFor([&] { return recorded("title").starts_with("tavlin  \u00b7  3 ") || !app.running(); }, 30s))
+      << readText(record());
+  ASSERT_TRUE(waitFor([&] { return !recorded("name").empty(); }, 30s)) << readText(record());
+  const std::string theme = recorded("theme"), three = recorded("name");
+  EXPECT_TRUE(readText(theme + "/hicolor/index.theme").find("Directories=16x16/apps,22x22/apps,") != std::string::npos);
+  for (const int side : {16, 22, 24, 32, 44, 48, 64}) {
+    const std::string folder = theme + "/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/";
+    const QImage picture(QString::fromStdString(folder + three + ".png"));
+    EXPECT_EQ(picture.size(), QSize(side, side)) << folder;
+    EXPECT_GE(badgeTextPixels(picture), 5) << folder;
+  }
+
+  leftovers.back()->end();
+  ASSERT_TRUE(waitFor([&] { return recorded("name") != three; }, 30s)) << readText(record());
+  EXPECT_TRUE(std::filesystem::exists(theme + "/hicolor/16x16/apps/" + recorded("name") + ".png"));
+  EXPECT_FALSE(std::filesystem::exists(theme + "/hicolor/16x16/apps/" + three + ".png"));
+  app.signal(SIGTERM);
+  ASSERT_TRUE(app.waitForEnd(60s));
+  EXPECT_FALSE(std::filesystem::exists(theme)) << "the theme stayed after tavlin quit";
+}
+
 // A panel that offers both kinds of tray, as xfce4-panel and lxqt-panel do: an XEmbed tray on the
 // display and a StatusNotifierItem host on the bus.
 class BothTraysE2E : public NoXEmbedTrayE2E {
@@ -347,7 +383,7 @@ class BothTraysE2E : public NoXEmbedTrayE2E {
 
   // The pictures of our own item, one drawn for each size a tray asks for; Qt's item offers a
   // large one and a middle one, which a tray shrinks to mush at 16 pixels.
-  static constexpr const char* kOwnPictures = "16x16 22x22 24x24 32x32 48x48 64x64";
+  static constexpr const char* kOwnPictures = "16x16 22x22 24x24 32x32 44x44 48x48 64x64";
 };
 
 TEST_F(BothTraysE2E, OurOwnItemTakesTheHostAndQtsIconShowsNowhere) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 
 #include <QLabel>
 #include <QPainter>
@@ -302,14 +303,16 @@ TEST(TrayIcon, TheSmallestPictureStillReadsItsCount) {
 }
 
 // An XEmbed tray's icon is painted by Qt at the tray's size from the nearest picture: one drawn for
-// that size, not one shrunk, whose digits blur.
+// that size, not one shrunk, whose digits blur. At scale 2 the common 22 takes 44 pixels.
 TEST(TrayIcon, QtsIconHoldsAPictureDrawnForEachCommonTraySize) {
   ensureGuiApp();
   const QIcon icon = trayIcon(3);
-  for (const int side : {16, 22, 24}) {
-    const QImage shown = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(shown, trayImage(3, side)) << side;
-    EXPECT_GE(badgeTextPixels(shown), 5) << side;
+  for (const auto& [side, scale, drawnFor] : {std::tuple{16, 1.0, 16}, {22, 1.0, 22}, {24, 1.0, 24}, {16, 2.0, 32},
+                                               {22, 2.0, 44}, {24, 2.0, 48}}) {
+    const QImage shown =
+        icon.pixmap(QSize(side, side), scale).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, trayImage(3, drawnFor)) << side << " at scale " << scale;
+    EXPECT_GE(badgeTextPixels(shown), 5) << side << " at scale " << scale;
   }
 }
 
