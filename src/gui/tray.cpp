@@ -79,6 +79,16 @@ bool Tray::moveToStatusNotifier() {
   return true;
 }
 
+void Tray::moveToXEmbed() {
+  if (!m_item) return;
+  m_item.reset();
+  m_theme.reset();
+  showIcon();
+  m_drawn.reset();
+  sync(false);
+  m_icon->show();
+}
+
 void Tray::showStatusNotifier() {
   SniItem::Actions actions{[this] { m_popup.toggle(std::nullopt); }, [this](QPoint at) { contextMenu(at); }};
   m_item = std::make_unique<SniItem>(

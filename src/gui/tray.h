@@ -34,6 +34,9 @@ class Tray : public QObject {
   // A host came up while Qt's icon shows: our own item takes its place. False when it could not
   // (no name on the bus), and Qt's icon stays.
   bool moveToStatusNotifier();
+  // The host went while an XEmbed tray is there: Qt's icon takes the place of our item, which
+  // nobody shows any more.
+  void moveToXEmbed();
   bool ownItem() const { return m_item != nullptr; }
 
   // Opens the panel at the item; an open one stays.

@@ -135,9 +135,9 @@ class NoXEmbedTrayE2E : public TrayE2E {
   NoXEmbedTrayE2E() { trayAtStart = false; }
 
   // The host, recording what it reads of the items into `record()`; true once it owns the
-  // watcher's name.
+  // watcher's name. `host` is its process.
   bool startHost() {
-    start({user->install(TAVLIN_SNI_HOST, "sni_host"), record()}, options);
+    host = &start({user->install(TAVLIN_SNI_HOST, "sni_host"), record()}, options);
     return waitFor([&] { return call({"--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                                       "org.freedesktop.DBus.Properties.Get",
                                       "string:org.kde.StatusNotifierWatcher",
@@ -239,6 +239,7 @@ class NoXEmbedTrayE2E : public TrayE2E {
   }
 
   UserProcess::Options options;
+  UserProcess* host = nullptr;
   UserProcess* tavlin = nullptr;  // the last one started here
 };
 
@@ -413,6 +414,48 @@ TEST_F(BothTraysE2E, AHostThatComesUpLaterTakesTheItemFromTheXEmbedTray) {
   EXPECT_TRUE(waitFor([&] { return !shownWindow(isIconSized); }, 10s)) << "Qt's icon stayed in the XEmbed tray";
   EXPECT_TRUE(itemAnswers() && app.running());
   EXPECT_TRUE(onlyTheLastItemAnswers()) << readText(record());
+}
+
+// The host goes while the XEmbed tray stays (a panel whose StatusNotifierItem part ends): our own
+// item, which nobody shows any more, leaves the bus, and Qt's icon goes into the XEmbed tray with
+// the count on its badge.
+TEST_F(BothTraysE2E, AHostThatGoesAwayLeavesQtsIconInTheXEmbedTray) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  UserProcess& claude = startClaude();
+  startChild(claude, {"/bin/sleep", "619"});
+  claude.end();
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the host did not come up";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return recorded("pixmaps") == kOwnPictures || !app.running(); }, 30s))
+      << readText(record());
+  ASSERT_TRUE(itemAnswers());
+  const std::string item = recorded("item");
+
+  host->end();
+  std::optional<QRect> icon;
+  ASSERT_TRUE(waitFor([&] { return (icon = shownWindow(isIconSized)).has_value(); }, 30s))
+      << "no icon in the XEmbed tray once the host went";
+  EXPECT_TRUE(waitFor([&] { return badgeTextPixels(grab(*icon)) >= 5; }, 30s)) << "no count on the icon";
+  EXPECT_TRUE(waitFor([&] { return !answersAt(item); }, 10s)) << "our item stayed on the bus";
+  EXPECT_TRUE(app.running());
+}
+
+// The same when the XEmbed tray comes up only after the host went.
+TEST_F(LateTrayE2E, AnXEmbedTrayThatComesUpAfterTheHostWentTakesQtsIcon) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the host did not come up";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the host got no item";
+  ASSERT_TRUE(itemAnswers());
+  const std::string item = recorded("item");
+
+  host->end();
+  startTray();
+  EXPECT_TRUE(waitFor([&] { return shownWindow(isIconSized).has_value(); }, 30s)) << "the XEmbed tray got no icon";
+  EXPECT_TRUE(waitFor([&] { return !answersAt(item); }, 10s)) << "our item stayed on the bus";
+  EXPECT_TRUE(app.running());
 }
 
 }  // namespace
