@@ -23,7 +23,7 @@ ScrollColumn::ScrollColumn(int insetX, int insetBottom, int spacing, QWidget* pa
   // setWidget() makes the content paint its own opaque background; an opaque widget is drawn past
   // any fade of the widgets around it, so a list that comes or goes would not fade on screen.
   content->setAutoFillBackground(false);
-  styleBar();
+  styleScrollBar(*this);
 }
 
 void ScrollColumn::append(QWidget* item, Qt::Alignment alignment) {
@@ -40,12 +40,12 @@ ScrollColumn* scrollingPage(QWidget& page, int insetX, int insetBottom, int spac
 
 void ScrollColumn::changeEvent(QEvent* event) {
   QScrollArea::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) styleBar();
+  if (event->type() == QEvent::PaletteChange) styleScrollBar(*this);
 }
 
-void ScrollColumn::styleBar() {
-  const QColor thumb = withOpacity(themeFor(*this).primary, 0.3);
-  verticalScrollBar()->setStyleSheet(
+void styleScrollBar(QAbstractScrollArea& area) {
+  const QColor thumb = withOpacity(themeFor(area).primary, 0.3);
+  area.verticalScrollBar()->setStyleSheet(
       QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px 2px 1px; }"
                      "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"

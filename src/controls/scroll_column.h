@@ -21,10 +21,11 @@ class ScrollColumn : public QScrollArea {
   void changeEvent(QEvent* event) override;
 
  private:
-  void styleBar();
-
   QVBoxLayout* m_column;
 };
+
+// Gives the area's vertical scroll bar the thin rounded look, in the area's palette.
+void styleScrollBar(QAbstractScrollArea& area);
 
 // Fills `page` with a scroll column, edge to edge, and returns it.
 ScrollColumn* scrollingPage(QWidget& page, int insetX, int insetBottom, int spacing);

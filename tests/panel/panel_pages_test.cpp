@@ -11,6 +11,10 @@
 #include "controls/theme.h"
 #include "controls/widget_picture.h"
 #include "panel/about_view.h"
+#include "panel/footer_view.h"
+#include "panel/panel_header.h"
+#include "panel/panel_tab_bar.h"
+#include "panel/update_banner.h"
 #include "panel/disk_view.h"
 #include "panel/session_list.h"
 #include "panel/sessions_view.h"
@@ -87,6 +91,48 @@ TEST(PanelPages, EachTabShowsItsOwnPage) {
     savePicture(panel, "update", appearance);
     updater.setAvailableVersion(std::nullopt);
     settle();
+  }
+}
+
+// On a screen too short for the panel its window makes it shorter: the header, the update banner,
+// the tab bar and the footer keep their heights, and the page gets the rest, never less than it
+// needs, the whole page scrolling where the rest is less.
+TEST(PanelPages, AShortPanelKeepsItsFrameWholeAndEveryPageWithin) {
+  ensureGuiApp();
+  StoreHarness harness;
+  lived(harness);
+  Store& store = harness.start();
+  Updater updater(nullptr, nullptr, [] {});
+  StoreBridge bridge(store, updater);
+  const auto settle = [&harness] {
+    harness.executor.drain();
+    QCoreApplication::sendPostedEvents();
+  };
+  updater.setAvailableVersion("0.2.0");
+  settle();
+  const char* const names[] = {"leftover", "sessions", "disk", "settings", "about"};
+  // The smallest height, and a laptop's 1920 x 1080 at scale 2 less a share for its bar.
+  for (const int height : {ContentView::kMinimumHeight, 459}) {
+    ContentView panel(bridge, panelPages([] {}), Tab::orphans);
+    panel.resize(ContentView::kWidth, height);
+    for (int i = 0; i < kPanelTabCount; ++i) {
+      SCOPED_TRACE(std::string(names[i]) + " at " + std::to_string(height));
+      panel.selectTab(static_cast<Tab>(i));
+      settle();
+      renderWidget(panel, 1);  // laid out as shown
+      EXPECT_EQ(panel.height(), height);
+      int top = 0;
+      for (QWidget* part : {static_cast<QWidget*>(panel.header()), static_cast<QWidget*>(panel.banner()),
+                            static_cast<QWidget*>(panel.tabBar())}) {
+        EXPECT_EQ(part->geometry(), QRect(0, top, ContentView::kWidth, part->sizeHint().height()));
+        top += part->height();
+      }
+      const QWidget& footer = *panel.footer();
+      EXPECT_EQ(footer.geometry(), QRect(0, height - footer.sizeHint().height(), ContentView::kWidth,
+                                         footer.sizeHint().height()));
+      EXPECT_GE(panel.page()->height(), panel.page()->minimumSizeHint().height());
+      if (height == ContentView::kMinimumHeight) savePicture(panel, QString("short-") + names[i], Appearance::Light);
+    }
   }
 }
 
