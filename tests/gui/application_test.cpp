@@ -120,6 +120,19 @@ TEST(Scene, WithoutATrayThePanelOpensInAWindowUnlessNothingIsToShow) {
   EXPECT_TRUE(held.window()->isVisible());
 }
 
+// A later start shows the window without a tray even when the user minimised it.
+TEST(PanelWindow, PresentingBringsBackAMinimisedWindow) {
+  ensureGuiApp();
+  PanelWindow window(new QLabel("panel"));
+  window.setEndsProgram(false);
+  window.show();
+  window.setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(window.isMinimized());
+  window.present();
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_TRUE(window.isVisible());
+}
+
 // Where the compositor places windows: a window of a fixed size, closed as a popup would be.
 TEST(PanelPopup, PlacedByTheCompositorItIsAFixedSizeWindowThatClosesOnEscapeAndOnLosingFocus) {
   ensureGuiApp();
