@@ -51,7 +51,7 @@ std::optional<std::string> soleOperand(const std::vector<std::string>& arguments
   return arguments[1];
 }
 
-std::string shown(std::string_view text) { return controlsAsSpaces(directionControlsAsMarks(text)); }
+std::string shown(std::string_view text) { return shownOnOneLine(text); }
 
 std::string operands(const std::vector<std::string>& arguments) {
   std::string joined;

@@ -26,9 +26,9 @@ std::string groupLine(const SessionGroup& group) {
 std::string processLine(const Proc& proc) {
   std::string ports;
   for (const std::string& port : proc.ports) ports += (ports.empty() ? ":" : " :") + port;
-  // Cut before the marks go in, so that a mark is never cut in half and the cut counts the
+  // Cut before the marks and escapes go in, so that none is cut in half and the cut counts the
   // command's own characters.
-  const std::string command = controlsAsSpaces(proc.shortCommand());
+  const std::string command = proc.shortCommand();
   std::string text = "    " + std::to_string(proc.pid) + "\t" + humanAge(proc.age) + "\t" + formatBytes(proc.memory) +
                      "\t" + shown(ports) + "\t" + shown(utf8Prefix(command, kCommandCharacters));
   if (!proc.helpers.empty()) text += " (+" + std::to_string(proc.helpers.size()) + " helpers)";

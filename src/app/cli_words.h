@@ -13,8 +13,9 @@ namespace CLI::detail {
 // The one operand after the word; absent when there is none or more than one.
 std::optional<std::string> soleOperand(const std::vector<std::string>& arguments);
 // Text from outside as a line shows it: control characters as spaces, so that it stays on its line
-// and sends the terminal no escape, and direction controls as marks such as "<U+202E>", so that it
-// cannot reorder the line around it.
+// and sends the terminal no escape; direction controls, line separators and characters of no width
+// as marks such as "<U+202E>", so that it cannot reorder the line around it nor pass for another
+// text; bytes that are not UTF-8 as \xhh.
 std::string shown(std::string_view text);
 // Every argument after the word, joined with single spaces, as an error line prints them (in their
 // shown form); empty when there is none.

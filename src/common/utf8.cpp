@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -53,6 +54,11 @@ struct Range {
   char32_t first, last;
 };
 
+bool inRanges(std::span<const Range> ranges, char32_t value) {
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](const Range& range) { return value >= range.first && value <= range.last; });
+}
+
 // Code points that attach to the character before them (the common combining marks, spacing
 // marks of the main Indic and Thai scripts, variation selectors, emoji modifiers and tags). An
 // approximation of Unicode's grapheme rules that covers the text this program shows.
@@ -65,10 +71,7 @@ constexpr std::array<Range, 30> kAttaching = {{
     {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
 }};
 
-bool attaches(char32_t value) {
-  return std::any_of(kAttaching.begin(), kAttaching.end(),
-                     [&](const Range& range) { return value >= range.first && value <= range.last; });
-}
+bool attaches(char32_t value) { return inRanges(kAttaching, value); }
 
 bool isRegionalIndicator(char32_t value) { return value >= 0x1F1E6 && value <= 0x1F1FF; }
 
@@ -101,6 +104,52 @@ bool isDirectionControl(char32_t value) {
          value == 0x200F || value == 0x061C;
 }
 
+// What Unicode says a renderer draws as nothing at all (its default-ignorable code points), apart
+// from those that change the character before them and so show through it: variation selectors,
+// tags, the combining grapheme joiner and the Hangul fillers that make up old syllables. The
+// joiners U+200C and U+200D are here too, though a joiner can do visible work (below).
+constexpr std::array<Range, 12> kZeroWidth = {{
+    {0x00AD, 0x00AD}, {0x17B4, 0x17B5}, {0x180E, 0x180E}, {0x200B, 0x200D}, {0x2060, 0x206F}, {0x3164, 0x3164},
+    {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE001F},
+}};
+
+bool isJoiner(char32_t value) { return value == 0x200C || value == kZeroWidthJoiner; }
+
+// Unseen wherever it stands: a direction control, a line or paragraph separator (which a terminal
+// does not break at, though other readers of the text do), or a character of no width.
+bool isUnseen(char32_t value) {
+  return isDirectionControl(value) || value == 0x2028 || value == 0x2029 ||
+         (inRanges(kZeroWidth, value) && !isJoiner(value));
+}
+
+// A character that shows, outside ASCII: between two of them a joiner does visible work (the
+// parts of an emoji sequence, the shapes of Arabic and Indic letters).
+bool showsBeyondAscii(const CodePoint& point) {
+  return point.valid && point.value >= 0x80 && !isControl(point.value) && !isWhitespace(point.value) &&
+         !isUnseen(point.value) && !isJoiner(point.value);
+}
+
+// The code point that ends right before byte `end` and starts at `begin` or later; invalid when
+// the bytes there are not the end of a whole code point.
+CodePoint pointBefore(std::string_view text, std::size_t end, std::size_t begin = 0) {
+  if (end <= begin) return {};
+  std::size_t start = end - 1;  // step back to the lead byte
+  while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  const CodePoint point = decode(text, start);
+  return point.valid && start + point.length == end ? point : CodePoint{};
+}
+
+CodePoint pointAt(std::string_view text, std::size_t at) { return at < text.size() ? decode(text, at) : CodePoint{}; }
+
+// Whether the code point at byte `at` of text shows nothing where it stands. A joiner beside ASCII,
+// white space or another unseen character joins nothing that shows, and only makes two texts
+// look alike ("agent-z" and "agent-" U+200D "z").
+bool isInvisible(std::string_view text, std::size_t at, const CodePoint& point) {
+  if (!point.valid) return false;
+  if (!isJoiner(point.value)) return isUnseen(point.value);
+  return !showsBeyondAscii(pointBefore(text, at)) || !showsBeyondAscii(pointAt(text, at + point.length));
+}
+
 // "<U+202E>": the code point in at least four upper-case hexadecimal digits.
 std::string markOf(char32_t value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -119,27 +168,35 @@ std::string_view trimmed(std::string_view text, bool (*trims)(char32_t)) {
   }
   std::size_t end = text.size();
   while (end > begin) {
-    std::size_t start = end - 1;  // step back to the lead byte of the last code point
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const CodePoint point = decode(text, start);
-    if (!point.valid || start + point.length != end || !trims(point.value)) break;
-    end = start;
+    const CodePoint point = pointBefore(text, end, begin);
+    if (!point.valid || !trims(point.value)) break;
+    end -= point.length;
   }
   return text.substr(begin, end - begin);
 }
 
-// Text rewritten one code point at a time: `show(point, piece, shown)` appends to `shown` what
-// stands for each code point, or for each ill-formed part, whose bytes are `piece`.
+// Text rewritten one code point at a time: `show(point, piece, at, shown)` appends to `shown` what
+// stands for each code point, or for each ill-formed part, whose bytes are `piece` from byte `at`.
 template <class Show>
 std::string rewritten(std::string_view text, Show show) {
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const CodePoint point = decode(text, at);
-    show(point, text.substr(at, point.length), shown);
+    show(point, text.substr(at, point.length), at, shown);
     at += point.length;
   }
   return shown;
+}
+
+// Each byte as \xhh.
+void appendByteEscapes(std::string_view bytes, std::string& shown) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    shown.append("\\x").push_back(kHex[value >> 4]);
+    shown.push_back(kHex[value & 15]);
+  }
 }
 
 }  // namespace
@@ -204,20 +261,8 @@ std::string_view trimWhitespace(std::string_view text) { return trimmed(text, is
 
 std::string_view trimHorizontalSpace(std::string_view text) { return trimmed(text, isHorizontalSpace); }
 
-std::string controlsAsSpaces(std::string_view text) {
-  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::string& shown) {
-    const auto first = static_cast<unsigned char>(piece[0]);
-    // A lone byte 0x80-0x9F is a C1 control to a terminal that reads eight-bit text.
-    const bool control = point.valid ? isControl(point.value) : first >= 0x80 && first <= 0x9F;
-    if (control)
-      shown += ' ';
-    else
-      shown.append(piece);
-  });
-}
-
 std::string controlsAsQuestionMarks(std::string_view text) {
-  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::string& shown) {
+  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::size_t, std::string& shown) {
     if (!point.valid)
       shown.append(piece.size(), '?');
     else if (isControl(point.value) || point.value == 0x2028 || point.value == 0x2029)
@@ -227,9 +272,22 @@ std::string controlsAsQuestionMarks(std::string_view text) {
   });
 }
 
-std::string directionControlsAsMarks(std::string_view text) {
-  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::string& shown) {
-    if (point.valid && isDirectionControl(point.value))
+std::string invisiblesAsMarks(std::string_view text) {
+  return rewritten(text, [text](const CodePoint& point, std::string_view piece, std::size_t at, std::string& shown) {
+    if (isInvisible(text, at, point))
+      shown += markOf(point.value);
+    else
+      shown.append(piece);
+  });
+}
+
+std::string shownOnOneLine(std::string_view text) {
+  return rewritten(text, [text](const CodePoint& point, std::string_view piece, std::size_t at, std::string& shown) {
+    if (!point.valid)
+      appendByteEscapes(piece, shown);
+    else if (isControl(point.value))
+      shown += ' ';
+    else if (isInvisible(text, at, point))
       shown += markOf(point.value);
     else
       shown.append(piece);
@@ -237,20 +295,15 @@ std::string directionControlsAsMarks(std::string_view text) {
 }
 
 std::string escapeControls(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  return rewritten(text, [](const CodePoint& point, std::string_view piece, std::string& shown) {
+  return rewritten(text, [text](const CodePoint& point, std::string_view piece, std::size_t at, std::string& shown) {
     const char first = piece[0];
-    if (point.valid && !isControl(point.value) && !isDirectionControl(point.value) && first != '\\') {
+    if (point.valid && !isControl(point.value) && !isInvisible(text, at, point) && first != '\\') {
       shown.append(piece);
     } else if (first == '\\' || first == '\t' || first == '\n' || first == '\r') {
       shown += '\\';
       shown += first == '\t' ? 't' : first == '\n' ? 'n' : first == '\r' ? 'r' : '\\';
     } else {
-      for (char byte : piece) {
-        const auto value = static_cast<unsigned char>(byte);
-        shown.append("\\x").push_back(kHex[value >> 4]);
-        shown.push_back(kHex[value & 15]);
-      }
+      appendByteEscapes(piece, shown);
     }
   });
 }

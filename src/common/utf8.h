@@ -23,18 +23,26 @@ std::string_view trimWhitespace(std::string_view text);
 // Text without spaces, tabs and Unicode's other horizontal spaces at either end; line breaks stay.
 std::string_view trimHorizontalSpace(std::string_view text);
 
-// Every control character (C0, DEL, C1, and a lone byte 0x80-0x9F) as one space, so that the text
-// stays on its line and sends a terminal no escape; everything else unchanged.
-std::string controlsAsSpaces(std::string_view text);
 // Every control character (C0, DEL, C1) and line or paragraph separator as one "?", and each byte
 // of an ill-formed part as one "?", the way process listings show command lines and task names.
 std::string controlsAsQuestionMarks(std::string_view text);
-// Every direction control (the embeddings, overrides and isolates, and the invisible direction
-// marks U+200E, U+200F and U+061C) written out as a mark such as "<U+202E>", so that text from
-// outside cannot reorder what is shown around it unseen; everything else unchanged.
-std::string directionControlsAsMarks(std::string_view text);
+// Every character that shows nothing where it stands written out as a mark such as "<U+202E>", so
+// that text from outside can neither reorder what is shown around it unseen nor pass for another
+// text: the direction controls (embeddings, overrides, isolates and the invisible marks U+200E,
+// U+200F and U+061C), the line and paragraph separators U+2028 and U+2029, and the characters of
+// no width (zero-width space, word joiner, soft hyphen, U+FEFF and Unicode's other
+// default-ignorable code points, but not the variation selectors and tags that change the
+// character before them). A zero-width joiner or non-joiner stays where it joins two characters
+// that show, outside ASCII (an emoji sequence, Arabic or Indic letters). Everything else,
+// ill-formed parts included, unchanged.
+std::string invisiblesAsMarks(std::string_view text);
+// Text from outside as one line of the command line shows it: every control character (C0, DEL,
+// C1) as one space, so that it stays on its line and sends the terminal no escape; every character
+// that invisiblesAsMarks marks as that mark; and each byte of an ill-formed part as \xhh.
+// Everything else, a backslash included, unchanged: the form is for reading.
+std::string shownOnOneLine(std::string_view text);
 // Text on one line that sends a terminal no escape, cannot reorder it, and still tells every text
-// apart: a backslash, tab, line feed and carriage return as \\, \t, \n and \r, every other control
-// character, every direction control and every byte of ill-formed UTF-8 as \xhh per byte;
-// everything else unchanged.
+// apart: a backslash, tab, line feed and carriage return as \\, \t, \n and \r, every other
+// control character, every character that invisiblesAsMarks marks and every byte of ill-formed
+// UTF-8 as \xhh per byte; everything else unchanged.
 std::string escapeControls(std::string_view text);

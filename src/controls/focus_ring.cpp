@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <algorithm>
 
 #include "controls/qt_text.h"
 #include "controls/shapes.h"
@@ -69,6 +71,19 @@ class PressWatch : public QObject {
   bool m_watching = false;
 };
 
+// Where a ring is drawn: the control's window, or the scrolled content it sits in.
+QWidget* ringHost(QWidget& control) {
+  QWidget* host = &control;
+  for (QWidget* up = control.parentWidget(); up; up = up->parentWidget()) {
+    host = up;
+    if (up->isWindow()) break;
+    const QWidget* viewport = up->parentWidget();
+    const auto* scroll = viewport ? qobject_cast<const QScrollArea*>(viewport->parentWidget()) : nullptr;
+    if (scroll && scroll->widget() == up) break;
+  }
+  return host;
+}
+
 bool isReturn(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
   return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
@@ -90,8 +105,9 @@ bool navigating() {
 
 }  // namespace keyboardFocus
 
+// Hidden, the ring waits inside its control, so it lives exactly as long as the control does.
 FocusRing::FocusRing(QWidget& control, std::function<QPainterPath()> shape)
-    : QWidget(control.parentWidget() ? control.parentWidget() : &control),
+    : QWidget(&control),
       m_control(&control),
       m_shape(std::move(shape)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -103,7 +119,7 @@ FocusRing::FocusRing(QWidget& control, std::function<QPainterPath()> shape)
     showRing();
   });
   control.installEventFilter(this);
-  // The ring lives in the control's parent, which may outlast the control.
+  // Shown, the ring lives in its host, which may outlast the control.
   connect(&control, &QObject::destroyed, this, [this] {
     hide();
     deleteLater();
@@ -116,15 +132,34 @@ void FocusRing::showRing() {
 }
 
 void FocusRing::follow() {
-  const bool visible = shown() && m_control->isVisible();
-  if (visible) {
-    const QRectF ring = m_shape().boundingRect().adjusted(-kPen, -kPen, kPen, kPen);
-    const QPoint origin = parentWidget() == m_control ? QPoint() : m_control->pos();
-    setGeometry(ring.toAlignedRect().translated(origin));
-    raise();
-    update();
+  if (!shown() || !m_control->isVisible()) {
+    watchBetween(nullptr);
+    hide();
+    if (m_control && parentWidget() != m_control) setParent(m_control);
+    return;
   }
-  setVisible(visible);
+  QWidget* host = ringHost(*m_control);
+  if (parentWidget() != host) setParent(host);
+  watchBetween(host);
+  const QRectF ring = m_shape().boundingRect().adjusted(-kPen, -kPen, kPen, kPen);
+  setGeometry(ring.toAlignedRect().translated(m_control->mapTo(host, QPoint(0, 0))));
+  raise();
+  update();
+  show();
+}
+
+void FocusRing::watchBetween(QWidget* host) {
+  std::vector<QPointer<QWidget>> between;
+  if (host)
+    for (QWidget* up = m_control->parentWidget(); up; up = up->parentWidget()) {
+      between.emplace_back(up);
+      if (up == host) break;
+    }
+  for (const QPointer<QWidget>& was : m_between)
+    if (was && std::find(between.begin(), between.end(), was) == between.end()) was->removeEventFilter(this);
+  for (const QPointer<QWidget>& now : between)
+    if (std::find(m_between.begin(), m_between.end(), now) == m_between.end()) now->installEventFilter(this);
+  m_between = std::move(between);
 }
 
 // The ring is for someone moving through the controls by keyboard: a window that takes the focus
@@ -147,7 +182,12 @@ bool FocusRing::takesKey(QEvent* event) const {
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_control) return QWidget::eventFilter(watched, event);
+  if (watched != m_control) {
+    // A widget the control sits in moved, changed size or moved to another parent.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::ParentChange) follow();
+    return QWidget::eventFilter(watched, event);
+  }
   if (takesKey(event)) {
     // Claimed before a shortcut of the window can take it, then clicked.
     event->accept();
@@ -163,7 +203,6 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
       follow();
       break;
     case QEvent::ParentChange:
-      if (m_control->parentWidget()) setParent(m_control->parentWidget());
       follow();
       break;
     case QEvent::FocusIn:
@@ -183,8 +222,7 @@ void FocusRing::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(withOpacity(themeFor(*m_control).accent, kOpacity), kPen));
   painter.setBrush(Qt::NoBrush);
   // The shape in the control's coordinates, placed where this widget sits over it.
-  const QPoint origin = parentWidget() == m_control ? QPoint() : m_control->pos();
-  painter.translate(origin - pos());
+  painter.translate(m_control->mapTo(parentWidget(), QPoint(0, 0)) - pos());
   painter.drawPath(m_shape());
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The ring that shows which control the keyboard is on. It is drawn by a widget of its own over
-// the control, in the control's parent, so the ring is whole where it reaches past the control's
-// rectangle. It shows only after real keyboard navigation: Qt also reports the focus that a
-// removed or hidden control hands on as a Tab move, though no key was pressed. A press of a mouse
-// button hides it until the keyboard moves the focus again.
+// the control, placed above everything in the control's window, or in the scrolled content the
+// control moves with, so that no row, card or box the control sits in cuts the ring where it
+// reaches past the control's rectangle; only a scroll area's edge does, as it cuts the control.
+// It shows only after real keyboard navigation: Qt also reports the focus that a removed or
+// hidden control hands on as a Tab move, though no key was pressed. A press of a mouse button
+// hides it until the keyboard moves the focus again.
 //
 // While its ring shows, a button also clicks on Return and Enter (Space it takes by itself): the
 // control the user can see they are on answers the key before the window's own shortcuts do.
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace keyboardFocus {
 
@@ -43,9 +46,12 @@ class FocusRing : public QWidget {
   void focusChanged(QEvent* event);
   bool takesKey(QEvent* event) const;
   void showRing();
+  // While the ring shows, it follows the widgets between the control and the ring's host.
+  void watchBetween(QWidget* host);
 
   QPointer<QWidget> m_control;
   std::function<QPainterPath()> m_shape;
+  std::vector<QPointer<QWidget>> m_between;  // the control's ancestors up to the host, watched
   bool m_keyboard = false;  // the last focus came from the keyboard
   QObject* m_presses;       // hides the ring at a press of a mouse button
 };

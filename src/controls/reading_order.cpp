@@ -4,6 +4,8 @@
 #include <QScrollArea>
 #include <algorithm>
 
+#include "controls/focus_ring.h"
+
 namespace {
 
 bool isTabStop(const QWidget& widget, const QWidget& root) {
@@ -18,7 +20,8 @@ std::vector<QWidget*> childrenAsRead(const QWidget& parent) {
   std::vector<QWidget*> children;
   for (QObject* child : parent.children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (!widget || widget->isWindow()) continue;
+    // A focus ring sits over the control it marks, apart from the layout that is read.
+    if (!widget || widget->isWindow() || dynamic_cast<const FocusRing*>(widget)) continue;
     if (widget->isVisibleTo(&parent) || widget == focus || widget->isAncestorOf(focus)) children.push_back(widget);
   }
   std::stable_sort(children.begin(), children.end(),
@@ -54,6 +57,26 @@ void scrollIntoView(QWidget& control) {
       scroll->ensureWidgetVisible(&control, 0, 8);
 }
 
+// The stop after (or before) `from` below `root`, round at the ends; from the start when `from`
+// is not below it. Null when no control takes the focus.
+QWidget* stopAfter(const QWidget& root, const QWidget* from, bool next) {
+  std::vector<QWidget*> all;
+  walk(root, all);
+  if (!next) std::reverse(all.begin(), all.end());
+  const auto at = std::find(all.begin(), all.end(), from);
+  // From `from` on, then round from the start up to it.
+  std::vector<QWidget*> ahead(at == all.end() ? all.begin() : at + 1, all.end());
+  ahead.insert(ahead.end(), all.begin(), at == all.end() ? all.begin() : at);
+  const auto target = std::find_if(ahead.begin(), ahead.end(), [&](QWidget* w) { return isTabStop(*w, root); });
+  return target == ahead.end() ? nullptr : *target;
+}
+
+bool isBelow(const QWidget& root, const QWidget* widget) {
+  std::vector<QWidget*> all;
+  walk(root, all);
+  return std::find(all.begin(), all.end(), widget) != all.end();
+}
+
 }  // namespace
 
 std::vector<QWidget*> readingOrder(const QWidget& root) {
@@ -66,18 +89,22 @@ std::vector<QWidget*> readingOrder(const QWidget& root) {
 }
 
 bool focusNextInReadingOrder(const QWidget& root, bool next) {
-  std::vector<QWidget*> all;
-  walk(root, all);
-  if (!next) std::reverse(all.begin(), all.end());
   QWidget* const current = QApplication::focusWidget();
-  const auto from = std::find(all.begin(), all.end(), current);
-  // From the focus widget on, then round from the start up to it.
-  std::vector<QWidget*> ahead(from == all.end() ? all.begin() : from + 1, all.end());
-  ahead.insert(ahead.end(), all.begin(), from == all.end() ? all.begin() : from);
-  const auto target = std::find_if(ahead.begin(), ahead.end(), [&](QWidget* w) { return isTabStop(*w, root); });
-  if (target == ahead.end()) return false;
-  (*target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  scrollIntoView(**target);
+  QWidget* target = stopAfter(root, current, next);
+  if (!target) return false;
+  const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+  target->setFocus(reason);
+  // A control that shows only while the keyboard is on its neighbour (a row's kill mark beside its
+  // line) appears as the focus lands, between where it came from and where it went: going back,
+  // the mark is then the nearer stop, as it is the next one going on. Twice at most, for a
+  // landing that brings a control whose own landing brings another.
+  for (int again = 0; again < 2 && isBelow(root, current); ++again) {
+    QWidget* nearer = stopAfter(root, current, next);
+    if (!nearer || nearer == target) break;
+    target = nearer;
+    target->setFocus(reason);
+  }
+  scrollIntoView(*target);
   return true;
 }
 

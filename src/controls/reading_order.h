@@ -13,7 +13,9 @@ std::vector<QWidget*> readingOrder(const QWidget& root);
 
 // Moves the focus from the focus widget to the next (or previous) control below `root` in reading
 // order, round at the ends, as by Tab, and scrolls it into view. The focus widget may be one that
-// is just being hidden: the walk goes on from where it stood. False when no control takes it.
+// is just being hidden: the walk goes on from where it stood. Backward is forward reversed, the
+// controls that show only while the keyboard is beside them included. False when no control
+// takes it.
 bool focusNextInReadingOrder(const QWidget& root, bool next);
 
 // Shows and hides controls that take each other's place (a question's buttons and the button that

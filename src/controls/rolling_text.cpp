@@ -17,6 +17,20 @@ TextChange textChange(const QString& from, const QString& to) {
   return change;
 }
 
+RollFrame rollFrame(const RollWidths& widths, double progress, double height) {
+  const double out = std::clamp(2 * progress, 0.0, 1.0);
+  const double in = std::clamp(2 * progress - 1, 0.0, 1.0);
+  // The end slides in the half whose figures are the narrower, so it never crosses the wider ones;
+  // eased, so it starts and stops softly though each half ends or starts at the roll's fastest.
+  const double slide = ease(kEaseInOut, widths.coming >= widths.gone ? out : in);
+  const double slot = widths.gone + (widths.coming - widths.gone) * slide;
+  RollFrame frame;
+  frame.gone = {widths.prefix, -height * out, 1 - out};
+  frame.coming = {widths.prefix, height * (1 - in), in};
+  frame.suffix = {widths.prefix + slot, 0, 1};
+  return frame;
+}
+
 RollingText::RollingText(QFont font, Ink ink, QWidget* parent)
     : TextView(QString(), std::move(font), std::move(ink), Fit::tail, parent),
       m_roll(this, 1, [this](double progress) {
@@ -42,22 +56,23 @@ void RollingText::paintEvent(QPaintEvent* event) {
   const QString coming = to.mid(change.prefix, to.size() - change.prefix - change.suffix);
   const QString suffix = to.right(change.suffix);
   const QFontMetricsF metrics(textFont());
-  const double t = m_progress, rise = height();
-  const double start = metrics.horizontalAdvance(prefix);
-  const double after = start + metrics.horizontalAdvance(gone) * (1 - t) + metrics.horizontalAdvance(coming) * t;
+  const RollFrame frame = rollFrame({metrics.horizontalAdvance(prefix), metrics.horizontalAdvance(gone),
+                                     metrics.horizontalAdvance(coming), metrics.horizontalAdvance(suffix)},
+                                    m_progress, height());
 
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(rect());
   painter.setFont(textFont());
   painter.setPen(ink().resolve(*this));
-  const auto draw = [&](double x, double y, const QString& part) {
-    painter.drawText(QRectF(x, y, width() * 2, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+  const auto draw = [&](const RollPart& at, const QString& part) {
+    if (part.isEmpty() || at.opacity <= 0) return;
+    painter.setOpacity(at.opacity);
+    painter.drawText(QRectF(at.x, at.y, width() * 2, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     part);
   };
-  draw(0, 0, prefix);
-  draw(after, 0, suffix);
-  painter.setOpacity(1 - t);
-  draw(start, -rise * t, gone);
-  painter.setOpacity(t);
-  draw(start, rise * (1 - t), coming);
+  draw(frame.prefix, prefix);
+  draw(frame.suffix, suffix);
+  draw(frame.gone, gone);
+  draw(frame.coming, coming);
 }

@@ -8,15 +8,16 @@
 
 namespace {
 
+// U+2028 and U+2029 are marks by now.
 bool isLineBreak(char16_t c) {
-  return c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+  return c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85;
 }
 
 }  // namespace
 
 // The command line marks them too: one function, so both show the same text the same way.
 QString withVisibleControls(const QString& text) {
-  return toQString(directionControlsAsMarks(text.toStdString()));
+  return toQString(invisiblesAsMarks(text.toStdString()));
 }
 
 QString asOneLine(const QString& text) {

@@ -1,14 +1,15 @@
 #pragma once
 // Text from outside (commands, titles, paths, branch and worktree names) as the panel shows it:
 // what the user reads is what the text holds. A direction control would reorder the characters
-// around it unseen, so it shows as a visible mark; on one line, a line break shows as a space;
+// around it unseen and a character of no width would make two texts look alike, so each shows as a
+// visible mark, as do the line and paragraph separators; on one line, a line break shows as a space;
 // and a tooltip is never read as markup. Copies always take the exact text, never these forms.
 #include <QString>
 
 class QWidget;
 
-// Every direction control (embeddings, overrides, isolates and the invisible direction marks)
-// written out as a mark such as "<U+202E>".
+// Every direction control, line or paragraph separator and character of no width written out as
+// a mark such as "<U+202E>" (common/utf8.h says which).
 QString withVisibleControls(const QString& text);
 // The same, on one line: each line break (a CR LF pair counting once) becomes a space.
 QString asOneLine(const QString& text);

@@ -39,9 +39,7 @@ std::optional<std::string> gitdirValue(std::string_view text) {
 std::optional<std::string> administrativeFolder(const std::string& root) {
   auto text = readText(root + "/.git");
   if (!text) return std::nullopt;
-  auto value = gitdirValue(*text);
-  if (!value) return std::nullopt;
-  return !value->empty() && value->front() == '/' ? *value : root + "/" + *value;
+  return Worktree::recordsNamed(root, *text);
 }
 
 std::optional<std::string> branchOf(const std::string& administrative) {
@@ -79,6 +77,13 @@ std::optional<Worktree> missingAgentWorktree(const std::string& path) {
 std::string Worktree::label() const {
   if (!branch || *branch == name || *branch == "worktree-" + name) return name;
   return name + " on " + *branch;
+}
+
+std::optional<std::string> Worktree::recordsNamed(const std::string& root, const std::string& text) {
+  if (repairUtf8(text) != text) return std::nullopt;
+  auto value = gitdirValue(text);
+  if (!value) return std::nullopt;
+  return !value->empty() && value->front() == '/' ? *value : root + "/" + *value;
 }
 
 std::optional<std::string> Worktree::records() const { return administrativeFolder(root); }

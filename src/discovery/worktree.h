@@ -19,6 +19,10 @@ struct Worktree {
   // The administrative folder named by <root>/.git, absent when unreadable.
   std::optional<std::string> records() const;
 
+  // The administrative folder that text, read from <root>/.git, names; absent when the text is
+  // not UTF-8 or has no "gitdir:" line.
+  static std::optional<std::string> recordsNamed(const std::string& root, const std::string& text);
+
   // The linked worktree whose folder is exactly root.
   static std::optional<Worktree> read(const std::string& root);
   // The linked worktree that contains path, or a missing agent worktree when path is gone.

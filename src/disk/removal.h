@@ -9,10 +9,14 @@
 #include "platform/remove_tree.h"
 #include "platform/trash.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace Disk {
+
+// The steps of a worktree's removal after it is set aside, at which tests change the tree.
+enum class RemovalStep { setAside, checking, checked, deleting, trashing, droppingRecord };
 
 // Where a removal acts and with what, so tests never reach the real home, scratch root or Trash.
 struct RemovalServices {
@@ -23,6 +27,8 @@ struct RemovalServices {
   // Told of a worktree's path just before it is moved aside, then of each folder its deletion
   // opens; tests change the tree there. Empty in use.
   platform::OpeningFolder touching;
+  // Told as a worktree's removal reaches each step; tests change the tree there. Empty in use.
+  std::function<void(RemovalStep)> stepping{};
 
   static RemovalServices real();
 };

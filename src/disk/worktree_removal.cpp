@@ -2,145 +2,156 @@
 
 #include "common/path_text.h"
 #include "common/plain_path.h"
-#include "common/utf8.h"
-#include "discovery/worktree.h"
+#include "disk/held_worktree.h"
+#include "disk/worktree_checks.h"
 #include "disk/worktrees.h"
 #include "platform/bounded_probe.h"
-#include "platform/dir_listing.h"
-#include "platform/files.h"
-#include "platform/mount_points.h"
 #include "platform/remove_tree.h"
 #include "platform/set_aside.h"
 #include "platform/trash.h"
 
-#include <filesystem>
+#include <cerrno>
 #include <string_view>
-#include <vector>
 
 namespace Disk {
 
 namespace {
 
-namespace fs = std::filesystem;
+using State = DiskItem::State;
 
 constexpr std::string_view kAgentFolder = "/.claude/worktrees/";
-constexpr std::size_t kGitdirCap = 64 * 1024;  // git writes one line
 
 const std::string kNothing = "Nothing to remove";
 const std::string kChanged = "It changed since the list was made. Nothing was removed.";
+const std::string kNotBack = "Its git record does not point back to it. Nothing was removed.";
+const std::string kSubmodules = "Working trees containing submodules cannot be moved or removed. Nothing was removed.";
+const std::string kMoved = "It was moved while it was being removed. Nothing was removed.";
+const std::string kLocked = "Another removal is working on it already. Nothing was removed.";
+const std::string kLate = "Its files could not be read in time. Nothing was removed.";
 
-bool sameState(const DiskItem::State& now, const DiskItem::State& listed) {
-  return now.kind == listed.kind && (now.kind != DiskItem::State::Case::busy || now.reason == listed.reason);
+bool sameState(const State& now, const State& listed) {
+  return now.kind == listed.kind && (now.kind != State::Case::busy || now.reason == listed.reason);
 }
 
-std::optional<std::string> canonical(const std::string& path) {
-  std::error_code error;
-  fs::path real = fs::canonical(path, error);
-  if (error) return std::nullopt;
-  return real.native();
+RemovalOutcome gitFailed(const std::string& message) {
+  return {"Nothing was removed: git could not check it: " + message, State::uncommitted()};
 }
 
-// What the removal acts through, found just before it acts: the folder that holds the worktree
-// and the worktree itself, both opened from the repository down without following a link, so that
-// the deletion and the Trash reach these very folders whatever a name on the way is swapped for by
-// then.
-struct Checked {
-  platform::Folder holder;  // <repository>/.claude/worktrees
-  platform::Folder folder;  // the worktree
-  std::optional<std::string> records;  // the record folder its .git names
-  std::optional<RecordFolder> own;     // that record, when it is this very worktree's
-  std::vector<std::string> mounts;     // mount points inside the worktree
-};
+RemovalOutcome late() { return {kLate, State::busy(std::string(kUnreadInTime))}; }
 
-// Absent when a step below the repository is a link, or is gone.
-std::optional<Checked> check(const std::string& path, const std::string& repository) {
-  std::optional<platform::Folder> holder = platform::Folder::openBelow(repository, agentFolders());
-  std::optional<platform::Folder> folder = holder ? holder->child(lastPathComponent(path)) : std::nullopt;
-  if (!folder) return std::nullopt;
-  Checked checked{std::move(*holder), std::move(*folder), std::nullopt, std::nullopt, {}};
-  const std::optional<Worktree> found = Worktree::read(path);
-  checked.records = found ? found->records() : std::nullopt;
-  // A worktree of another repository placed here is still removed through its own record.
-  if (found && found->repository) checked.own = ownRecordFolder(path, *found->repository, checked.records);
-  checked.mounts = platform::mountPointsWithin(path);
-  return checked;
+void step(const RemovalServices& services, RemovalStep reached) {
+  if (services.stepping) services.stepping(reached);
 }
 
-// The checked worktree under a private name beside its own, or why it stays where it is.
+// A listed clean worktree that now reads as holding changes may only have a git that fails on it:
+// then git's own words say why.
+RemovalOutcome changedSince(const DiskItem& now, const std::string& path, const std::string& repository,
+                            const RemovalServices& services) {
+  const RemovalOutcome changed{kChanged, now.state};
+  if (now.state.kind != State::Case::uncommitted || !services.git) return changed;
+  errno = 0;
+  auto folder = platform::Folder::openBelow(repository, {".claude", "worktrees", lastPathComponent(path)});
+  if (!folder && (errno == EMFILE || errno == ENFILE)) return {openFailure(errno, true)};
+  const std::optional<GitAnswer> answer = folder ? isCleanNow(*services.git, *folder) : std::nullopt;
+  return answer && answer->failure ? gitFailed(*answer->failure) : changed;
+}
+
+// The worktree as set aside: its private name and the path that name has, or why it stayed.
 struct Aside {
   std::string name;
+  std::string path;
   std::optional<RemovalOutcome> refused;
 };
 
-// Everything after this acts on the worktree as set aside, through the folders opened for the
-// check: a link put at its name meanwhile leads nowhere.
-Aside setAside(const Checked& checked, const std::string& path, const RemovalServices& services,
+// The worktree back under its own name after a refusal; when it cannot go back (its name was
+// taken meanwhile), the reason says where it stays, and the next look lists it there.
+RemovalOutcome putBack(const HeldWorktree& held, const Aside& aside, const std::string& path, RemovalOutcome outcome) {
+  if (platform::putBack(held.holder, aside.name, lastPathComponent(path), held.folder)) return outcome;
+  if (platform::holds(held.holder, aside.name, held.folder) && outcome.reason)
+    *outcome.reason += " It was left at " + aside.path + ".";
+  return outcome;
+}
+
+// Everything after this acts on the worktree as set aside, through the folders held for it: a
+// link, or another folder, put at either of its names meanwhile leads nowhere.
+Aside setAside(const HeldWorktree& held, const std::string& path, const RemovalServices& services,
                const std::string& failed) {
   if (services.touching) services.touching(path);
-  platform::Aside aside = platform::setAside(checked.holder, lastPathComponent(path), checked.folder);
-  if (aside.replaced) return {{}, RemovalOutcome{kChanged}};
-  if (aside.failure) return {{}, RemovalOutcome{failed + *aside.failure}};
-  return {std::move(aside.name), std::nullopt};
+  platform::Aside aside = platform::setAside(held.holder, lastPathComponent(path), held.folder);
+  if (aside.locked) return {{}, {}, RemovalOutcome{kLocked}};
+  if (aside.replaced) return {{}, {}, RemovalOutcome{kMoved}};
+  if (aside.failure) return {{}, {}, RemovalOutcome{failed + *aside.failure}};
+  step(services, RemovalStep::setAside);
+  return {aside.name, parentFolder(path) + "/" + aside.name, std::nullopt};
 }
 
-void putBack(const Checked& checked, const std::string& holding, const std::string& path) {
-  platform::putBack(checked.holder, holding, lastPathComponent(path), checked.folder);
-}
-
-// What git's own removal checks before it acts, asked again of the folder set aside: no lock an
-// agent holds, and nothing modified or untracked. Absent when it still holds.
-std::optional<RemovalOutcome> changedSinceChecked(const Checked& checked, const std::string& git) {
-  if (auto reason = lockOfRecord(checked.own->worktrees + "/" + checked.own->id))
-    return RemovalOutcome{kChanged, DiskItem::State::busy(*reason)};
-  const std::optional<bool> clean = isClean(git, checked.folder);
-  if (!clean) return RemovalOutcome{kChanged, DiskItem::State::busy(std::string(kUnreadInTime))};
-  if (!*clean) return RemovalOutcome{kChanged, DiskItem::State::uncommitted()};
+// What git's own removal checks before it acts, asked again of the very folder set aside: no lock
+// an agent holds, and nothing modified or untracked. Absent when it still holds.
+std::optional<RemovalOutcome> recheck(const HeldWorktree& held, const Aside& aside, const std::string& git,
+                                      const RemovalServices& services) {
+  step(services, RemovalStep::checking);
+  if (!platform::holds(held.holder, aside.name, held.folder)) return RemovalOutcome{kMoved};
+  if (auto reason = lockOfRecord(held.record->folder)) return RemovalOutcome{kChanged, State::busy(*reason)};
+  const std::optional<GitAnswer> clean = isCleanNow(git, held.folder);
+  step(services, RemovalStep::checked);
+  if (!clean) return late();
+  if (clean->failure) return gitFailed(*clean->failure);
+  if (!clean->yes) return RemovalOutcome{kChanged, State::uncommitted()};
+  // git looked at the folder by the path it was started in: that path must still be this folder.
+  if (!platform::holds(held.holder, aside.name, held.folder)) return RemovalOutcome{kMoved};
   return std::nullopt;
 }
 
-// git's record of the worktree, reached from its repository down without following a link. The
+// git's record of the worktree, while its name still holds the very record that pointed back. The
 // branch stays, as git's own removal leaves it; a record left behind is harmless (git prunes it).
-void dropRecord(const RecordFolder& own) {
-  std::optional<platform::Folder> worktrees = platform::Folder::openBelow(own.repository, {".git", "worktrees"});
-  if (worktrees) platform::removeTreeIn(*worktrees, own.id, own.worktrees + "/" + own.id);
+void dropRecord(const HeldRecord& record, const RemovalServices& services) {
+  step(services, RemovalStep::droppingRecord);
+  platform::removeHeldFolder(record.worktrees, record.id, record.folder, record.path);
 }
 
 // Clean: deleted for good, then its record goes, as git would do it; but git deletes by path,
-// and a link swapped in for the worktree while it works would lead it into another folder.
-RemovalOutcome deleteWorktree(const Checked& checked, const std::string& path, const RemovalServices& services) {
-  if (!services.git) return {"git was not found"};
-  Aside aside = setAside(checked, path, services, "Could not delete " + path + ": ");
+// and a folder swapped in for the worktree while it works would be deleted in its place.
+RemovalOutcome deleteWorktree(const HeldWorktree& held, const std::string& path, const RemovalServices& services) {
+  const Aside aside = setAside(held, path, services, "Could not delete " + path + ": ");
   if (aside.refused) return *aside.refused;
-  if (auto changed = changedSinceChecked(checked, *services.git)) {
-    putBack(checked, aside.name, path);
-    return *changed;
-  }
-  if (auto failure = platform::removeTreeIn(checked.holder, aside.name, path, services.touching)) {
-    putBack(checked, aside.name, path);  // what is left shows again where it was, with the reason
-    return {failure};
-  }
-  dropRecord(*checked.own);
+  if (auto changed = recheck(held, aside, *services.git, services)) return putBack(held, aside, path, *changed);
+  step(services, RemovalStep::deleting);
+  if (!platform::holds(held.holder, aside.name, held.folder)) return putBack(held, aside, path, {kMoved});
+  if (auto failure = platform::removeHeldFolder(held.holder, aside.name, held.folder, path, services.touching))
+    return putBack(held, aside, path, {failure});  // what is left shows again where it was
+  dropRecord(*held.record, services);
   return {};
 }
 
-// With changes: to the Trash whole, then only its own record goes. git's prune is not run: it
-// would drop the records of every other worktree of the repository whose folder is missing too.
-RemovalOutcome moveWorktreeToTrash(const Checked& checked, const std::string& path, const RemovalServices& services) {
-  Aside aside = setAside(checked, path, services, "Could not move " + path + " to the Trash: ");
+// With changes: to the Trash whole, then only its own record goes, when it may. git's prune is not
+// run: it would drop the records of every other worktree of the repository whose folder is missing
+// too.
+RemovalOutcome moveWorktreeToTrash(const HeldWorktree& held, const std::string& path, const RemovalServices& services,
+                                   bool dropsRecord) {
+  const Aside aside = setAside(held, path, services, "Could not move " + path + " to the Trash: ");
   if (aside.refused) return *aside.refused;
-  if (auto failure = platform::moveToTrash(checked.holder, aside.name, path, services.trash)) {
-    putBack(checked, aside.name, path);
-    return {failure};
-  }
-  if (services.git && checked.own) dropRecord(*checked.own);
+  step(services, RemovalStep::trashing);
+  if (!platform::holds(held.holder, aside.name, held.folder)) return putBack(held, aside, path, {kMoved});
+  if (auto failure = platform::moveToTrash(held.holder, aside.name, path, services.trash, held.folder))
+    return putBack(held, aside, path, {failure});
+  if (dropsRecord) dropRecord(*held.record, services);
   return {};
 }
 
-// A clean worktree goes with its ignored files, and the Trash would take a mount along into it: a
-// worktree with another file system mounted inside stays whole.
-std::optional<std::string> mountInside(const Checked& checked) {
-  if (checked.mounts.empty()) return std::nullopt;
-  return "Nothing was removed: another file system is mounted at " + checked.mounts.front();
+// What git refuses to remove is refused before anything moves: a worktree with submodules, whose
+// record may hold the only copy of their commits. Whether its record may go with it: a worktree
+// with changes that git cannot read goes to the Trash all the same, and keeps its record.
+struct RecordCheck {
+  std::optional<RemovalOutcome> refused;
+  bool dropsRecord = false;
+};
+RecordCheck checkRecord(const HeldWorktree& held, const std::optional<std::string>& git, bool clean) {
+  if (!git || !held.record) return {};
+  const std::optional<GitAnswer> submodules = holdsSubmodules(*git, held.folder, held.record->folder);
+  if (!submodules) return {late()};
+  if (submodules->yes) return {RemovalOutcome{kSubmodules}};
+  if (submodules->failure) return {clean ? std::optional(gitFailed(*submodules->failure)) : std::nullopt};
+  return {std::nullopt, true};
 }
 
 }  // namespace
@@ -152,45 +163,29 @@ bool isAgentWorktreeOf(const std::string& path, const std::string& repository) {
          isPlainComponent(std::string_view(path).substr(folder.size()));
 }
 
-std::optional<RecordFolder> ownRecordFolder(const std::string& path, const std::string& repository,
-                                            const std::optional<std::string>& records) {
-  if (!records || !platform::isRealFolder(path)) return std::nullopt;
-  // Relative gitdir values leave ".." in records: only resolved paths compare.
-  auto real = canonical(*records);
-  auto worktrees = canonical(repository + "/.git/worktrees");
-  auto main = canonical(repository);
-  if (!real || !worktrees || !main || real->size() <= worktrees->size() + 1 ||
-      real->compare(0, worktrees->size(), *worktrees) != 0 || (*real)[worktrees->size()] != '/')
-    return std::nullopt;
-  std::string id = real->substr(worktrees->size() + 1);
-  if (!isPlainComponent(id)) return std::nullopt;
-  // A copied worktree folder still points at the record of the one it was copied from.
-  auto gitdir = platform::readSmallFile(*real + "/gitdir", kGitdirCap);
-  if (!gitdir) return std::nullopt;
-  std::string value(trimWhitespace(*gitdir));
-  auto named = canonical(!value.empty() && value.front() == '/' ? value : *real + "/" + value);
-  auto own = canonical(path + "/.git");
-  if (!named || !own || *named != *own) return std::nullopt;
-  return RecordFolder{*main, *worktrees, std::move(id)};
-}
-
 RemovalOutcome removeWorktree(const DiskItem& item, const Context& context, const RemovalServices& services) {
   if (item.paths.empty() || !item.repository) return {kNothing};
   const std::string& path = item.paths.front();
   const std::string& repository = *item.repository;
   if (!isAgentWorktreeOf(path, repository)) return {kNothing};
   const DiskItem now = worktree(path, repository, context, services.git);
-  if (!sameState(now.state, item.state)) return {kChanged, now.state};
-  if (item.state.kind == DiskItem::State::Case::busy) return {item.state.reason};
+  if (!sameState(now.state, item.state)) return changedSince(now, path, repository, services);
+  if (item.state.kind == State::Case::busy) return {item.state.reason};
   // Its files may have stopped answering since they were read: the check has a deadline too.
-  const std::optional<std::optional<Checked>> checked =
-      platform::boundedProbe("worktree removal " + path, [path, repository] { return check(path, repository); });
-  if (!checked) return {kChanged, DiskItem::State::busy(std::string(kUnreadInTime))};
-  // A link on the way is not the folder that was listed; git's record must name this very folder.
-  const bool clean = item.state.kind == DiskItem::State::Case::removable;
-  if (!*checked || (clean && !(*checked)->own)) return {kChanged};
-  if (auto mounted = mountInside(**checked)) return {mounted};
-  return clean ? deleteWorktree(**checked, path, services) : moveWorktreeToTrash(**checked, path, services);
+  std::optional<Holding> holding =
+      platform::boundedProbe("worktree removal " + path, [path, repository] { return holdWorktree(path, repository); });
+  if (!holding) return late();
+  if (!holding->held) return {holding->refused};
+  const HeldWorktree& held = *holding->held;
+  const bool clean = item.state.kind == State::Case::removable;
+  // git's record must name this very folder, or git itself would refuse: "does not point back".
+  if (clean && !held.record) return {held.claimsRecord ? kNotBack : kChanged};
+  if (clean && !services.git) return {"git was not found"};
+  // A clean worktree would go with its ignored files, and the Trash would take a mount along.
+  if (!held.mounts.empty()) return {"Nothing was removed: another file system is mounted at " + held.mounts.front()};
+  const RecordCheck record = checkRecord(held, services.git, clean);
+  if (record.refused) return *record.refused;
+  return clean ? deleteWorktree(held, path, services) : moveWorktreeToTrash(held, path, services, record.dropsRecord);
 }
 
 }  // namespace Disk

@@ -12,6 +12,7 @@
 #include "platform/dir_listing.h"
 #include "platform/files.h"
 #include "platform/proc_fs.h"
+#include "platform/set_aside.h"
 #include "platform/spawn.h"
 
 #include <algorithm>
@@ -33,6 +34,32 @@ struct Candidate {
   std::string repository;
 };
 
+// The folders of an agent folder that are items, sorted: those not hidden, and those a removal
+// left behind under a private name that cannot go back under their own.
+std::vector<std::string> listedNames(platform::Folder& folder) {
+  std::vector<std::string> names;
+  for (std::string& name : detail::sortedFolderNames(folder)) {
+    platform::Restored restored = platform::restoreLeftBehind(folder, name);
+    switch (restored.outcome) {
+      case platform::LeftBehind::notPrivate:
+        if (name.front() != '.') names.push_back(std::move(name));
+        break;
+      case platform::LeftBehind::restored:
+        names.push_back(std::move(restored.name));
+        break;
+      case platform::LeftBehind::stays:
+        names.push_back(std::move(name));
+        break;
+      case platform::LeftBehind::leftAlone:
+        break;
+    }
+  }
+  std::sort(names.begin(), names.end());
+  // A restored folder whose name also came in the listing (it went back meanwhile) counts once.
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 // (path, repository) for every real folder under each repository's .claude/worktrees, in order.
 // Nothing below the repository is reached through a link: a link at .claude or at worktrees would
 // make every folder it leads to a worktree, and git, asked to remove a linked worktree, would
@@ -42,8 +69,8 @@ std::vector<Candidate> candidates(const std::vector<std::string>& repositories) 
   for (const std::string& repository : repositories) {
     std::optional<platform::Folder> folder = platform::Folder::openBelow(repository, agentFolders());
     if (!folder) continue;
-    for (const std::string& name : detail::sortedFolderNames(*folder))
-      if (name.front() != '.') found.push_back({repository + "/.claude/worktrees/" + name, repository});
+    for (const std::string& name : listedNames(*folder))
+      found.push_back({repository + "/.claude/worktrees/" + name, repository});
   }
   return found;
 }
@@ -71,15 +98,11 @@ bool runsClaude(std::int32_t pid) {
 // Clean only when git ran to a normal end and listed nothing: a git that failed, never started or
 // was stopped could not check the worktree. Absent when git ran out of time: its files do not
 // answer.
-std::optional<bool> isClean(platform::SpawnRequest request) {
-  request.arguments.insert(request.arguments.end(), {"status", "--porcelain"});
-  const platform::SpawnResult status = platform::spawn(request);
+std::optional<bool> isClean(const std::string& git, const std::string& path) {
+  const platform::SpawnResult status = platform::spawn(
+      {git, {"--no-optional-locks", "-C", path, "status", "--porcelain"}, {}, platform::PipedStream::output});
   if (status.timedOut) return std::nullopt;
   return status.exitStatus == 0 && status.output.empty();
-}
-
-std::optional<bool> isClean(const std::string& git, const std::string& path) {
-  return isClean({git, {"--no-optional-locks", "-C", path}, {}, platform::PipedStream::output});
 }
 
 // The text of git's lock file in the worktree's record folder; absent when there is none.
@@ -192,12 +215,10 @@ std::optional<std::string> lock(const std::optional<Worktree>& worktree) {
   return busyReason(lockText(worktree ? worktree->records() : std::nullopt));
 }
 
-std::optional<std::string> lockOfRecord(const std::string& records) { return busyReason(lockText(records)); }
-
-std::optional<bool> isClean(const std::string& git, const platform::Folder& folder) {
-  platform::SpawnRequest request{git, {"--no-optional-locks"}, {}, platform::PipedStream::output};
-  request.workingFolder = folder.descriptor();
-  return isClean(std::move(request));
+std::optional<std::string> lockOfRecord(const platform::Folder& records) {
+  auto text = platform::readSmallFileIn(records, "locked", kLockCap);
+  if (!text || repairUtf8(text->content) != text->content) return std::nullopt;
+  return busyReason(text->content);
 }
 
 std::optional<TimeStamp> lastTouched(const std::string& folder, const std::optional<std::string>& records) {

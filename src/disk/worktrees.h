@@ -22,7 +22,8 @@ inline constexpr std::string_view kUnreadInTime = "Its files could not be read i
 const std::vector<std::string>& agentFolders();
 
 // Every agent worktree of every repository found for the context, unmeasured, by repository and
-// then by name.
+// then by name. A worktree that a removal set aside and left behind unfinished is first put back
+// under its own name, or, when that name is taken, listed under the private one.
 std::vector<DiskItem> worktrees(const Context& context);
 // The same for the given repositories (sorted), deciding with the given git (absent: not found).
 std::vector<DiskItem> worktrees(const Context& context, const std::vector<std::string>& repositories,
@@ -37,12 +38,8 @@ DiskItem worktree(const std::string& path, const std::string& repository, const 
 // agent runs.
 std::optional<std::string> lock(const std::optional<Worktree>& worktree);
 
-// The same for git's record folder of a worktree, given by path.
-std::optional<std::string> lockOfRecord(const std::string& records);
-
-// Whether git reports the worktree open as folder clean, as the decision above asks it; absent
-// when git ran out of time.
-std::optional<bool> isClean(const std::string& git, const platform::Folder& folder);
+// The same for git's record folder of a worktree, held open.
+std::optional<std::string> lockOfRecord(const platform::Folder& records);
 
 // When the worktree last changed: the latest of the folder's, HEAD's and the index's times.
 std::optional<TimeStamp> lastTouched(const std::string& folder, const std::optional<std::string>& records);

@@ -99,6 +99,11 @@ bool TavlinApp::stop(std::chrono::milliseconds limit) {
 
 namespace {
 
+// Without a private folder whose path a local socket can take, the copies cannot meet.
+const char* const kNoPlaceLine =
+    "tavlin: found no private folder of this user's to keep one copy running in (set XDG_RUNTIME_DIR to a short "
+    "one); a later start runs another copy beside this one\n";
+
 // The status this start ends with when the running copy answers it (or never does); absent when
 // this start runs.
 std::optional<int> handOver(SingleCopy& copy, const std::optional<CopyRequest>& request) {
@@ -112,8 +117,11 @@ std::optional<int> handOver(SingleCopy& copy, const std::optional<CopyRequest>& 
       std::fprintf(stderr, "tavlin: tavlin already runs on another display (%s); quit it there to start it here\n",
                    copy.runningDisplay().c_str());
       return 1;
-    case SingleCopy::Outcome::first:
-    case SingleCopy::Outcome::alone: return std::nullopt;
+    case SingleCopy::Outcome::alone:
+      // Each later start would run a copy of its own: never without a word.
+      std::fputs(kNoPlaceLine, stderr);
+      return std::nullopt;
+    case SingleCopy::Outcome::first: return std::nullopt;
   }
   return std::nullopt;
 }

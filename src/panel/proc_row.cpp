@@ -51,7 +51,7 @@ class ProcRow::LineView : public QWidget {
       : QWidget(&row), m_row(row), m_turn(this, 0, [this](double t) { m_turnValue = t; update(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    // Inside the line: the row spans its card, whose edge would cut a ring around it.
+    // Inside the line: the row spans its card, and a ring around it would lie over the card's edge.
     new FocusRing(*this, [this] { return continuousRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 6); });
   }
 

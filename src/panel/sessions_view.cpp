@@ -171,19 +171,30 @@ QWidget* SessionsView::makeSummaryRow() {
 void SessionsView::sync(bool animated) {
   syncIdleCard();
   syncSummary();
-  syncLists(animated);
   const Store& store = m_bridge.store();
-  showEmptyState(store.sessions().empty() && store.live().empty(), animated);
+  const bool empty = store.sessions().empty() && store.live().empty();
+  syncLists(animated, m_showsEmpty && *m_showsEmpty != empty);
+  showEmptyState(empty, animated);
 }
 
+// The cards come and go by their own transitions, a session's card scaling as it fades, so the
+// list's box never fades as a whole: Qt cannot draw a fade inside a fade, and the box's would
+// end theirs at once. The summary row fades in its place instead.
 void SessionsView::showEmptyState(bool empty, bool animated) {
   if (m_showsEmpty && empty == *m_showsEmpty) return;
   m_showsEmpty = empty;
-  QWidget* coming = empty ? m_empty : m_listBox;
-  QWidget* going = empty ? m_listBox : m_empty;
-  coming->show();
-  fadeIn(coming, animated, empty ? kPageScale : kRowScale);
-  fadeOutAndHide(going, animated, empty ? kRowScale : kPageScale);
+  if (empty) {
+    m_empty->show();
+    fadeIn(m_empty, animated, kPageScale);
+    fadeOutAndHide(m_summaryRow, animated);
+    hideWhenEmptied(m_listBox, animated);
+    return;
+  }
+  m_listBox->show();
+  fadeIn(m_listBox, false);
+  m_summaryRow->show();
+  fadeIn(m_summaryRow, animated);
+  fadeOutAndHide(m_empty, animated, kPageScale);
 }
 
 void SessionsView::syncIdleCard() {
@@ -217,7 +228,7 @@ void SessionsView::syncSummary() {
               m_confirming ? m_cancel : m_killIdle);
 }
 
-void SessionsView::syncLists(bool animated) {
+void SessionsView::syncLists(bool animated, bool listTurns) {
   const Store& store = m_bridge.store();
   QVBoxLayout& column = *m_scroll->column();
   const std::vector<RunningSession>& sessions = store.sessions();
@@ -227,14 +238,16 @@ void SessionsView::syncLists(bool animated) {
       animated, kCardScale);
   for (std::size_t i = 0; i < running.size(); ++i) running[i]->setSession(sessions[i], animated);
 
-  // The live cards follow every session card, leaving ones included.
+  // The live cards follow every session card, leaving ones included. They have no transition of
+  // their own, but fade in and out as the list comes and goes, with the summary row.
   int afterRunning = 0;
   while (afterRunning < column.count() && dynamic_cast<RunningSessionCard*>(column.itemAt(afterRunning)->widget()))
     ++afterRunning;
   const std::vector<SessionGroup>& groups = store.live();
   const auto live = m_live.reconcile(
       column, afterRunning, groups, [](const SessionGroup& group) { return group.id; },
-      [this](const SessionGroup& group) { return new SessionCard(m_bridge, group, m_scroll->content()); }, false);
+      [this](const SessionGroup& group) { return new SessionCard(m_bridge, group, m_scroll->content()); },
+      animated && listTurns);
   for (std::size_t i = 0; i < live.size(); ++i) live[i]->setGroup(groups[i], animated);
 }
 

@@ -54,7 +54,8 @@ class SessionsView : public QWidget {
   QWidget* makeSummaryRow();
   void syncIdleCard();
   void syncSummary();
-  void syncLists(bool animated);
+  // `listTurns`: the list comes in place of the empty state, or goes.
+  void syncLists(bool animated, bool listTurns);
   // The empty state or the list, one fading out in its place while the other comes in.
   void showEmptyState(bool empty, bool animated);
   void choosePreset(std::int64_t minutes);

@@ -121,6 +121,16 @@ void fadeOutAndHide(QWidget* widget, bool animated, double toScale) {
       });
 }
 
+void hideWhenEmptied(QWidget* widget, bool animated) {
+  stopTransitions(widget);
+  widget->setGraphicsEffect(nullptr);
+  if (!widget->isVisible() || !animated || !animation::enabled() || insideTransition(widget)) {
+    widget->hide();
+    return;
+  }
+  animate(widget, [](double) {}, [widget] { widget->hide(); });
+}
+
 void unfold(QWidget* widget, bool open, bool animated, double seconds) {
   const bool wasShown = widget->isVisible();
   const int from = wasShown ? widget->height() : 0;

@@ -20,6 +20,9 @@ enum class Leaving { folds, inPlace };
 void fadeOutAndDelete(QWidget* widget, bool animated, Leaving leaving = Leaving::folds, double toScale = kRowScale);
 // A widget that stays for later: it fades in its place, then hides. fadeIn() brings it back.
 void fadeOutAndHide(QWidget* widget, bool animated, double toScale = kRowScale);
+// A box whose contents come and go by transitions of their own (a fade of the box would hold
+// theirs): it stays as it is while they leave, then hides. fadeIn() with no animation keeps it.
+void hideWhenEmptied(QWidget* widget, bool animated);
 // A block that opens under its line, or closes: it fades in as it grows to its height or fades out
 // as it shrinks away (then hides), over `seconds` on the ease-out curve.
 void unfold(QWidget* widget, bool open, bool animated, double seconds);

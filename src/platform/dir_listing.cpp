@@ -115,6 +115,12 @@ std::optional<FileId> Folder::identity() const {
   return FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+bool holds(const Folder& parent, const std::string& name, const Folder& expected) {
+  const std::optional<FileInfo> found = parent.info(name);
+  const std::optional<FileId> wanted = expected.identity();
+  return found && wanted && found->type == EntryType::directory && found->id == *wanted;
+}
+
 Folder::Folder(Folder&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_listed(std::exchange(other.m_listed, false)) {}
 

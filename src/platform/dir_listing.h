@@ -66,6 +66,10 @@ class Folder {
   bool m_listed = false;
 };
 
+// Whether the entry name of parent is the expected folder itself (same device and inode), not
+// a link to it.
+bool holds(const Folder& parent, const std::string& name, const Folder& expected);
+
 }  // namespace platform
 
 template <>

@@ -43,6 +43,21 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t ca
   return content;
 }
 
+std::optional<SmallFile> readSmallFileIn(const Folder& folder, const std::string& name, std::size_t cap) {
+  struct stat info {};
+  if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !isSmallRegular(info, cap))
+    return std::nullopt;
+  int fd = ::openat(folder.descriptor(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  std::optional<SmallFile> file;
+  if (::fstat(fd, &info) == 0 && isSmallRegular(info, cap))
+    if (auto content = readAll(fd, cap))
+      file = SmallFile{std::move(*content), FileId{static_cast<std::uint64_t>(info.st_dev),
+                                                   static_cast<std::uint64_t>(info.st_ino)}};
+  ::close(fd);
+  return file;
+}
+
 std::string readLink(const std::string& path) {
   return readLinkAt(AT_FDCWD, path.c_str());
 }
@@ -59,6 +74,12 @@ std::string readLinkAt(int folder, const char* name) {
     target.resize(target.size() * 16);  // possibly cut short: try once more with room to spare
   }
   return {};
+}
+
+std::optional<FileId> identityOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 bool exists(const std::string& path) {

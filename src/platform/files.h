@@ -1,6 +1,8 @@
 #pragma once
 // Small questions about files that outside programs leave behind. Nothing here blocks on a FIFO,
 // a device or an oversized file.
+#include "platform/dir_listing.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -11,6 +13,15 @@ namespace platform {
 // The whole content of a regular file of at most cap bytes (symbolic links followed); absent for
 // anything else: missing, unreadable, a folder, a FIFO, a device, or larger than cap.
 std::optional<std::string> readSmallFile(const std::string& path, std::size_t cap);
+// The same for the entry name of an open folder, never through a symbolic link at name, with the
+// identity of the very file that was read.
+struct SmallFile {
+  std::string content;
+  FileId id;
+};
+std::optional<SmallFile> readSmallFileIn(const Folder& folder, const std::string& name, std::size_t cap);
+// The identity of what path leads to (symbolic links followed); absent when it cannot be read.
+std::optional<FileId> identityOf(const std::string& path);
 // Something exists at path (symbolic links followed, so a dangling link does not count).
 bool exists(const std::string& path);
 // A folder exists at path (symbolic links followed).

@@ -8,19 +8,23 @@
 #include <unistd.h>
 
 #include "platform/private_folder.h"
+#include "platform/user.h"
 
 namespace platform {
 
-std::string runtimeFolder(const char* xdgRuntimeDir, std::uint32_t uid, const std::string& tmp) {
+std::string runtimeFolder(const char* xdgRuntimeDir, std::uint32_t uid, const std::string& cacheFolder,
+                          const std::string& tmp) {
   if (xdgRuntimeDir && xdgRuntimeDir[0] == '/' && isPrivateFolder(xdgRuntimeDir, uid)) return xdgRuntimeDir;
-  const std::string folder = tmp + "/tavlin-" + std::to_string(uid);
-  // A folder someone else made in its place stays theirs: the check below refuses it.
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return isPrivateFolder(folder, uid) ? folder : std::string();
+  if (std::string folder = ownPrivateFolder(tmp + "/tavlin-" + std::to_string(uid), uid); !folder.empty())
+    return folder;
+  // Anyone may take that name in /tmp first; the user's cache folder is the user's to make.
+  if (cacheFolder.empty() || cacheFolder.front() != '/') return {};
+  ::mkdir(cacheFolder.c_str(), 0700);
+  return ownPrivateFolder(cacheFolder + "/tavlin", uid);
 }
 
 std::string runtimeFolder() {
-  return runtimeFolder(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+  return runtimeFolder(std::getenv("XDG_RUNTIME_DIR"), ::getuid(), cacheFolder());
 }
 
 InstanceLock::InstanceLock(const std::string& path) {

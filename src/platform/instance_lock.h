@@ -7,11 +7,13 @@
 
 namespace platform {
 
-// The user's folder for sockets and locks: `xdgRuntimeDir` when it is a private folder of the
-// user's, else <tmp>/tavlin-<uid>, made when missing; empty when neither can be trusted (another
-// user's folder in its place, one that others may write to).
-std::string runtimeFolder(const char* xdgRuntimeDir, std::uint32_t uid, const std::string& tmp = "/tmp");
-// For this process: $XDG_RUNTIME_DIR, our uid, /tmp.
+// The user's folder for sockets and locks, the same for every start: `xdgRuntimeDir` when it is a
+// private folder of the user's; else <tmp>/tavlin-<uid>, made when missing; else, when that cannot
+// be trusted (another user's folder or a link in its place, one that others may write to),
+// <cacheFolder>/tavlin, made when missing. Empty when none of them is the user's alone.
+std::string runtimeFolder(const char* xdgRuntimeDir, std::uint32_t uid, const std::string& cacheFolder,
+                          const std::string& tmp = "/tmp");
+// For this process: $XDG_RUNTIME_DIR, our uid, our cache folder (platform/user.h), /tmp.
 std::string runtimeFolder();
 
 class InstanceLock {

@@ -171,18 +171,17 @@ void descend(std::vector<Level>& stack, int parent, const std::string& name, con
   stack.push_back(std::move(level));
 }
 
-// Deletes the folder name below top and everything in it, one open descriptor per level; a folder
-// on another mount than top is left whole, with everything above it.
-void removeFolder(int top, const std::string& name, const std::string& path, Outcome& outcome) {
-  std::vector<Level> stack;
-  descend(stack, top, name, path, outcome);
+// Empties the folder at the bottom of the stack, one open descriptor per level, deleting every
+// folder below it once emptied; a folder on another mount is left whole, with everything above it.
+void emptyFolders(std::vector<Level>& stack, Outcome& outcome) {
   while (!stack.empty()) {
     Level& level = stack.back();
     if (level.next == level.entries.size()) {
       Level done = std::move(level);
       stack.pop_back();
-      int parent = stack.empty() ? top : stack.back().folder.fd;
-      if (::unlinkat(parent, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) outcome.fail(done.path, errno);
+      if (stack.empty()) return;
+      if (::unlinkat(stack.back().folder.fd, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        outcome.fail(done.path, errno);
       continue;
     }
     const Entry entry = level.entries[level.next++];
@@ -198,21 +197,61 @@ void removeFolder(int top, const std::string& name, const std::string& path, Out
   }
 }
 
+// Deletes the folder name below top and everything in it.
+void removeFolder(int top, const std::string& name, const std::string& path, Outcome& outcome) {
+  std::vector<Level> stack;
+  descend(stack, top, name, path, outcome);
+  if (stack.empty()) return;
+  emptyFolders(stack, outcome);
+  if (::unlinkat(top, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) outcome.fail(path, errno);
+}
+
+// The mount of the folder that holds an item, which the item's deletion never leaves.
+std::optional<Mount> holderMount(int folder) {
+  auto mount = mountOf(folder, "", AT_EMPTY_PATH);
+  if (mount) mount->root = false;  // the folder that holds the item may well be a mount point itself
+  return mount;
+}
+
 // Deletes the entry name below the open folder: a file or a link by unlinking it, a folder with
 // everything in it.
 std::optional<std::string> removeEntry(int folder, const std::string& name, const std::string& path,
                                        const OpeningFolder& opening) {
   if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return std::nullopt;
   if (errno != EISDIR) return failure(path, errno);
-  auto holder = mountOf(folder, "", AT_EMPTY_PATH);
+  auto holder = holderMount(folder);
   if (!holder) return failure(path, errno);
   Outcome outcome{*holder, opening, std::nullopt};
-  outcome.mount.root = false;  // the folder that holds the item may well be a mount point itself
   removeFolder(folder, name, path, outcome);
   return outcome.first;
 }
 
+
 }  // namespace
+
+std::optional<std::string> removeHeldFolder(const Folder& parent, const std::string& name, const Folder& folder,
+                                            const std::string& path, const OpeningFolder& opening) {
+  if (opening) opening(path);
+  if (!holds(parent, name, folder)) return "Could not delete " + path + ": it was moved away before its deletion";
+  auto mount = holderMount(parent.descriptor());
+  if (!mount) return failure(path, errno);
+  Outcome outcome{*mount, opening, std::nullopt};
+  if (!onItsMount(folder.descriptor(), "", AT_EMPTY_PATH, path, outcome)) return outcome.first;
+  const int fd = ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return failure(path, errno);
+  std::vector<Level> stack;
+  stack.push_back({Descriptor(fd), name, path, {}, 0});
+  if (auto entries = entriesOf(fd))
+    stack.back().entries = std::move(*entries);
+  else
+    return failure(path, errno);
+  emptyFolders(stack, outcome);
+  if (outcome.first) return outcome.first;
+  // Only an empty folder can go now, and only while the name is still the one emptied.
+  if (!holds(parent, name, folder)) return "Could not delete " + path + ": it was moved away while it was deleted";
+  if (::unlinkat(parent.descriptor(), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return failure(path, errno);
+  return std::nullopt;
+}
 
 std::optional<std::string> removeTree(const std::string& root, const std::string& relative) {
   std::string path = root + "/" + relative;

@@ -27,4 +27,11 @@ using OpeningFolder = std::function<void(const std::string& path)>;
 std::optional<std::string> removeTreeIn(const Folder& parent, const std::string& name, const std::string& path,
                                         const OpeningFolder& opening = {});
 
+// Deletes the open folder, set aside as name in parent: everything below it through its own
+// descriptor, then the emptied folder itself, and that only while name still holds it. Nothing
+// goes when name no longer holds it at the start; path names it in failures, and opening is told
+// of it first.
+std::optional<std::string> removeHeldFolder(const Folder& parent, const std::string& name, const Folder& folder,
+                                            const std::string& path, const OpeningFolder& opening = {});
+
 }  // namespace platform

@@ -66,14 +66,17 @@ bool makePipe(int (&ends)[2]) {
 }
 
 int startChild(const SpawnRequest& request, int writeEnd, pid_t& pid) {
-  const int piped = request.piped == PipedStream::output ? STDOUT_FILENO : STDERR_FILENO;
-  const int discarded = piped == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO;
+  const int piped = request.piped == PipedStream::error ? STDERR_FILENO : STDOUT_FILENO;
+  const int other = piped == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_adddup2(&actions, writeEnd, piped);
-  posix_spawn_file_actions_addopen(&actions, discarded, "/dev/null", O_WRONLY, 0);
+  if (request.piped == PipedStream::both)
+    posix_spawn_file_actions_adddup2(&actions, writeEnd, other);
+  else
+    posix_spawn_file_actions_addopen(&actions, other, "/dev/null", O_WRONLY, 0);
   if (request.workingFolder >= 0) posix_spawn_file_actions_addfchdir_np(&actions, request.workingFolder);
   // Descriptors someone opened without close-on-exec must not reach the child either.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);

@@ -15,13 +15,14 @@ inline constexpr std::chrono::milliseconds kSpawnTimeLimit{60'000};
 // Far above any real listing; a child that prints more is killed rather than filling our memory.
 inline constexpr std::size_t kSpawnOutputLimit = 64 * 1024 * 1024;
 
-enum class PipedStream { output, error };
+// Which of the child's streams is read; both: the two as one, as a terminal shows them.
+enum class PipedStream { output, error, both };
 
 struct SpawnRequest {
   std::string program;                          // absolute path of the executable
   std::vector<std::string> arguments{};         // after the program path, which is argument 0
   std::map<std::string, std::string> environment{};  // merged over ours; empty: ours unchanged
-  PipedStream piped = PipedStream::output;      // the other stream goes to /dev/null
+  PipedStream piped = PipedStream::output;      // a stream not read goes to /dev/null
   std::chrono::milliseconds timeLimit = kSpawnTimeLimit;
   std::size_t outputLimit = kSpawnOutputLimit;  // bytes of the piped stream kept at most
   // An open folder the child starts in (the very folder, whatever its path leads to by then);

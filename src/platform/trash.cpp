@@ -85,12 +85,21 @@ bool writeAll(int fd, const std::string& text) {
   return ::fsync(fd) == 0;
 }
 
-// The entry to move: a name in an open folder, and its path for the .trashinfo and messages.
+// The entry to move: a name in an open folder, and its path for the .trashinfo and messages;
+// with an identity, only that very folder may move.
 struct Source {
   int folder = -1;
   const std::string& name;
   const std::string& path;
+  std::optional<FileId> expected{};
+  const std::function<void()>& renaming;
 };
+
+bool isFolder(int folder, const std::string& name, const FileId& id) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode) &&
+         FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)} == id;
+}
 
 // rename(2) that never replaces an entry already at the target.
 int renameFresh(const Source& source, int folder, const std::string& name) {
@@ -100,6 +109,19 @@ int renameFresh(const Source& source, int folder, const std::string& name) {
   struct stat info {};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   return ::renameat(source.folder, source.name.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+}
+
+// Renames the entry to files/name. When it must be a given folder, anything else found at its
+// name is left there, and anything else that moved all the same goes back.
+Attempt renameInto(const Source& source, int files, const std::string& name) {
+  if (source.expected && !isFolder(source.folder, source.name, *source.expected))
+    return {"it was moved away before it went to the Trash"};
+  if (source.renaming) source.renaming();
+  if (int error = renameFresh(source, files, name); error != 0) return {errorText(error), error};
+  if (!source.expected || isFolder(files, name, *source.expected)) return {};
+  const Source back{files, name, name, std::nullopt, source.renaming};
+  if (renameFresh(back, source.folder, source.name) == 0) return {"something else took its place; it was put back"};
+  return {"something else took its place, and went to the Trash as " + name, -1};
 }
 
 // Writes info/NAME.trashinfo first (O_EXCL picks a free NAME), then renames the entry to files/NAME.
@@ -120,13 +142,14 @@ Attempt moveInto(const std::string& trash, const Source& source, const std::stri
     int fd = ::openat(info.fd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return {errorText(errno)};
-    bool written = writeAll(fd, text);
-    int error = written ? renameFresh(source, files.fd, name) : errno;
+    const int failedWrite = writeAll(fd, text) ? 0 : errno;
     ::close(fd);
-    if (error == 0) return {};
-    ::unlinkat(info.fd, infoName.c_str(), 0);
-    if (written && error == EEXIST) continue;
-    return {errorText(error), written ? error : 0};
+    Attempt attempt = failedWrite == 0 ? renameInto(source, files.fd, name) : Attempt{errorText(failedWrite)};
+    if (!attempt.reason) return {};
+    // What went to the Trash in its place keeps its .trashinfo, so that it can be restored.
+    if (attempt.error != -1) ::unlinkat(info.fd, infoName.c_str(), 0);
+    if (attempt.error == EEXIST) continue;
+    return attempt;
   }
   return {"no free name in the Trash"};
 }
@@ -162,6 +185,24 @@ std::optional<std::string> moveToVolumeTrash(const Source& source, const TrashPl
   return moveInto(*trash, source, real.substr(prefix.size())).reason;
 }
 
+// Into the home trash when the entry lies on its device, else into its volume's trash.
+std::optional<std::string> moveSource(const Source& source, const TrashPlaces& places) {
+  const std::string& path = source.path;
+  const std::string& name = source.name;
+  auto failed = [&](const std::string& why) { return "Could not move " + path + " to the Trash: " + why; };
+  if (!isPlainAbsolute(path) || !isPlainComponent(name)) return failed("not a plain absolute path");
+  struct stat entry {};
+  if (::fstatat(source.folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return failed(errorText(errno));
+  if (!places.homeTrash.empty() && onDeviceOf(places.homeTrash, entry.st_dev)) {
+    if (!makeFolders(places.homeTrash)) return failed("the Trash folder " + places.homeTrash + " cannot be made");
+    Attempt attempt = moveInto(places.homeTrash, source, path);
+    if (!attempt.reason) return std::nullopt;
+    if (attempt.error != EXDEV) return failed(*attempt.reason);
+  }
+  if (auto reason = moveToVolumeTrash(source, places)) return failed(*reason);
+  return std::nullopt;
+}
+
 }  // namespace
 
 TrashPlaces userTrash(const std::string& home) {
@@ -185,20 +226,14 @@ std::optional<std::string> moveToTrash(const std::string& path, const TrashPlace
 
 std::optional<std::string> moveToTrash(const Folder& parent, const std::string& name, const std::string& path,
                                        const TrashPlaces& places) {
-  auto failed = [&](const std::string& why) { return "Could not move " + path + " to the Trash: " + why; };
-  if (!isPlainAbsolute(path) || !isPlainComponent(name))
-    return failed("not a plain absolute path");
-  const Source source{parent.descriptor(), name, path};
-  struct stat entry {};
-  if (::fstatat(source.folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return failed(errorText(errno));
-  if (!places.homeTrash.empty() && onDeviceOf(places.homeTrash, entry.st_dev)) {
-    if (!makeFolders(places.homeTrash)) return failed("the Trash folder " + places.homeTrash + " cannot be made");
-    Attempt attempt = moveInto(places.homeTrash, source, path);
-    if (!attempt.reason) return std::nullopt;
-    if (attempt.error != EXDEV) return failed(*attempt.reason);
-  }
-  if (auto reason = moveToVolumeTrash(source, places)) return failed(*reason);
-  return std::nullopt;
+  return moveSource({parent.descriptor(), name, path, std::nullopt, places.renaming}, places);
+}
+
+std::optional<std::string> moveToTrash(const Folder& parent, const std::string& name, const std::string& path,
+                                       const TrashPlaces& places, const Folder& expected) {
+  const std::optional<FileId> id = expected.identity();
+  if (!id) return "Could not move " + path + " to the Trash: " + errorText(errno);
+  return moveSource({parent.descriptor(), name, path, id, places.renaming}, places);
 }
 
 std::string trashInfoPath(const std::string& path) {

@@ -16,6 +16,9 @@ struct TrashPlaces {
   std::uint32_t uid = 0;
   // The top folder (mount point) of the file system that holds an entry; absent when unknown.
   std::function<std::optional<std::string>(const std::string& path)> topDirectory;
+  // Told right before an entry is renamed into a trash, once it was checked; tests swap entries
+  // there. Empty in use.
+  std::function<void()> renaming{};
 };
 
 // The current user's trash places for the given home folder (empty home: no home trash).
@@ -30,6 +33,11 @@ std::optional<std::string> moveToTrash(const std::string& path, const TrashPlace
 // name it was set aside under): the .trashinfo records it, and the Trash names it by its end.
 std::optional<std::string> moveToTrash(const Folder& parent, const std::string& name, const std::string& path,
                                        const TrashPlaces& places);
+// The same for an open folder set aside as name: only that very folder may leave. name is checked
+// to hold it right before the rename and the Trash right after; anything else that moved is moved
+// back where it came from.
+std::optional<std::string> moveToTrash(const Folder& parent, const std::string& name, const std::string& path,
+                                       const TrashPlaces& places, const Folder& expected);
 
 // Path percent-encoded for a .trashinfo file: every byte but letters, digits, "-_.~/" as %XX.
 std::string trashInfoPath(const std::string& path);

@@ -37,12 +37,21 @@ std::string homeFolder() {
   return usableFolder(passwordDatabaseHome());
 }
 
-std::string configFolder() {
-  const char* configured = std::getenv("XDG_CONFIG_HOME");
+namespace {
+
+// $variable when absolute, else the folder of that name in the home folder.
+std::string baseFolder(const char* variable, const char* inHome) {
+  const char* configured = std::getenv(variable);
   if (configured && configured[0] == '/') return configured;
   const std::string home = homeFolder();
-  return home.empty() ? std::string() : home + "/.config";
+  return home.empty() ? std::string() : home + "/" + inHome;
 }
+
+}  // namespace
+
+std::string configFolder() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string cacheFolder() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::uint32_t userId() { return ::getuid(); }
 

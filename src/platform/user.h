@@ -11,6 +11,8 @@ namespace platform {
 std::string homeFolder();
 // $XDG_CONFIG_HOME when absolute, else .config in the home folder; empty when neither is known.
 std::string configFolder();
+// $XDG_CACHE_HOME when absolute, else .cache in the home folder; empty when neither is known.
+std::string cacheFolder();
 std::uint32_t userId();
 // The user who started us through sudo (SUDO_UID); absent when it is not set or does not read.
 std::optional<std::uint32_t> sudoUserId();

@@ -55,9 +55,10 @@ TEST_F(DiskWords, ListsMeasuredItemsAndCachesFromOneHundredMebibytes) {
                                                        "/r/.claude/worktrees/c", "/h/.npm", "/h/.cache/pip"}));
 }
 
-// Folder names and reasons from outside print their control characters as spaces and their
-// direction controls as marks: one line each, in its own order. The identifier is escaped instead,
-// and "--remove" takes it back exactly as printed.
+// Folder names and reasons from outside print their control characters as spaces, their direction
+// controls, separators and characters of no width as marks and their bytes that are not UTF-8
+// escaped: one line each, in its own order, every name told apart. The identifier is escaped
+// instead, and "--remove" takes it back exactly as printed.
 TEST_F(DiskWords, OutsideTextPrintsOnItsLineInOrderAndIdentifiersEscaped) {
   world.worktrees = {item(DiskItem::Kind::worktree, "/r/.claude/worktrees/a\nb", "a\nb", "shop\t\x1b[1m",
                           DiskItem::State::busy("claude\r4123"), "/r/.claude/worktrees/a\nb"),
@@ -65,12 +66,17 @@ TEST_F(DiskWords, OutsideTextPrintsOnItsLineInOrderAndIdentifiersEscaped) {
                           "sh\u2067op\u2069 \u00b7 2h ago\u200F", DiskItem::State::busy("claude\u061C 4123"),
                           "/r/.claude/worktrees/fix\u202Egnp.exe")};
   world.caches.clear();
+  world.worktrees.push_back(item(DiskItem::Kind::worktree, "/r/.claude/worktrees/agent-\u200Bz\xff", "agent-\u200Bz\xff",
+                                 "sh\xe2\x80op\u2028\u2060", DiskItem::State::busy("claude\uFEFF 4123 \xc0"),
+                                 "/r/.claude/worktrees/agent-\u200Bz\xff"));
   world.scratch = {item(DiskItem::Kind::scratch, "scratch:-r-\u2066x", "r\u200Ex", "1 closed session",
                         DiskItem::State::removable(), "/tmp/claude-1/-r-\u2066x")};
   EXPECT_EQ(world.run({"--disk"}).out,
             "worktree\t\u2013\ta b\tshop  [1m\tin use: claude 4123\t/r/.claude/worktrees/a\\nb\n"
             "worktree\t\u2013\tfix<U+202E>gnp.exe\tsh<U+2067>op<U+2069> \u00b7 2h ago<U+200F>\t"
             "in use: claude<U+061C> 4123\t/r/.claude/worktrees/fix\\xe2\\x80\\xaegnp.exe\n"
+            "worktree\t\u2013\tagent-<U+200B>z\\xff\tsh\\xe2\\x80op<U+2028><U+2060>\t"
+            "in use: claude<U+FEFF> 4123 \\xc0\t/r/.claude/worktrees/agent-\\xe2\\x80\\x8bz\\xff\n"
             "scratch\t\u2013\tr<U+200E>x\t1 closed session\tremovable\tscratch:-r-\\xe2\\x81\\xa6x\n");
 }
 
@@ -78,9 +84,10 @@ TEST_F(DiskWords, OutsideTextPrintsOnItsLineInOrderAndIdentifiersEscaped) {
 // An operand that is one item's printed identifier and another's own names neither.
 TEST_F(DiskWords, RemoveTakesAnIdentifierAsPrintedOrAsItStands) {
   const std::string raw[] = {"/r/x\ty", "/r/x\\ty", "/r/a\nb", "/r/caf\xe9\xc2\x85", "/r/agent-\u202Eevil",
-                             "/r/back\\slash"};
+                             "/r/back\\slash", "/r/agent-\u200Bz", "/r/agent-z", "/r/\U0001F468\u200D\U0001F469"};
   const std::string printed[] = {"/r/x\\ty", "/r/x\\\\ty", "/r/a\\nb", "/r/caf\\xe9\\xc2\\x85",
-                                 "/r/agent-\\xe2\\x80\\xaeevil", "/r/back\\\\slash"};
+                                 "/r/agent-\\xe2\\x80\\xaeevil", "/r/back\\\\slash", "/r/agent-\\xe2\\x80\\x8bz",
+                                 "/r/agent-z", "/r/\U0001F468\u200D\U0001F469"};
   world.worktrees.clear();
   for (const std::string& id : raw)
     world.worktrees.push_back(item(DiskItem::Kind::worktree, id, "t", "d", DiskItem::State::removable(), id));
@@ -108,11 +115,17 @@ TEST_F(DiskWords, RemoveTakesAnIdentifierAsPrintedOrAsItStands) {
       {raw[4], raw[4]},
       {printed[5], raw[5]},
       {raw[5], raw[5]},
+      {printed[6], raw[6]},
+      {raw[6], raw[6]},
+      {printed[7], raw[7]},
+      {raw[8], raw[8]},
       {"scratch:p\\xe2\\x81\\xa6q", "scratch:p\u2066q"},
       {"scratch:p\u2066q", "scratch:p\u2066q"},
       // The form a line shows is no identifier.
       {"/r/agent-<U+202E>evil", std::nullopt, "not a worktree or scratch item of --disk: /r/agent-<U+202E>evil\n"},
       {"/r/agent-\u202Eevi", std::nullopt, "not a worktree or scratch item of --disk: /r/agent-<U+202E>evi\n"},
+      {"/r/agent-<U+200B>z", std::nullopt, "not a worktree or scratch item of --disk: /r/agent-<U+200B>z\n"},
+      {"/r/agent-\xe2\x80", std::nullopt, "not a worktree or scratch item of --disk: /r/agent-\\xe2\\x80\n"},
   };
   for (const Case& c : cases) {
     CliWorld one = world;

@@ -10,6 +10,7 @@ const std::string kShop = "abcdef12-3456-4789-8abc-def012345678";
 const std::string kApi = "5150f00d-0000-4000-8000-00000000a1b2";
 const std::string kOdd = "0dd\n0dd0-0000-4000-8000-000000000000";
 const std::string kBidi = "b1d\u202E1d1d-0000-4000-8000-000000000000";
+const std::string kHidden = "h1d\u200Bd3n0-0000-4000-8000-000000000000";
 
 Proc withPorts(Proc proc, std::vector<std::string> ports) {
   proc.ports = std::move(ports);
@@ -55,7 +56,8 @@ TEST_P(Listing, PrintsExactly) {
   world.looks = {{kShop, {"shop", "Fix the cart"}},
                  {kApi, {"api", std::nullopt}},
                  {kOdd, {"sh\nop", "Fix\x1b]0;owned\x07 \u0085it\x7f"}},
-                 {kBidi, {"sh\u202Eop", "Fix \u2067the\u2069 cart\u200F"}}};
+                 {kBidi, {"sh\u202Eop", "Fix \u2067the\u2069 cart\u200F"}},
+                 {kHidden, {"sh\xffop\xe2\x80", "Fix\u2028the cart\u2029 \U0001F468\u200D\U0001F469"}}};
   const CliWorld::Result result = world.run({"--list", "extra", "operands"});
   EXPECT_EQ(result.out, GetParam().expected);
   EXPECT_EQ(result.status, 0);
@@ -120,13 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "  303\tidle ?\topen 2h\t100 MB\t0 bg\tshop\n"
                     "  304\tunknown\topen 2h\t100 MB\t0 bg\tTidy up\n"
                     "  305\tshell\topen 2h\t100 MB\t0 bg\tshop\n"},
-        // C0, DEL and C1 characters (a lone 0x9B too) from outside print as spaces: one line each.
+        // C0, DEL and C1 characters from outside print as spaces: one line each. A lone 0x9B is no
+        // character and prints escaped.
         ListingCase{"ControlCharactersPrintAsSpaces",
                     {withPorts(makeProc(501, kOdd, false, 5, 0, "node\tdev\r\n\x1b[2J\xc2\x9b\x9b"), {"80\n"})},
                     {session(502, RunningSession::Status::other("shell\n"), "T\x1bitle")},
                     "orphans: 1, \u2013\n"
                     "  sh op \u00b7 0dd 0dd0 \u00b7 Fix ]0;owned   it \n"
-                    "    501\t5s\t\u2013\t:80 \tnode dev   [2J  \n"
+                    "    501\t5s\t\u2013\t:80 \tnode dev   [2J \\x9b\n"
                     "live: 0\nsessions: 1\n"
                     "  502\tshell \topen 2h\t100 MB\t0 bg\tT itle\n"},
         // Direction controls from outside print as marks, so that no name reorders its line. A
@@ -143,7 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "    601\t50s\t\u2013\t\tcat <U+202E>txt.exe<U+2066>\n"
                     "    602\t5s\t\u2013\t\techo " + std::string(54, 'a') + "<U+202E>\n"
                     "live: 0\nsessions: 1\n"
-                    "  603\tidle<U+202E>\topen 2h\t100 MB\t0 bg\tT<U+2068>itle<U+200E>\n"}),
+                    "  603\tidle<U+202E>\topen 2h\t100 MB\t0 bg\tT<U+2068>itle<U+200E>\n"},
+        // Line separators and characters of no width print as marks too, so that "agent-z" and
+        // "agent-" U+200B "z" are told apart; a joiner inside an emoji sequence is part of the
+        // text. Bytes that are not UTF-8 print escaped in every column.
+        ListingCase{"InvisibleCharactersPrintAsMarksAndBadBytesEscaped",
+                    {inWorktree(makeProc(701, kHidden, false, 5, 0, "git -C agent-\u200Bz \xfe\u2060x"), "agent-\u200Bz",
+                                "f\xc3", false)},
+                    {session(702, RunningSession::Status::other("idle\uFEFF"), "cart\u00AD \xed\xa0\x80")},
+                    "orphans: 1, \u2013\n"
+                    "  sh\\xffop\\xe2\\x80 \u00b7 h1d<U+200B>d3n0 \u00b7 Fix<U+2028>the cart<U+2029> "
+                    "\U0001F468\u200D\U0001F469 \u00b7 worktree agent-<U+200B>z on f\\xc3\n"
+                    "    701\t5s\t\u2013\t\tgit -C agent-<U+200B>z \\xfe<U+2060>x\n"
+                    "live: 0\nsessions: 1\n"
+                    "  702\tidle<U+FEFF>\topen 2h\t100 MB\t0 bg\tcart<U+00AD> \\xed\\xa0\\x80\n"}),
     [](const ::testing::TestParamInfo<ListingCase>& test) { return test.param.name; });
 
 class Kill : public ::testing::Test {

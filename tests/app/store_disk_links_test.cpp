@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kChanged = "It changed since the list was made. Nothing was removed.";
+const std::string kOnTheWay = "A symbolic link or a file is on the way to it. Nothing was removed.";
+const std::string kInItsPlace = "A symbolic link or a file is in its place. Nothing was removed.";
 
 std::vector<std::string> ids(const std::vector<DiskItem>& items) {
   std::vector<std::string> list;
@@ -59,7 +60,7 @@ struct Home {
 struct LinkRow {
   const char* position;
   std::function<void(const Home&)> link;
-  bool refused;
+  std::optional<std::string> refusal;
 };
 
 class StoreOverTheDisk : public ::testing::Test {
@@ -75,11 +76,11 @@ class StoreOverTheDisk : public ::testing::Test {
 
 TEST_F(StoreOverTheDisk, ALinkBelowTheRepositoryIsNeitherListedNorActedThrough) {
   const LinkRow rows[] = {
-      {".claude", [](const Home& at) { at.swap(at.repo + "/.claude", at.elsewhere); }, true},
-      {"worktrees", [](const Home& at) { at.swap(at.worktrees, at.elsewhere); }, true},
-      {"the item", [](const Home& at) { at.swap(at.notes, at.elsewhere + "/notes"); }, true},
+      {".claude", [](const Home& at) { at.swap(at.repo + "/.claude", at.elsewhere); }, kOnTheWay},
+      {"worktrees", [](const Home& at) { at.swap(at.worktrees, at.elsewhere); }, kOnTheWay},
+      {"the item", [](const Home& at) { at.swap(at.notes, at.elsewhere + "/notes"); }, kInItsPlace},
       {"a folder inside the item",
-       [](const Home& at) { fs::create_directory_symlink(at.elsewhere + "/notes", at.notes + "/docs"); }, false},
+       [](const Home& at) { fs::create_directory_symlink(at.elsewhere + "/notes", at.notes + "/docs"); }, std::nullopt},
   };
   for (const LinkRow& row : rows) {
     SCOPED_TRACE(row.position);
@@ -105,8 +106,8 @@ TEST_F(StoreOverTheDisk, ALinkBelowTheRepositoryIsNeitherListedNorActedThrough) 
     row.link(at);
     store.remove(store.disk().front());
     world.executor.drain();
-    if (row.refused) {
-      EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{at.notes, kChanged}));
+    if (row.refusal) {
+      EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{at.notes, *row.refusal}));
       EXPECT_EQ(ids(store.disk()), std::vector<std::string>{at.notes}) << "the refused row stays";
       EXPECT_FALSE(present(at.home + "/.local/share/Trash"));
     } else {

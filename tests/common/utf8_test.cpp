@@ -73,11 +73,19 @@ TEST(Utf8Trim, HorizontalSpaceLeavesLineBreaks) {
   EXPECT_EQ(trimHorizontalSpace("x\xA0"), "x\xA0");
 }
 
-TEST(Utf8Controls, EachControlCharacterBecomesOneSpace) {
-  // C0 (NUL included), DEL, C1 as a character and as a lone byte.
-  EXPECT_EQ(controlsAsSpaces(std::string("a\0b\x1f\x7f\xC2\x80\xC2\x9F\x9B|", 11)), "a b     |");
-  // Blanks, line separators and bytes of a cut-off character are no controls.
-  EXPECT_EQ(controlsAsSpaces("\xC2\xA0\xE2\x80\xA8\xE2\x80|\xC3"), "\xC2\xA0\xE2\x80\xA8\xE2\x80|\xC3");
+// A line of the command line: controls as spaces, unseen characters as marks, bad bytes escaped.
+TEST(Utf8OneLine, ControlsBecomeSpacesInvisiblesMarksAndBadBytesEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      // C0 (NUL included), DEL and C1 as characters: one space each.
+      {std::string("a\0b\x1f\x7f\xC2\x80\xC2\x9F|", 10), "a b    |"},
+      // Bytes that are not UTF-8, a lone C1 byte among them, escaped byte by byte.
+      {"\x9B|\xE2\x80|caf\xE9|\xC0\xAF|\xC3", "\\x9b|\\xe2\\x80|caf\\xe9|\\xc0\\xaf|\\xc3"},
+      {"line\u2028para\u2029x", "line<U+2028>para<U+2029>x"},
+      {"agent-\u200Bz \u202Eevil", "agent-<U+200B>z <U+202E>evil"},
+      // Blanks and a backslash are shown as they are.
+      {"\xC2\xA0nb \\x41", "\xC2\xA0nb \\x41"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(shownOnOneLine(text), shown) << text;
 }
 
 // As procps shows a command line in a UTF-8 locale (each case checked against ps).
@@ -91,25 +99,43 @@ TEST(Utf8Controls, ProcessListingsShowQuestionMarks) {
   for (const auto& [text, shown] : cases) EXPECT_EQ(controlsAsQuestionMarks(text), shown) << text;
 }
 
-// Every code point that reorders the text around it, and neighbours that do not.
-TEST(Utf8Direction, EachDirectionControlShowsAsAMark) {
+// Every code point that reorders the text around it or shows nothing, and neighbours that show.
+TEST(Utf8Invisible, EachInvisibleCharacterShowsAsAMark) {
   const std::pair<std::string, std::string> cases[] = {
       {"agent-\u202Eevil", "agent-<U+202E>evil"},
       {"\u202A\u202B\u202C\u202D", "<U+202A><U+202B><U+202C><U+202D>"},
       {"\u2066a\u2067b\u2068c\u2069", "<U+2066>a<U+2067>b<U+2068>c<U+2069>"},
       {"x\u200Ey\u200Fz\u061C", "x<U+200E>y<U+200F>z<U+061C>"},
-      // Joiners, spaces and separators beside the ranges stay as they are.
-      {"\u200B\u200D\u2029\u202F\u2065\u206A\u061B", "\u200B\u200D\u2029\u202F\u2065\u206A\u061B"},
-      // A cut-off direction control is no control; the bytes stay.
+      // Separators that terminals do not break at, and characters of no width.
+      {"a\u2028b\u2029c", "a<U+2028>b<U+2029>c"},
+      {"agent-\u200Bz", "agent-<U+200B>z"},
+      {"\u2060\u2061\u2064\u206A\uFEFF\u00AD\u180E\u3164\uFFA0\U0001D173\U000E0001",
+       "<U+2060><U+2061><U+2064><U+206A><U+FEFF><U+00AD><U+180E><U+3164><U+FFA0><U+1D173><U+E0001>"},
+      // A joiner beside ASCII, a blank, an unseen character or the end joins nothing that shows.
+      {"agent-\u200Dz agent-\u200Cz", "agent-<U+200D>z agent-<U+200C>z"},
+      {"\u00E9\u200D \u200D\u00E9 \u200D", "\u00E9<U+200D> <U+200D>\u00E9 <U+200D>"},
+      {"\u00E9\u200D\u200D\u00E9 \u00E9\u200B\u200D\u00E9", "\u00E9<U+200D><U+200D>\u00E9 \u00E9<U+200B><U+200D>\u00E9"},
+      // Between characters that show, outside ASCII, a joiner does its work: emoji sequences
+      // (after a skin tone or a variation selector too), Persian and Devanagari.
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+      {"\U0001F44D\U0001F3FD\u200D\u2642\uFE0F \u2764\uFE0F\u200D\U0001F525",
+       "\U0001F44D\U0001F3FD\u200D\u2642\uFE0F \u2764\uFE0F\u200D\U0001F525"},
+      {"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 \u0915\u094D\u200D\u0937",
+       "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 \u0915\u094D\u200D\u0937"},
+      // Variation selectors, tags and the combining grapheme joiner change what is before them.
+      {"\u2764\uFE0F a\u034F \U0001F3F4\U000E0067\U000E007F", "\u2764\uFE0F a\u034F \U0001F3F4\U000E0067\U000E007F"},
+      // Spaces and letters beside the ranges stay as they are.
+      {"\u202F\u205F\u061B\u2027\u2010", "\u202F\u205F\u061B\u2027\u2010"},
+      // A cut-off invisible character is none; the bytes stay.
       {"a\xE2\x80 \xE2\x81", "a\xE2\x80 \xE2\x81"},
       {"d\u00E9j\u00E0 \u05E9\u05DC\u05D5\u05DD", "d\u00E9j\u00E0 \u05E9\u05DC\u05D5\u05DD"},
   };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(directionControlsAsMarks(text), shown) << text;
+  for (const auto& [text, shown] : cases) EXPECT_EQ(invisiblesAsMarks(text), shown) << text;
 }
 
 // The escaped form is one line that neither moves the terminal nor reorders it, and no two texts
 // share one, so that the printed form names exactly one text.
-TEST(Utf8Escape, EscapesControlsDirectionControlsAndBadBytesAndKeepsTextsApart) {
+TEST(Utf8Escape, EscapesControlsInvisiblesAndBadBytesAndKeepsTextsApart) {
   const std::pair<std::string, std::string> cases[] = {
       {"/r/plain caf\u00E9", "/r/plain caf\u00E9"},
       {"a\\b\tc\nd\re", "a\\\\b\\tc\\nd\\re"},
@@ -118,16 +144,23 @@ TEST(Utf8Escape, EscapesControlsDirectionControlsAndBadBytesAndKeepsTextsApart) 
       {"\u2066x\u2069\u200F\u061C", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9\\xe2\\x80\\x8f\\xd8\\x9c"},
       {"cut\xE2\x80 bad\xFF", "cut\\xe2\\x80 bad\\xff"},
       {"emoji cut at the end \xF0\x9F\x98", "emoji cut at the end \\xf0\\x9f\\x98"},
+      {"agent-\u200Bz", "agent-\\xe2\\x80\\x8bz"},
+      {"agent-\u200Dz", "agent-\\xe2\\x80\\x8dz"},
+      {"a\u2028b\uFEFF", "a\\xe2\\x80\\xa8b\\xef\\xbb\\xbf"},
+      {"/r/\U0001F468\u200D\U0001F469", "/r/\U0001F468\u200D\U0001F469"},
+      // A joiner beside a C1 control, which is escaped: no mark is left beside the escape.
+      {"\xC2\x85\u200D\u00E9", "\\xc2\\x85\\xe2\\x80\\x8d\u00E9"},
   };
   std::set<std::string> printed;
   for (const auto& [text, escaped] : cases) {
     EXPECT_EQ(escapeControls(text), escaped) << text;
-    EXPECT_EQ(directionControlsAsMarks(escaped), escaped) << "no direction control is left";
-    EXPECT_EQ(controlsAsSpaces(escaped), escaped) << "no control character is left";
+    EXPECT_EQ(invisiblesAsMarks(escaped), escaped) << "no invisible character is left";
+    EXPECT_EQ(shownOnOneLine(escaped), escaped) << "no control character or bad byte is left";
     printed.insert(escaped);
   }
   EXPECT_EQ(printed.size(), std::size(cases));
   // A text that looks like another's escape is escaped once more.
   EXPECT_NE(escapeControls("x\\ty"), escapeControls("x\ty"));
   EXPECT_NE(escapeControls("x\\xe2\\x80\\xae"), escapeControls("x\u202E"));
+  EXPECT_NE(escapeControls("x\\xe2\\x80\\x8b"), escapeControls("x\u200B"));
 }

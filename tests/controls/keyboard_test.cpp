@@ -177,6 +177,57 @@ TEST_F(Keyboard, TabFollowsReadingOrderNotTheOrderTheControlsWereMade) {
   EXPECT_EQ(focus(), right);
 }
 
+// Shows `mark` only while the keyboard is on `line` or on the mark itself, as a row shows its
+// kill mark.
+class ShownBeside : public QObject {
+ public:
+  ShownBeside(QWidget& line, QWidget& mark) : QObject(&line), m_line(line), m_mark(mark) {
+    line.installEventFilter(this);
+    mark.installEventFilter(this);
+    mark.hide();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      const QWidget* now = QApplication::focusWidget();
+      m_mark.setVisible(now == &m_line || now == &m_mark);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget& m_line;
+  QWidget& m_mark;
+};
+
+TEST_F(Keyboard, BacktabMeetsAControlThatShowsBesideItsNeighbourAsTabDoes) {
+  auto* first = new PillButton("First", {});
+  auto* line = new PillButton("Line", {});
+  auto* mark = new PillButton("Mark", {});
+  auto* line2 = new PillButton("Line 2", {});
+  auto* mark2 = new PillButton("Mark 2", {});
+  auto* last = new PillButton("Last", {});
+  new ShownBeside(*line, *mark);
+  new ShownBeside(*line2, *mark2);
+  open({first, line, mark, line2, mark2, last});
+  const std::vector<QWidget*> order{first, line, mark, line2, mark2, last};
+  first->setFocus(Qt::OtherFocusReason);
+  std::vector<QWidget*> walked{focus()};
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    key(Qt::Key_Tab);
+    walked.push_back(focus());
+  }
+  EXPECT_EQ(walked, order);
+  std::vector<QWidget*> back{focus()};
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    key(Qt::Key_Backtab);
+    back.push_back(focus());
+    EXPECT_TRUE(ringShows(*focus())) << i;
+  }
+  EXPECT_EQ(back, std::vector<QWidget*>(order.rbegin(), order.rend()));
+}
+
 TEST_F(Keyboard, AControlGivingItsPlaceHandsItsFocusOn) {
   auto* ask = new PillButton("Kill all", {});
   auto* cancel = new PillButton("Cancel", {});

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRectF>
 #include <cmath>
 #include <vector>
 
 #include "controls/animation.h"
 #include "controls/easing.h"
+#include "controls/rolling_text.h"
 #include "controls/spring.h"
 #include "support/gui/animation_clock.h"
 #include "support/gui/gui_app.h"
@@ -134,6 +136,63 @@ TEST_F(Animator, NothingRunsOnceItsContextIsGone) {
   EXPECT_FALSE(animator.running());
   QCoreApplication::processEvents();
   EXPECT_EQ(steps, 0);
+}
+
+// Frame by frame through a roll, the parts that show never share a point of the line: the old
+// figures, the new ones and the text around them each keep to their own room.
+TEST(RollingTextFrames, NoTwoPartsOfTheLineEverOverlap) {
+  constexpr double kHeight = 16;
+  struct Case {
+    const char* what;
+    RollWidths widths;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"At least 150 MB can be freed to 312 MB can be freed", {0, 72, 21, 95}},
+           {"312 MB can be freed to At least 312 MB can be freed", {0, 0, 46, 116}},
+           {"At least 1.2 GB to 1.5 GB, the end narrower", {0, 66, 20, 95}},
+           {"980 MB to 1.2 GB", {0, 21, 27, 95}},
+           {"650 MB to 450 MB", {0, 7, 7, 95}},
+           {"At least 1.2 GB to At least 1.5 GB", {49, 7, 7, 95}},
+           {"a changed middle after a start", {49, 30, 12, 40}},
+       }) {
+    for (int step = 0; step <= 200; ++step) {
+      const double t = step / 200.0;
+      const RollFrame frame = rollFrame(c.widths, t, kHeight);
+      const QRectF line(-1000, 0, 3000, kHeight);
+      std::vector<QRectF> shown;
+      const auto add = [&](const RollPart& part, double width) {
+        const QRectF box = QRectF(part.x, part.y, width, kHeight).intersected(line);
+        if (part.opacity > 0 && width > 0 && !box.isEmpty()) shown.push_back(box);
+      };
+      add(frame.prefix, c.widths.prefix);
+      add(frame.gone, c.widths.gone);
+      add(frame.coming, c.widths.coming);
+      add(frame.suffix, c.widths.suffix);
+      for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+          EXPECT_FALSE(shown[i].intersects(shown[j])) << c.what << " at " << t << ": part " << i << " and " << j;
+    }
+  }
+}
+
+// It starts as the old line and ends as the new one, and the end of the line never turns back.
+TEST(RollingTextFrames, StartsAsTheOldLineEndsAsTheNewAndTheEndMovesOneWay) {
+  for (const RollWidths widths : {RollWidths{10, 72, 21, 95}, RollWidths{10, 21, 72, 95}}) {
+    const RollFrame first = rollFrame(widths, 0, 16), last = rollFrame(widths, 1, 16);
+    EXPECT_EQ(first.gone, (RollPart{10, 0, 1}));
+    EXPECT_EQ(first.coming.opacity, 0);
+    EXPECT_EQ(first.suffix, (RollPart{10 + widths.gone, 0, 1}));
+    EXPECT_EQ(last.gone.opacity, 0);
+    EXPECT_EQ(last.coming, (RollPart{10, 0, 1}));
+    EXPECT_EQ(last.suffix, (RollPart{10 + widths.coming, 0, 1}));
+    const double direction = widths.coming > widths.gone ? 1 : -1;
+    double at = first.suffix.x;
+    for (int step = 1; step <= 100; ++step) {
+      const double x = rollFrame(widths, step / 100.0, 16).suffix.x;
+      EXPECT_GE((x - at) * direction, 0) << step;
+      at = x;
+    }
+  }
 }
 
 }  // namespace

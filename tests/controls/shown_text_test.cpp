@@ -1,6 +1,6 @@
 // Text from outside is shown as it stands: markup in a tooltip is read as text, direction
-// controls show as marks instead of reordering what is around them, and a line break in a
-// one-line text is a space.
+// controls and characters of no width show as marks instead of reordering what is around them or
+// hiding, and a line break in a one-line text is a space.
 #include "controls/shown_text.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ namespace {
 
 // Line breaks of every kind as one: a tooltip shows each as a new line.
 QString broken(QString text) {
-  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(0x2028), QChar(u'\n'));
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 // What a tooltip label shows for `tip`: Qt reads it as markup whenever it looks like markup.
@@ -48,7 +48,12 @@ const Shown kShown[] = {
     {u"\u2067a\u2069 \u202Ab\u202C \u202Bc\u202D\u2066\u2068", u"<U+2067>a<U+2069> <U+202A>b<U+202C> <U+202B>c<U+202D><U+2066><U+2068>",
      u"<U+2067>a<U+2069> <U+202A>b<U+202C> <U+202B>c<U+202D><U+2066><U+2068>"},
     {u"x\u200Ey\u200Fz\u061C", u"x<U+200E>y<U+200F>z<U+061C>", u"x<U+200E>y<U+200F>z<U+061C>"},
-    {u"Fix the\ncheckout\r\nflow\u2028now", u"Fix the\ncheckout\r\nflow\u2028now", u"Fix the checkout flow now"},
+    {u"Fix the\ncheckout\r\nflow now", u"Fix the\ncheckout\r\nflow now", u"Fix the checkout flow now"},
+    // The separators that not every reader breaks at, and characters of no width, show as marks; a
+    // joiner inside an emoji sequence is part of what shows.
+    {u"flow\u2028now\u2029", u"flow<U+2028>now<U+2029>", u"flow<U+2028>now<U+2029>"},
+    {u"agent-\u200Bz agent-\u200Dz \U0001F468\u200D\U0001F469", u"agent-<U+200B>z agent-<U+200D>z \U0001F468\u200D\U0001F469",
+     u"agent-<U+200B>z agent-<U+200D>z \U0001F468\u200D\U0001F469"},
     {u"d\u00E9j\u00E0 vu \u05E9\u05DC\u05D5\u05DD", u"d\u00E9j\u00E0 vu \u05E9\u05DC\u05D5\u05DD",
      u"d\u00E9j\u00E0 vu \u05E9\u05DC\u05D5\u05DD"},
 };

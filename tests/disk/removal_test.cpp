@@ -1,5 +1,7 @@
 #include "disk/removal.h"
 
+#include "removal_fixture.h"
+
 #include "disk/worktree_removal.h"
 #include "disk/worktrees.h"
 #include "platform/remove_tree.h"
@@ -23,79 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using State = DiskItem::State;
-
-const std::string kChanged = "It changed since the list was made. Nothing was removed.";
-
-// A home, a private scratch root and a home trash inside a temporary folder; nothing reaches the
-// real ones.
-class Removal : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { git = isolateGit(); }
-
-  void SetUp() override {
-    fs::create_directories(home);
-    fs::create_directories(scratchRoot);
-    fs::permissions(scratchRoot, fs::perms::owner_all);
-    services.deletion = {home, scratchRoot, platform::removeTree};
-    services.scratch.root = [this] { return std::optional<std::string>(scratchRoot); };
-    services.scratch.home = [this] { return home; };
-    services.scratch.now = [] { return std::chrono::system_clock::now(); };
-    services.trash = {home + "/.local/share/Trash", platform::userId(),
-                      [](const std::string&) { return std::optional<std::string>(); }};
-    services.git = git;
-  }
-
-  std::optional<std::string> remove(const DiskItem& item, const Disk::Context& context = {}) {
-    return Disk::remove(item, context, services);
-  }
-
-  static inline std::optional<std::string> git;
-  TempFolder tmp;
-  const std::string home = tmp / "home";
-  const std::string scratchRoot = tmp / "claude-scratch";
-  Disk::RemovalServices services;
-};
-
-// A repository with one commit, and helpers for its agent worktrees.
-class WorktreeRemoval : public Removal {
- protected:
-  void SetUp() override {
-    Removal::SetUp();
-    if (!git) GTEST_SKIP() << "git is not installed";
-    makeRepository(repo);
-  }
-
-  static void makeRepository(const std::string& path) {
-    ASSERT_EQ(runGit({"init", "-q", "-b", "main", path}), std::nullopt);
-    writeFile(path + "/file.txt", "x\n");
-    ASSERT_EQ(runGit({"-C", path, "add", "file.txt"}), std::nullopt);
-    ASSERT_EQ(runGit({"-C", path, "commit", "-q", "-m", "first"}), std::nullopt);
-  }
-
-  std::string add(const std::string& name, const std::string& in = {}) {
-    const std::string repository = in.empty() ? repo : in;
-    const std::string path = repository + "/.claude/worktrees/" + name;
-    EXPECT_EQ(runGit({"-C", repository, "worktree", "add", "-q", "-b", "worktree-" + name, path}), std::nullopt);
-    return path;
-  }
-
-  std::string addDirty(const std::string& name, const std::string& in = {}) {
-    const std::string path = add(name, in);
-    writeFile(path + "/file.txt", "changed\n");
-    return path;
-  }
-
-  std::string records(const std::string& name, const std::string& in = {}) {
-    return (in.empty() ? repo : in) + "/.git/worktrees/" + name;
-  }
-
-  DiskItem listed(const std::string& path, const Disk::Context& context = {}, const std::string& in = {}) {
-    return Disk::worktree(path, in.empty() ? repo : in, context, git);
-  }
-
-  std::string repo = home + "/repo";
-  const std::string trash = home + "/.local/share/Trash";
-};
 
 // "[Trash Info]", a Path line and a DeletionDate line of the form YYYY-MM-DDThh:mm:ss.
 bool isTrashInfo(const std::string& info) {
@@ -216,7 +145,7 @@ TEST_F(WorktreeRemoval, ALinkSwappedInWhileDeletingLeadsNowhere) {
         continue;
       }
       EXPECT_EQ(calls, when == 0 ? 1 : 5);
-      EXPECT_EQ(outcome, when == 0 ? std::optional(kChanged) : std::nullopt);
+      EXPECT_EQ(outcome, when == 0 ? std::optional(kMoved) : std::nullopt);
       EXPECT_TRUE(fs::is_symlink(path));
       EXPECT_EQ(present(records(name)), when == 0);
       EXPECT_TRUE(holding().empty());
@@ -233,7 +162,7 @@ TEST_F(WorktreeRemoval, ALinkSwappedInBeforeTheTrashLeadsNowhere) {
     fs::rename(dirty, tmp / "moved");
     fs::create_directory_symlink(tmp / "victim", dirty);
   };
-  EXPECT_EQ(remove(item), kChanged);
+  EXPECT_EQ(remove(item), kMoved);
   EXPECT_TRUE(fs::is_symlink(dirty));
   EXPECT_EQ(readText(tmp / "victim/keep"), "keep\n");
   EXPECT_FALSE(present(trash + "/files/dirty"));
@@ -339,7 +268,7 @@ TEST_F(WorktreeRemoval, ALinkIsNeverRemovedNorWhatItLeadsTo) {
   };
   for (const auto& [item, state] : rows) {
     ASSERT_EQ(item.state, state) << item.id;
-    EXPECT_EQ(remove(item), kChanged) << item.id;
+    EXPECT_EQ(remove(item), kInItsPlace) << item.id;
     EXPECT_TRUE(fs::is_symlink(item.id)) << item.id;
   }
   EXPECT_TRUE(present(clean + "/file.txt"));

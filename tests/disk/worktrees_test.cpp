@@ -93,8 +93,10 @@ TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {
   add("a", "worktree-a");
   add("c", "worktree-c", other);
   add(".hidden", "worktree-hidden");
-  // What a removal that did not finish leaves: a worktree set aside under a private name.
-  fs::create_directories(repo + "/.claude/worktrees/.tavlin-removing-0123456789abcdef/src");
+  // What a removal that did not finish leaves under a private name that carries no name to go
+  // back to: listed as it is, never hidden.
+  const std::string leftBehind = repo + "/.claude/worktrees/.tavlin-removing-0123456789abcdef";
+  fs::create_directories(leftBehind + "/src");
   writeFile(repo + "/.claude/worktrees/notes.txt", "a file\n");
   // A link to a worktree is no worktree: removing it would remove the one it leads to.
   fs::create_directory_symlink(repo + "/.claude/worktrees/a", repo + "/.claude/worktrees/z-link");
@@ -102,7 +104,7 @@ TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {
 
   std::vector<std::string> ids;
   for (const DiskItem& item : Disk::worktrees({}, {other, repo, tmp / "no-worktrees"}, git)) ids.push_back(item.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{other + "/.claude/worktrees/c", repo + "/.claude/worktrees/a",
+  EXPECT_EQ(ids, (std::vector<std::string>{other + "/.claude/worktrees/c", leftBehind, repo + "/.claude/worktrees/a",
                                            repo + "/.claude/worktrees/b"}));
 }
 

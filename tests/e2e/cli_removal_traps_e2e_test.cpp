@@ -1,6 +1,7 @@
 // The real binary's "--disk" and "--remove" as a throwaway user, against traps that once made a
-// removal reach past its item: a link among the agent worktrees, another file system mounted
-// inside a scratch folder, and a home folder of "/".
+// removal reach past its item: a link among the agent worktrees, a .git that leads to another
+// worktree's record, a worktree with a submodule, another file system mounted inside a scratch
+// folder, and a home folder of "/".
 #include "cli_fixture.h"
 
 #include "discovery/shell.h"
@@ -150,6 +151,56 @@ TEST_F(RemovalTrapsE2E, AnIdentifierWithControlCharactersRemovesItsItemAsPrinted
   EXPECT_FALSE(present(worktrees + "tab\there"));
   EXPECT_FALSE(present(worktrees + "line\nbreak"));
   EXPECT_EQ(readText(user->home() + "/.local/share/Trash/files/line\nbreak/README"), "changed\n");
+}
+
+// A clean copy of a worktree whose .git is a link to the original's: git's record does not point
+// back to it, and the original keeps its record.
+TEST_F(RemovalTrapsE2E, ADotGitLeadingToAnotherWorktreesRecordIsRefused) {
+  const std::string records = user->home() + "/repo/.git/worktrees/clean";
+  const std::string copy = worktrees + "copy";
+  fs::copy(worktrees + "clean", copy, fs::copy_options::recursive);
+  fs::remove(copy + "/.git");
+  fs::create_symlink(worktrees + "clean/.git", copy + "/.git");
+  user->own(user->home());
+  ::lchown((copy + "/.git").c_str(), user->uid(), user->gid());
+
+  const ThrowawayUser::Finished listed = tavlin({"--disk"});
+  EXPECT_NE(listed.output.find("\tremovable\t" + copy + "\n"), std::string::npos) << listed.output;
+  const ThrowawayUser::Finished removed = tavlin({"--remove", copy});
+  EXPECT_EQ(removed.output, "not removed: Its git record does not point back to it. Nothing was removed.\n");
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_EQ(readText(records + "/gitdir"), worktrees + "clean/.git\n");
+  EXPECT_EQ(readText(copy + "/README"), "hello\n");
+}
+
+// A clean worktree whose submodule was deinitialised: git keeps the submodule's repository in the
+// worktree's record, and refuses to remove it; so does "--remove".
+TEST_F(RemovalTrapsE2E, AWorktreeWithASubmoduleIsRefused) {
+  const std::string repo = user->home() + "/repo";
+  const std::string sub = user->home() + "/sub";
+  auto git = [](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-c", "safe.directory=*", "-c", "protocol.file.allow=always"});
+    return runGit(arguments);
+  };
+  ASSERT_EQ(git({"init", "-q", "-b", "main", sub}), std::nullopt);
+  writeFile(sub + "/lib.txt", "lib\n");
+  ASSERT_EQ(git({"-C", sub, "add", "lib.txt"}), std::nullopt);
+  ASSERT_EQ(git({"-C", sub, "commit", "-q", "-m", "lib"}), std::nullopt);
+  ASSERT_EQ(git({"-C", repo, "submodule", "add", "-q", sub, "mod"}), std::nullopt);
+  ASSERT_EQ(git({"-C", repo, "commit", "-q", "-m", "submodule"}), std::nullopt);
+  const std::string withSub = worktrees + "with-sub";
+  ASSERT_EQ(git({"-C", repo, "worktree", "add", "-q", "-b", "worktree-with-sub", withSub}), std::nullopt);
+  ASSERT_EQ(git({"-C", withSub, "submodule", "update", "-q", "--init"}), std::nullopt);
+  ASSERT_EQ(git({"-C", withSub, "submodule", "deinit", "-q", "-f", "mod"}), std::nullopt);
+  user->own(user->home());
+
+  const ThrowawayUser::Finished listed = tavlin({"--disk"});
+  EXPECT_NE(listed.output.find("\tremovable\t" + withSub + "\n"), std::string::npos) << listed.output;
+  const ThrowawayUser::Finished removed = tavlin({"--remove", withSub});
+  EXPECT_EQ(removed.output,
+            "not removed: Working trees containing submodules cannot be moved or removed. Nothing was removed.\n");
+  EXPECT_TRUE(present(repo + "/.git/worktrees/with-sub/modules/mod/HEAD"));
+  EXPECT_TRUE(present(withSub + "/README"));
 }
 
 TEST_F(RemovalTrapsE2E, AMountInsideAScratchFolderStaysWhole) {

@@ -68,20 +68,8 @@ TEST_F(TrayE2E, ASecondStartHandsOverToTheRunningCopy) {
   ASSERT_TRUE(waitFor([&] { return (icon = shownWindow(isIconSized)).has_value() || !app.running(); }, 30s));
   ASSERT_TRUE(icon) << "no tray icon of tavlin";
 
-  const ThrowawayUser::Finished second = user->run({binary}, environment, 30s);
-  EXPECT_EQ(second.status, 0) << second.errors;
-  EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the running copy opened no panel";
-  const std::optional<std::string> panel = shownWindowId(isPanelSized);
-  ASSERT_TRUE(panel);
-  ASSERT_TRUE(caughtUp(*panel)) << "tavlin no longer handles events";
-  int icons = 0;
-  for (const std::string& window : windows("tavlin", true)) icons += isIconSized(geometry(window).size());
-  EXPECT_EQ(icons, 1);
-
-  const ThrowawayUser::Finished welcome = user->run({binary, "--welcome"}, environment, 30s);
-  EXPECT_EQ(welcome.status, 0) << welcome.errors;
-  EXPECT_TRUE(waitFor([&] { return shownWindow([](QSize size) { return size == QSize(640, 500); }).has_value(); }, 10s))
-      << "the running copy showed no tour";
+  expectLaterStartsToHandOver(environment);
+  if (HasFatalFailure()) return;
   // The command line goes on as ever beside it.
   EXPECT_EQ(user->run({binary, "--list"}, environment).status, 0);
   EXPECT_TRUE(app.running());

@@ -199,6 +199,29 @@ UserProcess& TrayE2E::startTavlin(UserProcess::Options options, std::vector<std:
   return tavlin;
 }
 
+std::string TrayE2E::errorsOf(const UserProcess& tavlin) const {
+  for (const Started& started : m_tavlins)
+    if (started.process == &tavlin) return readText(started.errors);
+  return {};
+}
+
+void TrayE2E::expectLaterStartsToHandOver(const std::vector<std::string>& environment) {
+  const ThrowawayUser::Finished second = user->run({binary}, environment, 30s);
+  EXPECT_EQ(second.status, 0) << second.errors;
+  EXPECT_TRUE(waitFor([&] { return shownWindow(isPanelSized).has_value(); }, 10s)) << "the running copy opened no panel";
+  const std::optional<std::string> panel = shownWindowId(isPanelSized);
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(caughtUp(*panel)) << "tavlin no longer handles events";
+  int icons = 0;
+  for (const std::string& window : windows("tavlin", true)) icons += isIconSized(geometry(window).size());
+  EXPECT_EQ(icons, 1);
+
+  const ThrowawayUser::Finished welcome = user->run({binary, "--welcome"}, environment, 30s);
+  EXPECT_EQ(welcome.status, 0) << welcome.errors;
+  EXPECT_TRUE(waitFor([&] { return shownWindow([](QSize size) { return size == QSize(640, 500); }).has_value(); }, 10s))
+      << "the running copy showed no tour";
+}
+
 void TrayE2E::endTavlins() {
   for (const Started& started : m_tavlins) started.process->signal(SIGTERM);
   for (const Started& started : m_tavlins) {

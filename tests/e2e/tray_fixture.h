@@ -40,6 +40,12 @@ class TrayE2E : public CliE2E {
   // session's end asks (SIGTERM), and the test fails unless it then ends cleanly with no
   // sanitizer's report.
   UserProcess& startTavlin(UserProcess::Options options, std::vector<std::string> arguments = {});
+  // What a tavlin that startTavlin started has written to its standard error so far.
+  std::string errorsOf(const UserProcess& tavlin) const;
+  // Starts tavlin again beside the running copy, plainly and then with "--welcome": each start
+  // hands over and ends with status 0, the running copy opens its panel and then its tour, and
+  // the tray keeps one icon.
+  void expectLaterStartsToHandOver(const std::vector<std::string>& environment);
 
   std::string xdotool(std::vector<std::string> arguments);
   // Windows of a class name: all of them, or only those shown.

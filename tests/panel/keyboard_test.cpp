@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTest>
 #include <memory>
+#include <typeinfo>
 
 #include "controls/focus_ring.h"
 #include "controls/icon_button.h"
@@ -14,6 +15,7 @@
 #include "controls/stepper.h"
 #include "controls/symbol_button.h"
 #include "controls/tab_button.h"
+#include "controls/theme.h"
 #include "controls/toggle_switch.h"
 #include "controls/widget_picture.h"
 #include "panel/chip.h"
@@ -29,6 +31,8 @@
 #include "panel_world.h"
 #include "support/gui/focus_rings.h"
 #include "support/gui/gui_app.h"
+#include "support/gui/tab_walk.h"
+#include "support/sizes.h"
 
 namespace {
 
@@ -50,6 +54,44 @@ class PanelKeyboard : public testing::Test {
     if (QWidget* first = QApplication::focusWidget()) first->clearFocus();
   }
   void TearDown() override { view.reset(); }
+
+  static constexpr Tab kTabs[] = {Tab::orphans, Tab::sessions, Tab::disk, Tab::settings, Tab::about};
+
+  // Something to reach on every page: an open session with a background process, a disk item, a
+  // limit that shows the stepper, and a leftover row unfolded to its copy buttons.
+  void fillEveryPage() {
+    RunningSession session = makeSession(5001, "s1", std::nullopt, world.harness.time.now());
+    session.procs = {makeProc(31, "s1", true, 600, 1 << 20, "vite --port 5173")};
+    world.harness.running = {session};
+    world.harness.worktrees = {makeItem("wt-a", DiskItem::Kind::worktree)};
+    world.harness.sizes = {{"/made-up/wt-a", 450 * kMiB}};
+    world.store().setIdleLimitMinutes(90);
+    world.rescan();
+    world.store().refreshDisk();
+    world.settle();
+    row(11).toggleExpanded();
+  }
+  // The tab shown, with nothing focused.
+  void openFresh(Tab tab) {
+    view->selectTab(tab);
+    world.settle();
+    if (focus()) focus()->clearFocus();
+  }
+  static std::string className(const QWidget& widget) {
+    return typeid(widget).name();
+  }
+  void savePicture(const std::string& name) {
+    const QString folder = qEnvironmentVariable("TAVLIN_PICTURES");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    const QPalette before = view->palette();
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+      view->setPalette(paletteFor(appearance));
+      renderWidget(*view, 2).save(folder + "/" + QString::fromStdString(name) +
+                                  (appearance == Appearance::Light ? "-light.png" : "-dark.png"));
+    }
+    view->setPalette(before);
+  }
 
   static QWidget* focus() { return QApplication::focusWidget(); }
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -103,16 +145,49 @@ TEST_F(PanelKeyboard, TabWalksEveryControlAsThePanelIsReadAndBacktabWalksBack) {
   round.push_back(expected.front());  // round at the end
   EXPECT_EQ(walked, round);
 
-  // Backwards a kill mark is not there yet: it shows once its line has the focus.
-  std::vector<QWidget*> reversed;
-  for (auto stop = expected.rbegin(); stop != expected.rend(); ++stop)
-    if (*stop != row(11).killMark() && *stop != row(12).killMark()) reversed.push_back(*stop);
+  // Backwards every stop comes again, a kill mark before its line as it comes after it going on.
   std::vector<QWidget*> back;
-  for (std::size_t i = 0; i < reversed.size(); ++i) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
     press(Qt::Key_Backtab);
     back.push_back(focus());
+    EXPECT_TRUE(focus() && ringShows(*focus())) << i;
   }
-  EXPECT_EQ(back, reversed);
+  EXPECT_EQ(back, reversed(expected));
+}
+
+// Every page, with a session whose background process has a row, disk items and an unfolded row
+// with its copy buttons: Backtab meets exactly the stops Tab met, in reverse.
+TEST_F(PanelKeyboard, BacktabWalksEveryPageExactlyAsTabWalksItReversed) {
+  fillEveryPage();
+  for (const Tab tab : kTabs) {
+    openFresh(tab);
+    const TabWalk walk = walkRoundAndBack([this](bool next) { press(next ? Qt::Key_Tab : Qt::Key_Backtab); });
+    ASSERT_GE(walk.forward.size(), 7u) << static_cast<int>(tab);
+    EXPECT_EQ(walk.back, reversed(walk.forward)) << static_cast<int>(tab);
+  }
+}
+
+// Wherever a control sits (a row of chips, beside a value, at a pattern's end, in a process's
+// details, in a card), its ring shows whole on all four sides. Pictures of every ring go to
+// $TAVLIN_PICTURES when that is set.
+TEST_F(PanelKeyboard, EveryFocusRingIsWholeOnAllFourSides) {
+  fillEveryPage();
+  for (const Tab tab : kTabs) {
+    openFresh(tab);
+    int rings = 0;
+    for (int i = 0; i < 80; ++i) {
+      press(Qt::Key_Tab);
+      QWidget* control = focus();
+      if (control == view->header()->refreshButton() && rings > 0) break;
+      if (!control || !focusRingOf(*control)) continue;  // a text field or a menu draws its own
+      ++rings;
+      const std::vector<std::string> cut = ringSidesCut(*view, *control);
+      EXPECT_TRUE(cut.empty()) << static_cast<int>(tab) << " " << className(*control) << " " << control->x() << ","
+                               << control->y() << " cut at " << (cut.empty() ? "" : cut.front());
+      savePicture("focus-ring-" + std::to_string(static_cast<int>(tab)) + "-" + std::to_string(i));
+    }
+    EXPECT_GE(rings, 8) << static_cast<int>(tab);
+  }
 }
 
 TEST_F(PanelKeyboard, SpaceAndReturnActOnTheFocusedControl) {

@@ -190,7 +190,7 @@ TEST(PanelMotion, EveryChangeOfWhatCanBeFreedRollsTheFirstToo) {
       holdAnimationsAt(title, ms);
       EXPECT_NEAR(title.progress(), progress, 1e-3) << step.shown << " " << ms;
     }
-    if (!step.settle) frames(*page, "motion-disk-at-least", {kListMs / 4, kListMs / 2});
+    frames(*page, step.settle ? "motion-disk-scan-end" : "motion-disk-at-least", {kListMs / 4, kListMs / 2, kListMs * 3 / 4});
     holdAnimationsAt(title, kListMs);
     EXPECT_FALSE(title.rolling());
   }
@@ -386,39 +386,84 @@ TEST(PanelMotionOnScreen, LeftoversThatArriveScaleTheEmptyPageAwayAndTheCardsIn)
   }
 }
 
-TEST(PanelMotionOnScreen, TheLastSessionCardEndedScalesAndFadesWhole) {
+// The ended session's card scales to 0.96 about its centre as it fades, drawn whole, over the
+// whole list animation: the second of two, and the only one, whose list gives way to the empty
+// state meanwhile.
+TEST(PanelMotionOnScreen, AnEndedSessionsCardScalesAndFadesWhole) {
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> open;  // the last one ends
+  };
+  for (const Case& c : {Case{"the second of two", {5001, 5002}}, Case{"the only one", {5001}}}) {
+    PanelWorld world;
+    const TimeStamp now = world.harness.time.now();
+    for (const std::int32_t pid : c.open)
+      world.harness.running.push_back(makeSession(pid, "s" + std::to_string(pid), std::nullopt, now));
+    world.start();
+    std::unique_ptr<QWidget> page(makeSessionsTab(world.bridge(), nullptr));
+    auto& view = static_cast<SessionsView&>(*page);
+    showOnScreen(*page);
+    const std::int32_t ending = c.open.back();
+    RunningSessionCard& last = *view.runningCard(ending);
+    const QRect cardArea = areaIn(*page, last);
+    AnimationOn on;
+    click(*last.killButton());
+    click(*last.endButton());
+    QCoreApplication::sendPostedEvents();
+    const QImage asked = onScreen(*page);
+    world.settle();
+    ASSERT_EQ(view.runningCard(ending), nullptr) << c.what;
+    std::vector<std::pair<int, QImage>> shown;
+    for (const int ms : {0, kListMs / 4, kListMs / 2, kListMs * 3 / 4}) {
+      holdAnimationsAt(*page, ms);
+      shown.emplace_back(ms, onScreen(*page));
+    }
+    frames(*page, std::string("motion-sessions-ended-") + (c.open.size() == 1 ? "only" : "second"),
+           {kListMs / 3, kListMs * 2 / 3});
+    const QImage settled = settledFrame(*page);
+    const QRect whole = drawnBounds(asked, settled, cardArea);
+    ASSERT_GT(whole.height(), 20) << c.what;
+    for (const auto& [ms, frame] : shown) {
+      const double t = eased(ms), scale = 1 - (1 - kCardScale) * t;
+      const QRect drawn = drawnBounds(frame, settled, cardArea);
+      // Drawn whole about its centre: no edge cuts it while its room closes.
+      EXPECT_NEAR(drawn.height(), whole.height() * scale, 3) << c.what << " " << ms;
+      EXPECT_NEAR(drawn.center().y(), whole.center().y(), 2) << c.what << " " << ms;
+      EXPECT_NEAR(presence(frame, settled, asked, cardArea), (1 - t) * scale * scale, 0.06) << c.what << " " << ms;
+    }
+    EXPECT_EQ(view.emptyState()->isVisible(), c.open.size() == 1) << c.what;
+  }
+}
+
+// The first session to open on "No sessions open" brings its card in as every new card comes: it
+// grows from 0.96 about its centre as it fades in, while the empty state scales away.
+TEST(PanelMotionOnScreen, TheFirstSessionsCardScalesInOverTheEmptyState) {
   PanelWorld world;
-  const TimeStamp now = world.harness.time.now();
-  world.harness.running = {makeSession(5001, "s1", std::nullopt, now), makeSession(5002, "s2", std::nullopt, now)};
   world.start();
   std::unique_ptr<QWidget> page(makeSessionsTab(world.bridge(), nullptr));
   auto& view = static_cast<SessionsView&>(*page);
-  showOnScreen(*page);
-  RunningSessionCard& last = *view.runningCard(5002);
-  const QRect cardArea = areaIn(*page, last);
+  const QImage empty = showOnScreen(*page);
+  ASSERT_TRUE(view.emptyState()->isVisible());
   AnimationOn on;
-  click(*last.killButton());
-  click(*last.endButton());
-  QCoreApplication::sendPostedEvents();
-  const QImage ending = onScreen(*page);
-  world.settle();
-  ASSERT_EQ(view.runningCard(5002), nullptr);
+  world.harness.running = {makeSession(5001, "s1", std::nullopt, world.harness.time.now())};
+  world.rescan();
+  ASSERT_NE(view.runningCard(5001), nullptr);
   std::vector<std::pair<int, QImage>> shown;
   for (const int ms : {0, kListMs / 4, kListMs / 2, kListMs * 3 / 4}) {
     holdAnimationsAt(*page, ms);
     shown.emplace_back(ms, onScreen(*page));
   }
-  frames(*page, "motion-sessions-last-card", {kListMs / 3, kListMs * 2 / 3});
+  frames(*page, "motion-sessions-first", {kListMs / 3, kListMs * 2 / 3});
   const QImage settled = settledFrame(*page);
-  const QRect whole = drawnBounds(ending, settled, cardArea);
+  const QRect cardArea = areaIn(*page, *view.runningCard(5001));
+  const QRect card = drawnBounds(settled, empty, cardArea);
+  ASSERT_GT(card.width(), 200);
   for (const auto& [ms, frame] : shown) {
-    const double t = eased(ms), scale = 1 - (1 - kCardScale) * t;
-    const QRect drawn = drawnBounds(frame, settled, cardArea);
-    // Drawn whole about its centre: no edge cuts it while its room closes.
-    EXPECT_NEAR(drawn.height(), whole.height() * scale, 3) << ms;
-    EXPECT_NEAR(drawn.center().y(), whole.center().y(), 2) << ms;
-    EXPECT_NEAR(presence(frame, settled, ending, cardArea), (1 - t) * scale * scale, 0.06) << ms;
+    const double t = eased(ms), scale = kCardScale + (1 - kCardScale) * t;
+    EXPECT_NEAR(presence(frame, empty, settled, cardArea), t * scale * scale, 0.06) << ms;
+    if (ms > 0) expectScaledWidth(drawnBounds(frame, empty, cardArea), card, scale, ms);
   }
+  EXPECT_FALSE(view.emptyState()->isVisible());
 }
 
 // An opaque widget is painted past the fade of any widget around it (Qt's repaint skips the fade

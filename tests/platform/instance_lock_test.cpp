@@ -33,6 +33,11 @@ TEST(InstanceLock, NothingButARegularFileIsLocked) {
     EXPECT_EQ(platform::InstanceLock(folder / name).state(), State::unavailable) << name;
 }
 
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
 TEST(RuntimeFolder, OursWhenPrivateElseOneOfOurOwnInTmp) {
   TempFolder tmp;
   const std::uint32_t uid = ::getuid();
@@ -54,18 +59,60 @@ TEST(RuntimeFolder, OursWhenPrivateElseOneOfOurOwnInTmp) {
       {"unset", nullptr, fallback},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(platform::runtimeFolder(row.xdg, uid, tmp.path()), row.folder) << row.what;
+    EXPECT_EQ(platform::runtimeFolder(row.xdg, uid, tmp / "cache", tmp.path()), row.folder) << row.what;
     if (row.folder != fallback) continue;
-    struct stat info {};
-    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0) << row.what;
-    EXPECT_EQ(info.st_mode & 0777, 0700u) << row.what;
+    EXPECT_EQ(modeOf(fallback), S_IFDIR | 0700) << row.what;
   }
-  // Someone else's folder in its place is never taken for ours.
-  ::chmod(fallback.c_str(), 0777);
-  EXPECT_EQ(platform::runtimeFolder(nullptr, uid, tmp.path()), "");
-  fs::remove(fallback);
-  fs::create_symlink(run, fallback);
-  EXPECT_EQ(platform::runtimeFolder(nullptr, uid, tmp.path()), "");
+  EXPECT_FALSE(fs::exists(tmp / "cache")) << "the cache folder is made only when needed";
+}
+
+// Anyone may take <tmp>/tavlin-<uid> first: the user's own cache folder serves instead, the same
+// for every start, so that a later start still finds the running copy.
+TEST(RuntimeFolder, SomeoneElsesFolderInTmpLeavesItForOneInTheCacheFolder) {
+  const std::uint32_t uid = ::getuid();
+  enum class Taken { writableByOthers, linkToAPrivateFolder, file, anotherUsers };
+  for (const Taken taken : {Taken::writableByOthers, Taken::linkToAPrivateFolder, Taken::file, Taken::anotherUsers}) {
+    const int what = static_cast<int>(taken);
+    if (taken == Taken::anotherUsers && ::geteuid() != 0) continue;  // only root gives a folder away
+    TempFolder tmp;
+    const std::string place = tmp / ("tavlin-" + std::to_string(uid)), elsewhere = tmp / "elsewhere";
+    fs::create_directory(elsewhere);
+    ::chmod(elsewhere.c_str(), 0700);
+    if (taken == Taken::linkToAPrivateFolder) fs::create_symlink(elsewhere, place);
+    if (taken == Taken::file) writeFile(place, "");
+    if (taken == Taken::writableByOthers || taken == Taken::anotherUsers) {
+      fs::create_directory(place);
+      ::chmod(place.c_str(), taken == Taken::writableByOthers ? 0777 : 0700);
+    }
+    if (taken == Taken::anotherUsers) {
+      ASSERT_EQ(::chown(place.c_str(), uid + 1, static_cast<gid_t>(-1)), 0);
+    }
+    fs::create_directory(tmp / "home");
+    const std::string cache = tmp / "home/.cache", ours = cache + "/tavlin";
+
+    EXPECT_EQ(platform::runtimeFolder(nullptr, uid, cache, tmp.path()), ours) << what;
+    EXPECT_EQ(modeOf(cache), S_IFDIR | 0700) << what;
+    EXPECT_EQ(modeOf(ours), S_IFDIR | 0700) << what;
+    EXPECT_EQ(platform::runtimeFolder(nullptr, uid, cache, tmp.path()), ours) << what << ", a second time";
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << what;
+  }
+}
+
+// Where the cache folder cannot be trusted either, nothing is.
+TEST(RuntimeFolder, NoneWhenNeitherTmpNorTheCacheFolderIsOurs) {
+  TempFolder tmp;
+  const std::uint32_t uid = ::getuid();
+  const std::string place = tmp / ("tavlin-" + std::to_string(uid));
+  fs::create_symlink(tmp.path(), place);
+  fs::create_directory(tmp / "home");
+  fs::create_directory(tmp / "shared");
+  ::chmod((tmp / "shared").c_str(), 0777);
+  fs::create_directory(tmp / "shared/tavlin");
+  ::chmod((tmp / "shared/tavlin").c_str(), 0777);
+  writeFile(tmp / "home/file", "");
+  for (const std::string& cache : {std::string(), std::string("home/.cache"), tmp / "shared", tmp / "home/file",
+                                  tmp / "missing/.cache"})
+    EXPECT_EQ(platform::runtimeFolder(nullptr, uid, cache, tmp.path()), "") << cache;
 }
 
 }  // namespace

@@ -124,3 +124,41 @@ TEST(RemoveTree, BelowAnOpenFolderALinkSwappedInLeadsNowhere) {
 
   for (const char* name : {"", ".", "..", "a/b"}) EXPECT_TRUE(platform::removeTreeIn(*root, name, name)) << name;
 }
+
+// A folder held open is deleted through its descriptor, and its name only while the name still
+// holds it: whatever is put at the name goes nowhere.
+TEST(RemoveTree, AHeldFolderGoesOnlyAsItself) {
+  TempFolder tmp;
+  for (const char* file : {"holder/item/a/file", "holder/item/b/file", "elsewhere/keep"}) writeFile(tmp / file, "x\n");
+  std::optional<platform::Folder> holder = platform::Folder::open(tmp / "holder");
+  std::optional<platform::Folder> item = holder->child("item");
+  ASSERT_TRUE(item);
+  const std::string path = tmp / "holder/item";
+
+  fs::rename(path, tmp / "moved");
+  fs::create_directory_symlink(tmp / "elsewhere", path);
+  EXPECT_EQ(platform::removeHeldFolder(*holder, "item", *item, path),
+            "Could not delete " + path + ": it was moved away before its deletion");
+  EXPECT_TRUE(present(tmp / "moved/a/file"));
+
+  // Moved away while it is being emptied: it is emptied all the same, and what took its name stays.
+  fs::remove(path);
+  fs::rename(tmp / "moved", path);
+  int opened = 0;
+  auto swap = [&](const std::string&) {
+    if (++opened != 2) return;
+    fs::rename(path, tmp / "moved");
+    fs::create_directory(path);
+    writeFile(path + "/new", "new\n");
+  };
+  EXPECT_EQ(platform::removeHeldFolder(*holder, "item", *item, path, swap),
+            "Could not delete " + path + ": it was moved away while it was deleted");
+  EXPECT_TRUE(fs::is_empty(tmp / "moved"));
+  EXPECT_EQ(readText(path + "/new"), "new\n");
+  EXPECT_EQ(readText(tmp / "elsewhere/keep"), "x\n");
+
+  std::optional<platform::Folder> fresh = holder->child("item");
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(platform::removeHeldFolder(*holder, "item", *fresh, path), std::nullopt);
+  EXPECT_FALSE(present(path));
+}

@@ -70,6 +70,7 @@ TEST(Spawn, PipesOneStreamAndDiscardsTheOther) {
   const std::string script = "echo out; echo err >&2";
   EXPECT_EQ(spawn(shell(script, PipedStream::output)).output, "out\n");
   EXPECT_EQ(spawn(shell(script, PipedStream::error)).output, "err\n");
+  EXPECT_EQ(spawn(shell(script, PipedStream::both)).output, "out\nerr\n");
 }
 
 TEST(Spawn, ReportsExitStatusOrSignal) {

@@ -130,6 +130,39 @@ TEST_F(Trash, AnOpenedFolderStaysWhereItsEntryIsTakenFrom) {
   EXPECT_TRUE(platform::moveToTrash(*work, "other", tmp / "work/my folder", places));
 }
 
+// Only the very folder expected may leave: another put at its name is left there, and another
+// put there between the check and the rename comes back out of the Trash.
+TEST_F(Trash, AnExpectedFolderLeavesAloneOrNothingDoes) {
+  std::optional<platform::Folder> work = platform::Folder::openBelow(tmp / "work", {});
+  std::optional<platform::Folder> item = work->child("my folder");
+  ASSERT_TRUE(item);
+  auto swap = [&] {
+    fs::rename(tmp / "work/my folder", tmp / "moved");
+    writeFile(tmp / "work/my folder/other", "other\n");
+  };
+  swap();
+  EXPECT_EQ(platform::moveToTrash(*work, "my folder", tmp / "work/my folder", places, *item),
+            "Could not move " + (tmp / "work/my folder") +
+                " to the Trash: it was moved away before it went to the Trash");
+  EXPECT_EQ(readText(tmp / "work/my folder/other"), "other\n");
+
+  fs::remove_all(tmp / "work/my folder");
+  fs::rename(tmp / "moved", tmp / "work/my folder");
+  places.renaming = swap;
+  EXPECT_EQ(platform::moveToTrash(*work, "my folder", tmp / "work/my folder", places, *item),
+            "Could not move " + (tmp / "work/my folder") +
+                " to the Trash: something else took its place; it was put back");
+  EXPECT_EQ(readText(tmp / "work/my folder/other"), "other\n");
+  EXPECT_TRUE(fs::is_empty(tmp / "data/Trash/files"));
+  EXPECT_TRUE(fs::is_empty(tmp / "data/Trash/info"));
+
+  fs::remove_all(tmp / "work/my folder");
+  fs::rename(tmp / "moved", tmp / "work/my folder");
+  places.renaming = {};
+  EXPECT_EQ(platform::moveToTrash(*work, "my folder", tmp / "work/my folder", places, *item), std::nullopt);
+  EXPECT_EQ(readText(tmp / "data/Trash/files/my folder/file"), "kept\n");
+}
+
 TEST_F(Trash, AFailedRenameLeavesNoInfoAndTheFolderInPlace) {
   places.homeTrash = tmp / "work/my folder/Trash";  // a folder cannot move into itself
   auto failure = platform::moveToTrash(tmp / "work/my folder", places);

@@ -3,22 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
+#include <map>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// Sets HOME for one test and puts the old value back.
+// Sets HOME and the XDG base folders for one test and puts the old values back.
 class HomeVariable : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* home = std::getenv("HOME")) m_saved = home;
+    for (const char* name : kNames)
+      if (const char* value = std::getenv(name)) m_saved[name] = value;
   }
   void TearDown() override {
-    if (m_saved) ::setenv("HOME", m_saved->c_str(), 1);
-    else ::unsetenv("HOME");
+    for (const char* name : kNames) {
+      if (const auto saved = m_saved.find(name); saved != m_saved.end()) ::setenv(name, saved->second.c_str(), 1);
+      else ::unsetenv(name);
+    }
   }
 
   static std::string databaseHome() {
@@ -29,7 +32,8 @@ class HomeVariable : public ::testing::Test {
   }
 
  private:
-  std::optional<std::string> m_saved;
+  static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+  std::map<std::string, std::string> m_saved;
 };
 
 }  // namespace
@@ -48,6 +52,20 @@ TEST_F(HomeVariable, FallsBackToPasswordDatabase) {
   }
   ::unsetenv("HOME");
   EXPECT_EQ(platform::homeFolder(), databaseHome());
+}
+
+TEST_F(HomeVariable, BaseFoldersFromTheirVariableWhenAbsoluteElseInTheHomeFolder) {
+  ::setenv("HOME", "/srv/someone", 1);
+  ::setenv("XDG_CONFIG_HOME", "/etc/conf", 1);
+  ::setenv("XDG_CACHE_HOME", "/var/cache/someone", 1);
+  EXPECT_EQ(platform::configFolder(), "/etc/conf");
+  EXPECT_EQ(platform::cacheFolder(), "/var/cache/someone");
+  ::setenv("XDG_CONFIG_HOME", "conf", 1);
+  ::setenv("XDG_CACHE_HOME", "", 1);
+  EXPECT_EQ(platform::configFolder(), "/srv/someone/.config");
+  EXPECT_EQ(platform::cacheFolder(), "/srv/someone/.cache");
+  ::unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(platform::cacheFolder(), "/srv/someone/.cache");
 }
 
 TEST(User, IdsAreOurs) {

@@ -5,6 +5,8 @@
 
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"
+#include "support/gui/focus_rings.h"
+#include "support/gui/tab_walk.h"
 #include "support/gui/widget_world.h"
 #include "tour/slide_stage.h"
 #include "tour/tour_button.h"
@@ -110,6 +112,43 @@ TEST_F(TourPages, LastPageNamesTheIntervalAndShowsALoginFailure) {
   login->click();
   EXPECT_TRUE(login->isChecked());
   EXPECT_FALSE(view->liveParts().loginError->isVisible());
+}
+
+// Tab walks a page's switch, then Back and Continue; Backtab meets exactly the same, reversed.
+TEST_F(TourPages, BacktabWalksEveryPageExactlyAsTabWalksItReversed) {
+  for (int page = 0; page < kTourPages; ++page) {
+    auto view = show(page);
+    if (QWidget* first = QApplication::focusWidget()) first->clearFocus();
+    const TabWalk walk = walkRoundAndBack([&view](bool next) {
+      QWidget* on = QApplication::focusWidget();
+      QTest::keyClick(on ? on : view.get(), next ? Qt::Key_Tab : Qt::Key_Backtab);
+    });
+    const std::size_t stops = (page == 2 || page == 4 ? 1u : 0u) + (page >= 1 ? 1u : 0u) + 1u;
+    EXPECT_EQ(walk.forward.size(), stops) << page;
+    EXPECT_EQ(walk.forward.back(), view->next()) << page;
+    EXPECT_EQ(walk.back, reversed(walk.forward)) << page;
+  }
+}
+
+// The switches on their pages and the buttons below: each ring shows whole on all four sides.
+// Pictures of them go to $TAVLIN_PICTURES when that is set.
+TEST_F(TourPages, EveryFocusRingIsWholeOnAllFourSides) {
+  for (int page = 0; page < kTourPages; ++page) {
+    auto view = show(page);
+    if (QWidget* first = QApplication::focusWidget()) first->clearFocus();
+    std::vector<QWidget*> met;
+    for (int i = 0; i < 10; ++i) {
+      QWidget* on = QApplication::focusWidget();
+      QTest::keyClick(on ? on : view.get(), Qt::Key_Tab);
+      QWidget* control = QApplication::focusWidget();
+      if (!control || (!met.empty() && control == met.front())) break;
+      met.push_back(control);
+      const std::vector<std::string> cut = ringSidesCut(*view, *control);
+      EXPECT_TRUE(cut.empty()) << page << " stop " << i << " cut at " << (cut.empty() ? "" : cut.front());
+      writePicture(*view, QStringLiteral("tour-focus-ring-%1-%2").arg(page).arg(i));
+    }
+    EXPECT_FALSE(met.empty()) << page;
+  }
 }
 
 }  // namespace
