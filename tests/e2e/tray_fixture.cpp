@@ -156,7 +156,8 @@ void TrayE2E::startDisplay() {
   // Without -noreset the server resets when its last client leaves, as the check below that it
   // answers does, and turns away the next client for a moment.
   display = std::make_unique<ChildProcess>(std::vector<std::string>{
-      kXvfb, "-displayfd", std::to_string(named[1]), "-noreset", "-screen", "0", screenSize + "x24", "-nolisten", "tcp", "-ac"});
+      kXvfb, "-displayfd", std::to_string(named[1]), "-noreset", "-screen", "0", screenSize + "x24", "-nolisten", "tcp",
+      "-ac"});
   ::close(named[1]);
   const std::string number = readDisplayNumber(named[0], *display, 30s);
   ::close(named[0]);
