@@ -117,6 +117,12 @@ class ShortScreenE2E : public TrayE2E {
                           static_cast<int>(frame[3]));
   }
 
+  // The window the window manager stacks above all others it manages; 0 for none.
+  uint32_t inFront() {
+    const std::vector<uint32_t> stacking = property("", "_NET_CLIENT_LIST_STACKING");
+    return stacking.empty() ? 0 : stacking.back();
+  }
+
   uint32_t windowState(const std::string& window) {
     const std::vector<uint32_t> state = property(window, "WM_STATE");
     return state.empty() ? 0 : state[0];
@@ -129,8 +135,8 @@ class ShortScreenTrayE2E : public ShortScreenE2E, public testing::WithParamInter
  protected:
   bool hostUp() {
     const ThrowawayUser::Finished asked =
-        user->run({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                   "org.freedesktop.DBus.NameHasOwner", "string:org.kde.StatusNotifierWatcher"},
+        user->run({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                   "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.kde.StatusNotifierWatcher"},
                   options.environment, 30s);
     return asked.output.find("boolean true") != std::string::npos;
   }
@@ -187,9 +193,7 @@ TEST_F(ShortScreenE2E, ASecondStartBringsBackTheMinimisedWindow) {
       << "no window without a tray";
   // Another program's window, opened later and so in front.
   const OwnWindow other(name, QRect(100, 100, 600, 400));
-  ASSERT_TRUE(waitFor([&] { const std::vector<uint32_t> stacking = property("", "_NET_CLIENT_LIST_STACKING");
-                            return !stacking.empty() && stacking.back() == other.id(); }, 10s))
-      << "the other window is not in front";
+  ASSERT_TRUE(waitFor([&] { return inFront() == other.id(); }, 10s)) << "the other window is not in front";
   xdotool({"windowminimize", *window});
   ASSERT_TRUE(waitFor([&] { return windowState(*window) == kIconicState; }, 10s)) << "the window was not minimised";
 
@@ -199,8 +203,7 @@ TEST_F(ShortScreenE2E, ASecondStartBringsBackTheMinimisedWindow) {
   const auto id = static_cast<uint32_t>(std::stoul(*window));
   EXPECT_TRUE(waitFor([&] { return property("", "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{id}; }, 10s))
       << "the window did not take the focus";
-  const std::vector<uint32_t> stacking = property("", "_NET_CLIENT_LIST_STACKING");
-  EXPECT_TRUE(!stacking.empty() && stacking.back() == id) << "the window is not in front";
+  EXPECT_EQ(inFront(), id) << "the window is not in front";
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(PanelRoom, TheReportedWorkAreaElseAShareOfTheScreenWhereBarsGoUnreported) {
            Case{"Wayland, a second output", {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)}, true,
                 QRect(1920, 77, 1280, 870)},
            // A compositor whose bars Qt does learn of.
-           Case{"Wayland, bars reported", {QRect(0, 0, 960, 540), QRect(0, 30, 960, 510)}, true, QRect(0, 30, 960, 510)},
+           Case{"Wayland, bars reported", {QRect(0, 0, 960, 540), QRect(0, 30, 960, 510)}, true,
+                QRect(0, 30, 960, 510)},
        })
     EXPECT_EQ(panelRoom(c.screen, c.unreportedBars), c.expected) << c.desktop;
 }
