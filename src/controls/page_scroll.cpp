@@ -6,13 +6,8 @@
 #include "controls/scroll_column.h"
 
 PageScroll::PageScroll(QWidget* parent) : QScrollArea(parent) {
-  setFrameShape(QFrame::NoFrame);
-  setFocusPolicy(Qt::NoFocus);
+  setUpScrollArea(*this);
   setWidgetResizable(false);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  viewport()->setAutoFillBackground(false);
-  styleScrollBar(*this);
 }
 
 void PageScroll::setPage(QWidget* page) {

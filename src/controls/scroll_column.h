@@ -24,7 +24,10 @@ class ScrollColumn : public QScrollArea {
   QVBoxLayout* m_column;
 };
 
-// Gives the area's vertical scroll bar the thin rounded look, in the area's palette.
+// The look of the panel's scroll areas: no frame, vertical only, over the panel's own background,
+// no stop of its own for Tab, and the thin rounded scroll bar.
+void setUpScrollArea(QScrollArea& area);
+// That scroll bar's look, in the area's palette: again after the palette changes.
 void styleScrollBar(QAbstractScrollArea& area);
 
 // Fills `page` with a scroll column, edge to edge, and returns it.

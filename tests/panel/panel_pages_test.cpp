@@ -59,19 +59,32 @@ void savePicture(QWidget& panel, const QString& name, Appearance appearance) {
   EXPECT_EQ(saveWidgetPng(panel, folder + "/panel-" + name + shade + ".png", 2), std::nullopt);
 }
 
-TEST(PanelPages, EachTabShowsItsOwnPage) {
-  ensureGuiApp();
-  StoreHarness harness;
-  lived(harness);
-  Store& store = harness.start();
-  Updater updater(nullptr, nullptr, [] {});
-  StoreBridge bridge(store, updater);
-  const auto settle = [&harness] {
+// The lived-in store and the bridge the panel listens to.
+struct LivedWorld {
+  // The store's work done and the bridge's change delivered.
+  void settle() {
     harness.executor.drain();
     QCoreApplication::sendPostedEvents();
-  };
+  }
+  static Store& start(StoreHarness& harness) {
+    ensureGuiApp();
+    lived(harness);
+    return harness.start();
+  }
+
+  StoreHarness harness;
+  Store& store = start(harness);
+  Updater updater{nullptr, nullptr, [] {}};
+  StoreBridge bridge{store, updater};
+};
+
+TEST(PanelPages, EachTabShowsItsOwnPage) {
+  LivedWorld world;
+  Updater& updater = world.updater;
+  StoreBridge& bridge = world.bridge;
+  const auto settle = [&world] { world.settle(); };
   settle();
-  store.refreshDisk();
+  world.store.refreshDisk();
   settle();
 
   const char* const names[] = {"leftover", "sessions", "disk", "settings", "about"};
@@ -98,17 +111,10 @@ TEST(PanelPages, EachTabShowsItsOwnPage) {
 // the tab bar and the footer keep their heights, and the page gets the rest, never less than it
 // needs, the whole page scrolling where the rest is less.
 TEST(PanelPages, AShortPanelKeepsItsFrameWholeAndEveryPageWithin) {
-  ensureGuiApp();
-  StoreHarness harness;
-  lived(harness);
-  Store& store = harness.start();
-  Updater updater(nullptr, nullptr, [] {});
-  StoreBridge bridge(store, updater);
-  const auto settle = [&harness] {
-    harness.executor.drain();
-    QCoreApplication::sendPostedEvents();
-  };
-  updater.setAvailableVersion("0.2.0");
+  LivedWorld world;
+  StoreBridge& bridge = world.bridge;
+  const auto settle = [&world] { world.settle(); };
+  world.updater.setAvailableVersion("0.2.0");
   settle();
   const char* const names[] = {"leftover", "sessions", "disk", "settings", "about"};
   // The smallest height, and a laptop's 1920 x 1080 at scale 2 less a share for its bar.
