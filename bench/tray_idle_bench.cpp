@@ -259,7 +259,7 @@ void measureStalls() {
   StoreBridge bridge(store, updater);
   PanelPopup popup(
       [&bridge](QWidget* parent) { return new ContentView(bridge, panelPages([] {}), PanelTab::orphans, parent); });
-  Tray tray(bridge, popup, Tray::Kind::xembed);
+  Tray tray(bridge, popup, TrayKind::xembed);
   for (const char* panel : {"closed", "open"}) {
     if (std::strcmp(panel, "open") == 0)
       std::printf("opening the panel: main thread busy for %.1f ms, its first drawing included\n", openPanel(popup));

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "controls/app_icon.h"
 #include "controls/vizavedoza.h"
 
 namespace {
@@ -34,13 +35,8 @@ QString made(const QString& folder, const QString& file) {
 }
 
 bool writePng(const QString& root, int side) {
-  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  kDoll.paint(painter, QRectF(0, 0, side, side));
-  painter.end();
   const QString name = QString::number(side);
-  return image.save(made(root + u'/' + name + u'x' + name + QStringLiteral("/apps"), QStringLiteral("tavlin.png")),
+  return appIconImage(side).save(made(root + u'/' + name + u'x' + name + QStringLiteral("/apps"), QStringLiteral("tavlin.png")),
                     "PNG");
 }
 

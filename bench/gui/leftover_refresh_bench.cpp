@@ -81,7 +81,10 @@ struct World {
     s.setLoginItem = [](bool) { return std::optional<std::string>(); };
     s.sleepClock = [] { return std::chrono::nanoseconds(0); };
     s.home = "/home/me";
-    s.executor = {[](Priority, std::function<void()> work) { work(); },
+    s.executor = {[](Priority, std::function<void()> work) {
+                    work();
+                    return true;
+                  },
                   [this](std::function<void()> work) { main.push_back(std::move(work)); }};
     s.scheduler = {[](std::chrono::seconds, std::function<void()>) -> TimerCancel { return [] {}; },
                    [](std::chrono::nanoseconds, std::function<void()>) {}};

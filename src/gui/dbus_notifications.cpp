@@ -53,11 +53,11 @@ NotificationService::NotificationService(const QDBusConnection& connection, QObj
     : QDBusAbstractInterface(toQString(kName), toQString(kPath), kName, connection, parent) {}
 
 DBusNotificationPort::DBusNotificationPort(const QDBusConnection& connection, const QString& appId,
-                                           const QString& appIcon, QObject* parent)
+                                           NotificationIcons icons, QObject* parent)
     : QObject(parent),
       m_connection(connection),
       m_appId(appId),
-      m_appIcon(appIcon),
+      m_icons(std::move(icons)),
       m_owned(nameHasOwner(connection)),
       m_activatable(nameIsActivatable(connection)),
       m_service(new NotificationService(connection, this)),
@@ -119,12 +119,13 @@ void DBusNotificationPort::postHere(const std::string& identifier, const std::st
     actions << toQString(found->second.action) << toQString(found->second.title);
   QVariantMap hints{{QStringLiteral("desktop-entry"), m_appId},
                     {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}};
+  if (!m_icons.image.isEmpty()) hints.insert(QStringLiteral("image-path"), m_icons.image);
   Shown& shown = m_shown[identifier];
   const uint replaces = shown.id;
   shown = {replaces, category, false};
 
   QDBusMessage notify = serviceCall("Notify");
-  notify << QStringLiteral("tavlin") << replaces << m_appIcon << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
+  notify << QStringLiteral("tavlin") << replaces << m_icons.appIcon << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
          << actions << hints << -1;
   auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(notify), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, identifier] {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/notification_port.h"
+#include "gui/notification_icon.h"
 
 class QDBusServiceWatcher;
 
@@ -33,9 +34,10 @@ class NotificationService : public QDBusAbstractInterface {
 class DBusNotificationPort : public QObject, public NotificationPort {
  public:
   // appId names the application to the service (its desktop entry); empty turns notifications
-  // off, as does a bus on which no service owns the name or can be started for it. appIcon is the
-  // icon's name in the desktop's theme or a file:// address (notification_icon.h).
-  DBusNotificationPort(const QDBusConnection& connection, const QString& appId, const QString& appIcon = {},
+  // off, as does a bus on which no service owns the name or can be started for it. icons are the
+  // icon's name in the desktop's theme or a file:// address, and the picture that goes as the
+  // notification's image (notification_icon.h).
+  DBusNotificationPort(const QDBusConnection& connection, const QString& appId, NotificationIcons icons = {},
                        QObject* parent = nullptr);
 
   bool available() const override;
@@ -67,7 +69,7 @@ class DBusNotificationPort : public QObject, public NotificationPort {
 
   QDBusConnection m_connection;
   QString m_appId;
-  QString m_appIcon;
+  NotificationIcons m_icons;
   bool m_owned = false;
   bool m_bodyMarkup = true;    // the daemon reads markup in a body
   bool m_activatable = false;  // the bus starts a daemon for the name on demand

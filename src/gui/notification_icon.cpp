@@ -14,26 +14,42 @@ const QString kName = QStringLiteral("tavlin");
 const QStringList kThemeFiles{QStringLiteral("icons/hicolor/scalable/apps/tavlin.svg"),
                               QStringLiteral("icons/hicolor/256x256/apps/tavlin.png"),
                               QStringLiteral("icons/hicolor/48x48/apps/tavlin.png")};
-// Drawn into the build tree beside the program, or installed under a prefix the desktop does not
-// search.
-const QStringList kDrawnFiles{QStringLiteral("icons/hicolor/256x256/apps/tavlin.png"),
-                              QStringLiteral("../share/icons/hicolor/256x256/apps/tavlin.png")};
+// The picture a daemon scales down to its own size: in a theme the desktop searches, else drawn
+// into the build tree beside the program, or installed under a prefix the desktop does not search.
+const QString kThemePicture = QStringLiteral("icons/hicolor/256x256/apps/tavlin.png");
+const QStringList kDrawnFiles{kThemePicture, QStringLiteral("../share/") + kThemePicture};
 
 bool isFile(const QString& path) {
   return QFileInfo(path).isFile();
 }
 
-}  // namespace
+QString fileAddress(const QString& path) {
+  return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
 
-QString notificationIcon(const IconPlaces& places) {
+bool inTheme(const IconPlaces& places) {
   for (const QString& folder : places.dataFolders)
     for (const QString& file : kThemeFiles)
-      if (!folder.isEmpty() && isFile(QDir(folder).filePath(file))) return kName;
+      if (!folder.isEmpty() && isFile(QDir(folder).filePath(file))) return true;
+  return false;
+}
+
+// The first picture found: a theme's, else the one beside the program.
+QString picture(const IconPlaces& places) {
+  for (const QString& folder : places.dataFolders)
+    if (!folder.isEmpty() && isFile(QDir(folder).filePath(kThemePicture))) return QDir(folder).filePath(kThemePicture);
   if (places.programFolder.isEmpty()) return {};
   for (const QString& file : kDrawnFiles)
-    if (const QString drawn = QDir::cleanPath(QDir(places.programFolder).filePath(file)); isFile(drawn))
-      return QUrl::fromLocalFile(drawn).toString(QUrl::FullyEncoded);
+    if (const QString drawn = QDir::cleanPath(QDir(places.programFolder).filePath(file)); isFile(drawn)) return drawn;
   return {};
+}
+
+}  // namespace
+
+NotificationIcons notificationIcons(const IconPlaces& places) {
+  const QString drawn = picture(places);
+  const QString image = drawn.isEmpty() ? QString() : fileAddress(drawn);
+  return {inTheme(places) ? kName : image, image};
 }
 
 IconPlaces desktopIconPlaces() {

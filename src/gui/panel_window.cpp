@@ -6,11 +6,13 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "controls/app_icon.h"
 #include "controls/reading_order.h"
 #include "gui/panel_placement.h"
 
 PanelWindow::PanelWindow(QWidget* content) {
   setWindowTitle(QStringLiteral("tavlin"));
+  setWindowIcon(appIcon());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content);

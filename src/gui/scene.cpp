@@ -7,6 +7,7 @@
 #include "gui/panel_window.h"
 #include "gui/tray.h"
 #include "gui/tray_host.h"
+#include "gui/xembed_tray.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeC
       m_withoutTray(withoutTray),
       m_holdWindow(std::move(holdWindow)),
       m_trayArrived(std::move(trayArrived)),
-      m_host(new TrayHost(
-          QDBusConnection::sessionBus(), [this] { if (!m_tray) lookForTray(); }, this)) {
+      m_host(new TrayHost(QDBusConnection::sessionBus(), xembedTrayPresent, [this] { trayNews(); }, this)) {
   m_waiting.setInterval(kLookEvery);
   connect(&m_waiting, &QTimer::timeout, this, &Scene::lookForTray);
   lookForTray();
@@ -55,9 +55,17 @@ bool Scene::present() {
   return true;
 }
 
+// An answer of the bus, or the end of the wait for one.
+void Scene::trayNews() {
+  if (!m_tray) return lookForTray();
+  // Qt's icon went into an XEmbed tray before the bus named a host (a slow answer, or a panel that
+  // came up later): our own item takes over.
+  if (m_host->hostUp() && !m_tray->ownItem() && m_tray->moveToStatusNotifier() && m_trayArrived) m_trayArrived();
+}
+
 void Scene::lookForTray() {
-  if (m_host->available()) {
-    adoptTray();
+  if (const std::optional<TrayKind> kind = m_host->tray()) {
+    adoptTray(*kind);
     if (m_trayArrived) m_trayArrived();
     return;
   }
@@ -67,10 +75,10 @@ void Scene::lookForTray() {
   openWindow();
 }
 
-void Scene::adoptTray() {
+void Scene::adoptTray(TrayKind kind) {
   m_waiting.stop();
   m_popup = std::make_unique<PanelPopup>(m_makeContent, placement());
-  m_tray = std::make_unique<Tray>(m_bridge, *m_popup, m_host->hostUp() ? Tray::Kind::statusNotifier : Tray::Kind::xembed);
+  m_tray = std::make_unique<Tray>(m_bridge, *m_popup, kind);
   if (m_window) m_window->setEndsProgram(false);
 }
 

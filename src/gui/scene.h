@@ -15,6 +15,7 @@ class QWidget;
 class StoreBridge;
 class Tray;
 class TrayHost;
+enum class TrayKind;
 
 class Scene : public QObject {
  public:
@@ -38,8 +39,9 @@ class Scene : public QObject {
   PanelWindow* window() const { return m_window.get(); }
 
  private:
+  void trayNews();
   void lookForTray();
-  void adoptTray();
+  void adoptTray(TrayKind kind);
   void openWindow();
 
   StoreBridge& m_bridge;

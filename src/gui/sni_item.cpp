@@ -77,9 +77,10 @@ void SniItem::setPixmaps(const SniPixmaps& pixmaps) {
   emit NewIcon();
 }
 
-void SniItem::setDescription(const QString& description) {
-  if (description == m_description) return;
-  m_description = description;
+void SniItem::setToolTip(const QString& title, const QString& description) {
+  const SniToolTip toolTip{QString(), {}, title, description.toHtmlEscaped()};
+  if (toolTip == m_toolTip) return;
+  m_toolTip = toolTip;
   emit NewToolTip();
 }
 

@@ -50,9 +50,10 @@ class SniItem : public QObject {
   const std::optional<std::string>& failure() const { return m_failure; }
   QString serviceName() const { return m_service; }
 
-  // Each announced to the tray only when it differs from what it had.
+  // Each announced to the tray only when it differs from what it had. Both texts are plain: the
+  // description goes out as the markup trays read it as.
   void setPixmaps(const SniPixmaps& pixmaps);
-  void setDescription(const QString& description);
+  void setToolTip(const QString& title, const QString& description);
 
   QString category() const { return QStringLiteral("ApplicationStatus"); }
   QString id() const { return QStringLiteral("tavlin"); }
@@ -62,7 +63,7 @@ class SniItem : public QObject {
   QString none() const { return {}; }
   SniPixmaps iconPixmap() const { return m_pixmaps; }
   SniPixmaps noPixmaps() const { return {}; }
-  SniToolTip toolTip() const { return {QString(), {}, title(), m_description}; }
+  SniToolTip toolTip() const { return m_toolTip; }
   bool itemIsMenu() const { return false; }
   QDBusObjectPath menu() const;
 
@@ -90,7 +91,7 @@ class SniItem : public QObject {
   QString m_service;
   std::optional<std::string> m_failure;
   SniPixmaps m_pixmaps;
-  QString m_description;
+  SniToolTip m_toolTip{QString(), {}, title(), QString()};
 };
 
 // The pictures of an image for the item: ARGB32 pixels, each in network byte order.

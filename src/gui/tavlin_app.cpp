@@ -36,7 +36,7 @@ constexpr std::chrono::milliseconds kStopLimit{3000};
 
 TavlinApp::TavlinApp(const Launch& launch)
     : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), toQString(kAppId),
-                                                             notificationIcon(desktopIconPlaces()))) {
+                                                             notificationIcons(desktopIconPlaces()))) {
   m_store = std::make_unique<Store>(systemStoreServices(m_executor.executor(), m_scheduler.scheduler()));
   // Updates on Linux come from the package manager, never from inside the program: no update
   // framework, so nothing offers a check. The banner and the notification still work when a

@@ -9,35 +9,40 @@
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
+#include "controls/qt_text.h"
 #include "gui/panel_popup.h"
 #include "gui/sni_item.h"
 #include "gui/tray_icon.h"
+#include "gui/tray_tooltip.h"
 
 namespace {
 
-// Trays ask for 16 to 48 pixels; one picture large enough for a dense screen is scaled down for
-// the rest, which keeps the redraw on a change of the count short.
-constexpr int kPixels = 64;
-// A StatusNotifierItem tray picks the picture nearest its size from those it is given.
-constexpr std::array kItemPixels{16, 22, 32, 48, 64};
+// Trays ask for 16 to 48 pixels. One drawn for each common size keeps the badge's digits crisp
+// where the tray takes the picture of its size (Qt's own icon in an XEmbed tray, lxqt-panel,
+// plasmashell); a picture shrunk from a larger one blurs them. xfce4-panel and waybar shrink the
+// largest they are given whatever their size.
+constexpr std::array kPixels{16, 22, 24, 32, 48, 64};
 
-QIcon iconFor(std::int64_t leftovers) {
-  return QIcon(QPixmap::fromImage(trayImage(leftovers, kPixels)));
-}
-
-SniPixmaps pixmapsFor(std::int64_t leftovers) {
+SniPixmaps pixmapsFor(const TrayPicture& picture) {
   SniPixmaps pixmaps;
-  for (const int pixels : kItemPixels) pixmaps.append(sniPixmap(trayImage(leftovers, pixels)));
+  for (const int pixels : kPixels) pixmaps.append(sniPixmap(trayImage(picture, pixels)));
   return pixmaps;
 }
 
 }  // namespace
 
-Tray::Tray(StoreBridge& bridge, PanelPopup& popup, Kind kind, QObject* parent)
+QIcon trayIcon(const TrayPicture& picture) {
+  QIcon icon;
+  for (const int pixels : kPixels) icon.addPixmap(QPixmap::fromImage(trayImage(picture, pixels)));
+  return icon;
+}
+
+Tray::Tray(StoreBridge& bridge, PanelPopup& popup, TrayKind kind, QObject* parent)
     : QObject(parent), m_bridge(bridge), m_popup(popup) {
   connect(m_menu.addAction(QStringLiteral("Open")), &QAction::triggered, this, &Tray::open);
   connect(m_menu.addAction(QStringLiteral("Quit")), &QAction::triggered, this, [] { QCoreApplication::quit(); });
-  if (kind == Kind::statusNotifier) showStatusNotifier();
+  for (const int pixels : kPixels) prepareTrayImages(pixels);
+  if (kind == TrayKind::statusNotifier) showStatusNotifier();
   // Without a name on the bus, Qt's icon is the one left to try.
   if (!m_item) showIcon();
   connect(&m_bridge, &StoreBridge::changed, this, &Tray::sync);
@@ -52,8 +57,17 @@ Tray::~Tray() {
   m_menu.clear();
 }
 
+bool Tray::moveToStatusNotifier() {
+  if (m_item) return true;
+  showStatusNotifier();
+  if (!m_item) return false;
+  m_icon.reset();
+  m_drawn.reset();
+  sync(false);
+  return true;
+}
+
 void Tray::showStatusNotifier() {
-  for (const int pixels : kItemPixels) prepareTrayImages(pixels);
   SniItem::Actions actions{[this] { m_popup.toggle(std::nullopt); }, [this](QPoint at) { contextMenu(at); }};
   m_item = std::make_unique<SniItem>(
       QDBusConnection::sessionBus(), std::move(actions),
@@ -72,22 +86,22 @@ void Tray::contextMenu(QPoint at) {
 }
 
 void Tray::showIcon() {
-  prepareTrayImages(kPixels);
   m_icon = std::make_unique<QSystemTrayIcon>();
   m_icon->setContextMenu(&m_menu);
   connect(m_icon.get(), &QSystemTrayIcon::activated, this, &Tray::activated);
 }
 
 void Tray::sync(bool) {
-  const std::int64_t leftovers = m_bridge.store().orphanCount();
-  const bool redraw = m_drawn != leftovers;
-  m_drawn = leftovers;
+  const TrayPicture picture = trayPicture(m_bridge.store());
+  const bool redraw = m_drawn != picture;
+  m_drawn = picture;
   if (m_item) {
-    if (redraw) m_item->setPixmaps(pixmapsFor(leftovers));
-    m_item->setDescription(trayDescription(m_bridge.store()));
+    if (redraw) m_item->setPixmaps(pixmapsFor(picture));
+    const TrayToolTipTexts texts = trayToolTipTexts(m_bridge.store());
+    m_item->setToolTip(toQString(texts.title), toQString(texts.description));
     return;
   }
-  if (redraw) m_icon->setIcon(iconFor(leftovers));
+  if (redraw) m_icon->setIcon(trayIcon(picture));
   m_icon->setToolTip(trayToolTip(m_bridge.store()));
 }
 

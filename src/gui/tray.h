@@ -3,8 +3,10 @@
 // click opens and closes the panel, and a menu with Open and Quit for trays that pass on no plain
 // click. While it shows, it is the status item's button the tour and the notification reach.
 //
-// Trays that speak StatusNotifierItem get an item of our own, whose tooltip gives the summary as
-// its description under the title; Qt's tray icon stays for XEmbed trays.
+// Trays that speak StatusNotifierItem get an item of our own, with pictures drawn for each size and
+// a tooltip that reads whole whether the tray shows its title alone or its description too; Qt's
+// tray icon stays for XEmbed trays.
+#include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -12,18 +14,27 @@
 #include <memory>
 #include <optional>
 
+#include "gui/tray_host.h"
+#include "gui/tray_icon.h"
 #include "tour/tray_item.h"
 
 class PanelPopup;
 class SniItem;
 class StoreBridge;
 
+// Qt's icon for an XEmbed tray: a picture drawn for each common tray size, which Qt takes as it is
+// rather than shrinking a larger one.
+QIcon trayIcon(const TrayPicture& picture);
+
 class Tray : public QObject {
  public:
-  enum class Kind { statusNotifier, xembed };
-
-  Tray(StoreBridge& bridge, PanelPopup& popup, Kind kind, QObject* parent = nullptr);
+  Tray(StoreBridge& bridge, PanelPopup& popup, TrayKind kind, QObject* parent = nullptr);
   ~Tray() override;
+
+  // A host came up while Qt's icon shows: our own item takes its place. False when it could not
+  // (no name on the bus), and Qt's icon stays.
+  bool moveToStatusNotifier();
+  bool ownItem() const { return m_item != nullptr; }
 
   // Opens the panel at the item; an open one stays.
   void open();
@@ -45,5 +56,5 @@ class Tray : public QObject {
   QMenu m_menu;
   std::unique_ptr<SniItem> m_item;          // on a StatusNotifierItem tray
   std::unique_ptr<QSystemTrayIcon> m_icon;  // on an XEmbed tray
-  std::optional<std::int64_t> m_drawn;      // the count the icon shows
+  std::optional<TrayPicture> m_drawn;       // what the icon shows
 };

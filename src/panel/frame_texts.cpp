@@ -8,13 +8,26 @@
 #include "panel/panel_text.h"
 
 std::string summaryText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes) {
+  if (processes == 0) return leftoverCountText(processes);
+  return leftoverCountText(processes) + " " + leftoverOriginText(processes, sessions, bytes);
+}
+
+std::string leftoverCountText(std::int64_t processes) {
   if (processes == 0) return "All clean";
-  return counted(processes, "leftover process", "leftover processes") + " from " + counted(sessions, "closed session") +
-         std::string(kSummarySeparator) + formatBytes(bytes);
+  return counted(processes, "leftover process", "leftover processes");
+}
+
+std::string leftoverOriginText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes) {
+  if (processes == 0) return {};
+  return "from " + counted(sessions, "closed session") + std::string(kSummarySeparator) + formatBytes(bytes);
 }
 
 std::string leftoverSummary(const Store& store) {
   return summaryText(store.orphanCount(), closedSessions(store.orphans()), store.orphanMemory());
+}
+
+std::string headerSummary(const Store& store) {
+  return store.firstLookFailure() ? lookFailedHeadline() : leftoverSummary(store);
 }
 
 std::int64_t closedSessions(const std::vector<SessionGroup>& orphans) {
@@ -36,7 +49,20 @@ std::string lookFailedText(const std::string& reason) {
 }
 
 std::string lookFailedToolTip(const std::string& reason) {
-  return "Could not look at the processes: " + reason;
+  return lookFailedHeadline() + ": " + reason;
+}
+
+std::string lookFailedHeadline() {
+  return "Could not look at the processes";
+}
+
+std::string unseenDetail(const std::string& reason, const std::string& listed) {
+  std::string sentence = reason;
+  // Reasons are written to follow a colon; here one starts a sentence.
+  if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z')
+    sentence.front() = static_cast<char>(sentence.front() - 'a' + 'A');
+  if (!sentence.ends_with('.')) sentence += '.';
+  return sentence + " " + listed + " show up here once a look succeeds.";
 }
 
 std::string relativeTime(std::int64_t seconds) {

@@ -24,6 +24,7 @@
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"
 #include "panel/chip.h"
+#include "panel/frame_texts.h"
 #include "panel/running_session_card.h"
 #include "panel/session_card.h"
 #include "panel/sessions_look.h"
@@ -138,10 +139,9 @@ QWidget* SessionsView::makeEmptyState() {
   column->setSpacing(8);
   column->addStretch(1);
   column->addWidget(new SymbolView({"terminal", 30, Weight::Light}, Hue::Secondary), 0, Qt::AlignHCenter);
-  auto* title = new TextView(QStringLiteral("No sessions open"), systemFont(13, Weight::Semibold), Hue::Primary);
-  auto* detail = new TextView(QStringLiteral("Claude Code sessions show up here while they run."), systemFont(11),
-                              Hue::Secondary, TextView::Fit::wrap);
-  for (TextView* line : {title, detail}) {
+  m_emptyTitle = new TextView(QString(), systemFont(13, Weight::Semibold), Hue::Primary);
+  m_emptyDetail = new TextView(QString(), systemFont(11), Hue::Secondary, TextView::Fit::wrap);
+  for (TextView* line : {m_emptyTitle, m_emptyDetail}) {
     line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(line);
   }
@@ -171,10 +171,19 @@ QWidget* SessionsView::makeSummaryRow() {
 void SessionsView::sync(bool animated) {
   syncIdleCard();
   syncSummary();
+  syncEmptyState();
   const Store& store = m_bridge.store();
   const bool empty = store.sessions().empty() && store.live().empty();
   syncLists(animated, m_showsEmpty && *m_showsEmpty != empty);
   showEmptyState(empty, animated);
+}
+
+// Until a look has succeeded, no list says that no session is open.
+void SessionsView::syncEmptyState() {
+  const std::optional<std::string> unseen = m_bridge.store().firstLookFailure();
+  m_emptyTitle->setText(unseen ? toQString(lookFailedHeadline()) : QStringLiteral("No sessions open"));
+  m_emptyDetail->setText(unseen ? toQString(unseenDetail(*unseen, "Open sessions"))
+                                : QStringLiteral("Claude Code sessions show up here while they run."));
 }
 
 // The cards come and go by their own transitions, a session's card scaling as it fades, so the

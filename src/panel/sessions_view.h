@@ -1,7 +1,8 @@
 #pragma once
 // The Sessions tab: the idle card (automatic ending, the idle limit as chips or a custom stepper,
 // the last automatic ending), then the open sessions under a summary with "Kill idle", and the
-// other live groups; or, with neither, a short empty state.
+// other live groups; or, with neither, a short empty state (which, until a look has succeeded,
+// says that tavlin could not look).
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -36,6 +37,8 @@ class SessionsView : public QWidget {
   TextView* idleDetail() const { return m_idleDetail; }
   TextView* autoEndLine() const { return m_autoEnd; }
   QWidget* emptyState() const { return m_empty; }
+  TextView* emptyTitle() const { return m_emptyTitle; }
+  TextView* emptyDetail() const { return m_emptyDetail; }
   QWidget* summaryRow() const { return m_summaryRow; }
   TextView* summaryText() const { return m_summary; }
   PillButton* killIdleButton() const { return m_killIdle; }
@@ -56,6 +59,7 @@ class SessionsView : public QWidget {
   void syncSummary();
   // `listTurns`: the list comes in place of the empty state, or goes.
   void syncLists(bool animated, bool listTurns);
+  void syncEmptyState();
   // The empty state or the list, one fading out in its place while the other comes in.
   void showEmptyState(bool empty, bool animated);
   void choosePreset(std::int64_t minutes);
@@ -76,6 +80,8 @@ class SessionsView : public QWidget {
   Stepper* m_stepper = nullptr;
   TextView* m_autoEnd = nullptr;
   QWidget* m_empty = nullptr;
+  TextView* m_emptyTitle = nullptr;
+  TextView* m_emptyDetail = nullptr;
   QWidget* m_summaryRow = nullptr;
   TextView* m_summary = nullptr;
   TextView* m_question = nullptr;

@@ -16,6 +16,7 @@
 #include "controls/shown_text.h"
 #include "controls/symbol_button.h"
 #include "controls/symbol_view.h"
+#include "controls/text_field.h"
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"
 #include "panel/settings_rules.h"
@@ -124,7 +125,7 @@ QWidget* SettingsView::protectedSection() {
 
   auto* entry = new QHBoxLayout;
   entry->setSpacing(8);
-  m_field = new QLineEdit;
+  m_field = new TextField;
   m_field->setPlaceholderText(QStringLiteral("e.g. docker"));
   m_field->setFont(systemFont(11.5, Weight::Regular, Design::Monospaced));
   m_add = new PillButton(QStringLiteral("Add"), PillButtonStyle{Hue::Secondary, false});

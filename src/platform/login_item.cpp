@@ -58,10 +58,14 @@ std::optional<std::string> desktopEntry(const std::string& executable) {
   if (executable.empty() || repairUtf8(executable) != executable) return std::nullopt;
   for (unsigned char c : executable)
     if (c < 0x20 || c == 0x7f) return std::nullopt;
+  // The desktop's list of programs started at login shows the icon and the comment, as its menu
+  // shows those of the installed entry.
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=tavlin\n"
+         "Comment=Find and clean up the processes, worktrees and folders that Claude Code sessions leave behind\n"
          "Exec=" + quotedArgument(executable) + "\n"
+         "Icon=tavlin\n"
          "Terminal=false\n";
 }
 

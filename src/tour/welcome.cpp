@@ -10,6 +10,7 @@
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
+#include "controls/app_icon.h"
 #include "tour/palette.h"
 #include "tour/pointer_view.h"
 #include "tour/welcome_view.h"
@@ -55,6 +56,7 @@ class Welcome::TourWindow : public QWidget {
         m_welcome(welcome),
         m_view(new WelcomeView(welcome.m_bridge, [&welcome](bool opening) { welcome.finish(opening); }, 0, place)) {
     setWindowTitle(QStringLiteral("tavlin"));
+    setWindowIcon(appIcon());
     setPalette(Palette::widgets());
     setFixedSize(WelcomeView::kWidth, WelcomeView::kHeight);
     auto* layout = new QVBoxLayout(this);
@@ -101,8 +103,10 @@ void Welcome::show() {
 
 void Welcome::trayArrived() {
   if (!m_window) return;
-  // The words change at once; where the item sits is known only a little later.
+  // The words change at once; where the item sits is known only a little later. A pointer at the
+  // tray's last item (Qt's icon, which our own item replaced) would point at nothing.
   m_window->view().setTrayPlace(trayPlace());
+  dismiss(m_pointer);
   pointLater();
 }
 

@@ -24,8 +24,8 @@ class Welcome {
 
   // Opens the tour on its first page, or brings the open one to the front unchanged.
   void show();
-  // A tray came up while the tour may show: its words and its pointer follow it, once the tray
-  // has placed the item.
+  // A tray came up, or another took the item, while the tour may show: its words and its pointer
+  // follow it, once the tray has placed the item.
   void trayArrived();
 
   // The tour's window and the pointer while they show; null otherwise.

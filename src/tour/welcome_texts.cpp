@@ -15,7 +15,8 @@ PageWords firstPageWords(TrayPlace place) {
                             : place == TrayPlace::bottom ? "sits at the bottom of your screen"
                                                          : "sits in your system tray";
   return {"tavlin lives in your system tray",
-          "There is no taskbar entry and no window to look for. The doll " + where +
+          // The tour's own window has a taskbar entry while it is open.
+          "After this tour, there is no taskbar entry and no window to look for. The doll " + where +
               ". It opens up when a closed Claude Code session has left something running, and shows how "
               "many."};
 }

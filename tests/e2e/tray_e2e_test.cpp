@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/file_checks.h"
+#include "support/gui/badge_text.h"
 #include "tray_fixture.h"
 
 namespace {
@@ -33,6 +34,9 @@ TEST_F(TrayE2E, TheTrayIconOpensThePanelWithTheLeftoverCount) {
   ASSERT_TRUE(icon) << "no tray icon of tavlin";
   const QColor badge(255, 59, 48);
   EXPECT_TRUE(waitFor([&] { return pixelsLike(grab(*icon), badge) > 4; }, 30s)) << "the icon shows no count";
+  // Drawn for the tray's size, not shrunk from a larger picture: the digit reads (the badge's red
+  // is close to the doll's, so this is also what tells that the count shows).
+  EXPECT_TRUE(waitFor([&] { return badgeTextPixels(grab(*icon)) >= 5; }, 30s)) << "the count on the badge is a blur";
   savePicture(grab(QRect(icon->right() - 120, 0, 121, 26)).scaled(726, 156), "tray-e2e-icon.png");
 
   // A click opens the panel under the icon, its header's doll open over the leftover.
@@ -188,6 +192,22 @@ class NoXEmbedTrayE2E : public TrayE2E {
 
   std::optional<std::string> shownPanelWindow() { return shownWindowId(isPanelSized); }
 
+  // Whether an item that registered with the host still answers on the bus (Qt's own item takes a
+  // connection of its own, whose name the host records).
+  bool answersAt(const std::string& item) {
+    const ThrowawayUser::Finished answer =
+        call({"--dest=" + item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+              "string:org.kde.StatusNotifierItem", "string:Id"});
+    return answer.status == 0;
+  }
+  // Every item that registered but the last one (ours) is gone from the bus.
+  bool onlyTheLastItemAnswers() {
+    const std::vector<std::string> items = allRecorded("item");
+    for (std::size_t i = 0; i + 1 < items.size(); ++i)
+      if (items[i] != items.back() && answersAt(items[i])) return false;
+    return true;
+  }
+
   // Every shown window of tavlin with its place, for a failure's message.
   std::string shownWindows() {
     std::string shown;
@@ -253,7 +273,7 @@ TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
 
   ASSERT_TRUE(startHost()) << "the tray did not come up";
   ASSERT_TRUE(waitFor([&] { return itemRecorded(); }, 30s)) << "the tray got no item";
-  EXPECT_EQ(recorded("title"), "tavlin") << readText(record());
+  EXPECT_TRUE(recorded("title").starts_with("tavlin  \u00b7  ")) << readText(record());
 
   close(*window);
   EXPECT_TRUE(waitFor([&] { return !shownPanelWindow(); }, 10s))
@@ -263,8 +283,10 @@ TEST_F(LateTrayE2E, AStatusNotifierTrayThatComesUpLaterOnX11TakesTheItem) {
 
 using StatusNotifierE2E = NoXEmbedTrayE2E;
 
-// The tray shows the title over the summary, and learns of every change of the count.
-TEST_F(StatusNotifierE2E, TheToolTipGivesTheSummaryUnderTheTitleAndFollowsTheCount) {
+// The tooltip's title gives the count in words on one line, for trays that show only the title;
+// its description the rest of the summary, for trays that show it under the title. The tray
+// learns of every change of the count.
+TEST_F(StatusNotifierE2E, TheToolTipGivesTheCountInTheTitleAndTheRestUnderItAndFollowsTheCount) {
   if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
   UserProcess& claude = startClaude();
   UserProcess& leftover = startChild(claude, {"/bin/sleep", "613"});
@@ -277,15 +299,18 @@ TEST_F(StatusNotifierE2E, TheToolTipGivesTheSummaryUnderTheTitleAndFollowsTheCou
   ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the tray got no item";
 
   // Read when the item registered or on its announcement, whichever came after the first look.
-  EXPECT_TRUE(waitFor([&] { return recorded("description").starts_with("1 leftover process from 1 closed session"); }, 30s))
-      << readText(record());
+  EXPECT_TRUE(waitFor([&] {
+    return recorded("title") == "tavlin  \u00b7  1 leftover process" &&
+           recorded("description").starts_with("from 1 closed session  \u00b7  ");
+  }, 30s)) << readText(record());
   leftover.end();
   EXPECT_TRUE(waitFor([&] {
     const std::string text = readText(record());
-    const std::size_t counted = text.rfind("\ndescription 1 leftover");
-    return text.find("tooltip\ntitle tavlin\ndescription All clean\n", counted) != std::string::npos;
+    const std::size_t counted = text.rfind("\ntitle tavlin  \u00b7  1 leftover");
+    return text.find("tooltip\ntitle tavlin  \u00b7  All clean\ndescription \nend\n", counted) != std::string::npos;
   }, 30s)) << "no new tooltip for the new count: " << readText(record());
-  for (const std::string& title : allRecorded("title")) EXPECT_EQ(title, "tavlin");
+  // One line each: the host writes a line break inside a text as "\n".
+  for (const std::string& title : allRecorded("title")) EXPECT_EQ(title.find("\\n"), std::string::npos) << title;
 }
 
 // The tray's click toggles the panel; its menu, read over the bus, opens it and quits.
@@ -312,6 +337,46 @@ TEST_F(StatusNotifierE2E, TheItemsClickAndMenuReachThePanelAndQuit) {
   EXPECT_EQ(clickEntry("Quit").status, 0);
   EXPECT_TRUE(app.waitForEnd(30s)) << "Quit did not end tavlin";
   EXPECT_EQ(app.exitStatus(), 0);
+}
+
+// A panel that offers both kinds of tray, as xfce4-panel and lxqt-panel do: an XEmbed tray on the
+// display and a StatusNotifierItem host on the bus.
+class BothTraysE2E : public NoXEmbedTrayE2E {
+ protected:
+  BothTraysE2E() { trayAtStart = true; }
+
+  // The pictures of our own item, one drawn for each size a tray asks for; Qt's item offers a
+  // large one and a middle one, which a tray shrinks to mush at 16 pixels.
+  static constexpr const char* kOwnPictures = "16x16 22x22 24x24 32x32 48x48 64x64";
+};
+
+TEST_F(BothTraysE2E, OurOwnItemTakesTheHostAndQtsIconShowsNowhere) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the host did not come up";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the host got no item";
+  // On a loaded machine the bus may answer after Qt's icon is up: ours then takes its place.
+  EXPECT_TRUE(waitFor([&] { return recorded("pixmaps") == kOwnPictures; }, 10s)) << readText(record());
+  EXPECT_TRUE(itemAnswers()) << readText(record());
+  EXPECT_TRUE(onlyTheLastItemAnswers()) << "Qt's item stayed: " << readText(record());
+  EXPECT_FALSE(shownWindow(isIconSized)) << "an icon in the XEmbed tray as well";
+}
+
+// The host comes up after Qt's icon went into the XEmbed tray (a panel whose StatusNotifierItem
+// part starts late): our own item takes over, and Qt's icon leaves the XEmbed tray.
+TEST_F(BothTraysE2E, AHostThatComesUpLaterTakesTheItemFromTheXEmbedTray) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return shownWindow(isIconSized).has_value() || !app.running(); }, 30s))
+      << "no icon in the XEmbed tray";
+
+  ASSERT_TRUE(startHost()) << "the host did not come up";
+  ASSERT_TRUE(waitFor([&] { return itemRecorded(); }, 30s)) << "the host got no item";
+  EXPECT_EQ(recorded("pixmaps"), kOwnPictures) << readText(record());
+  EXPECT_TRUE(waitFor([&] { return !shownWindow(isIconSized); }, 10s)) << "Qt's icon stayed in the XEmbed tray";
+  EXPECT_TRUE(itemAnswers() && app.running());
+  EXPECT_TRUE(onlyTheLastItemAnswers()) << readText(record());
 }
 
 }  // namespace

@@ -21,8 +21,11 @@
 #include "gui/panel_popup.h"
 #include "gui/panel_window.h"
 #include "gui/scene.h"
+#include "gui/tray.h"
 #include "gui/tray_icon.h"
+#include "gui/tray_tooltip.h"
 #include "gui_wait.h"
+#include "support/gui/badge_text.h"
 #include "support/gui/gui_app.h"
 #include "support/store_harness.h"
 #include "tour/welcome.h"
@@ -133,6 +136,29 @@ TEST(PanelWindow, PresentingBringsBackAMinimisedWindow) {
   EXPECT_TRUE(window.isVisible());
 }
 
+// The task list shows the doll for the tour and for the window without a tray, not a blank.
+TEST(WindowIcons, TheTourAndTheWindowWithoutATrayCarryTheDoll) {
+  ensureGuiApp();
+  StoreHarness world;
+  world.start();
+  Updater updater(nullptr, nullptr, [] {});
+  StoreBridge bridge(world.store(), updater);
+  Welcome welcome(bridge, [] { return std::nullopt; });
+  welcome.show();
+  ASSERT_NE(welcome.window(), nullptr);
+  PanelWindow window(new QLabel("panel"));
+  for (QWidget* shown : {welcome.window(), static_cast<QWidget*>(&window)}) {
+    const QIcon icon = shown->windowIcon();
+    for (const int side : {16, 32, 48, 256}) {
+      EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
+      const QImage picture = icon.pixmap(QSize(side, side), 1.0).toImage();
+      ASSERT_EQ(picture.size(), QSize(side, side));
+      EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << side;
+      EXPECT_EQ(picture.pixelColor(side / 2, side * 3 / 4), QColor(239, 74, 60)) << side << ": the doll's red body";
+    }
+  }
+}
+
 // Where the compositor places windows: a window of a fixed size, closed as a popup would be.
 TEST(PanelPopup, PlacedByTheCompositorItIsAFixedSizeWindowThatClosesOnEscapeAndOnLosingFocus) {
   ensureGuiApp();
@@ -203,6 +229,63 @@ TEST(TrayIcon, TheToolTipSaysWhenALookFailed) {
   EXPECT_EQ(trayToolTip(store).toStdString(), "tavlin\nCould not look at the processes: no file descriptor left");
 }
 
+// A tray that shows the title alone (lxqt-panel) still gives the count in words, on one line; one
+// that shows the description under it (waybar, xfce4-panel) reads on without the count twice.
+TEST(TrayToolTip, TheTitleGivesTheCountOnOneLineAndTheDescriptionTheRest) {
+  StoreHarness world;
+  Store& store = world.start();
+  world.executor.drain();
+  struct Row {
+    const char* what;
+    std::vector<Proc> procs;
+    std::optional<std::string> failure;
+    std::string title, description;
+  };
+  const Row rows[] = {
+      {"nothing left", {}, std::nullopt, "tavlin  \u00b7  All clean", ""},
+      {"one", {makeProc(10, "closed", false, 600, 5ull << 20)}, std::nullopt, "tavlin  \u00b7  1 leftover process",
+       "from 1 closed session  \u00b7  5 MB"},
+      {"two, under a megabyte",
+       {makeProc(10, "closed", false, 600, 100 << 10), makeProc(11, "closed", false, 600, 0)},
+       std::nullopt,
+       "tavlin  \u00b7  2 leftover processes",
+       "from 1 closed session  \u00b7  <1 MB"},
+      {"a failed look", {makeProc(10, "closed", false)}, "no file descriptor left",
+       "tavlin  \u00b7  Could not look at the processes", "no file descriptor left"},
+  };
+  for (const Row& row : rows) {
+    world.procs = row.procs;
+    world.lookFailure = row.failure;
+    store.refresh();
+    world.executor.drain();
+    const TrayToolTipTexts texts = trayToolTipTexts(store);
+    EXPECT_EQ(texts.title, row.title) << row.what;
+    EXPECT_EQ(texts.title.find('\n'), std::string::npos) << row.what;
+    EXPECT_EQ(texts.description, row.description) << row.what;
+  }
+}
+
+// A tray of 16 pixels that takes the 16-pixel picture: its count reads there too (a 3, not a J).
+TEST(TrayIcon, TheSmallestPictureStillReadsItsCount) {
+  ensureGuiApp();
+  for (const int count : {1, 3, 8, 12}) {
+    EXPECT_GE(badgeTextPixels(trayImage(count, 16)), 5) << count;
+    EXPECT_GE(badgeTextPixels(trayImage(count, 22)), 5) << count;
+  }
+}
+
+// An XEmbed tray's icon is painted by Qt at the tray's size from the nearest picture: one drawn for
+// that size, not one shrunk, whose digits blur.
+TEST(TrayIcon, QtsIconHoldsAPictureDrawnForEachCommonTraySize) {
+  ensureGuiApp();
+  const QIcon icon = trayIcon(TrayPicture{3, false});
+  for (const int side : {16, 22, 24}) {
+    const QImage shown = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, trayImage(3, side)) << side;
+    EXPECT_GE(badgeTextPixels(shown), 5) << side;
+  }
+}
+
 TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
   ensureGuiApp();
   const QColor red(255, 59, 48), light(239, 74, 60);
@@ -232,6 +315,52 @@ TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
     painter.end();
     EXPECT_TRUE(strip.save(folder + "/tray-icons.png"));
   }
+}
+
+// Until a look has succeeded the tray does not show the closed doll alone, which says that nothing
+// is left: an orange "!" stands where the count would, and the tooltip says why. A look that
+// fails after one succeeded keeps the picture of what that one saw.
+TEST(TrayIcon, UntilALookSucceedsTheDollWearsAWarning) {
+  ensureGuiApp();
+  StoreHarness world;
+  world.lookFailure = "/proc is not the kernel's process table";
+  Store& store = world.start();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, true}));
+  EXPECT_EQ(trayToolTip(store).toStdString(),
+            "tavlin\nCould not look at the processes: /proc is not the kernel's process table");
+  const QColor orange(255, 149, 0), light(239, 74, 60);
+  const QRect badge(44, 50, 20, 14), body(16, 8, 32, 30);
+  const QImage unseen = trayImage(trayPicture(store), 64), clean = trayImage(0, 64);
+  EXPECT_GT(share(unseen, badge, orange), 0.3);
+  EXPECT_GT(share(unseen, badge, Qt::white), 0.05);
+  EXPECT_GT(share(unseen, body, light), 0.3);
+  EXPECT_EQ(share(clean, badge, orange), 0);
+
+  world.lookFailure.reset();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, false}));
+  world.lookFailure = "no file descriptor left";
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, false}));
+
+  // Each state at the sizes trays ask for, on a dark and a light tray, to be looked at.
+  const QString folder = qEnvironmentVariable("TAVLIN_PICTURES");
+  if (folder.isEmpty()) return;
+  const TrayPicture states[] = {{0, false}, {0, true}, {3, false}};
+  const int sides[] = {16, 22, 32};
+  QImage strip(3 * 3 * 40, 2 * 40, QImage::Format_RGB32);
+  QPainter painter(&strip);
+  painter.fillRect(QRect(0, 0, strip.width(), 40), QColor(40, 40, 40));
+  painter.fillRect(QRect(0, 40, strip.width(), 40), QColor(235, 235, 235));
+  for (int row = 0; row < 2; ++row)
+    for (int state = 0; state < 3; ++state)
+      for (int size = 0; size < 3; ++size)
+        painter.drawImage(QPoint((state * 3 + size) * 40 + 4, row * 40 + 4), trayImage(states[state], sides[size]));
+  painter.end();
+  EXPECT_TRUE(strip.save(folder + "/tray-unseen.png"));
 }
 
 // CIE L*a*b* of an opaque sRGB colour (D65).
@@ -265,8 +394,9 @@ TEST(TrayIcon, TheDollStandsOutOnLightAndDarkTrays) {
   ensureGuiApp();
   const QColor trays[] = {QColor(255, 255, 255), QColor(237, 236, 235), QColor(214, 214, 214),
                           QColor(128, 128, 128), QColor(48, 48, 48),    QColor(0, 0, 0)};
-  for (const std::int64_t leftovers : {0, 3}) {
-    const QImage icon = trayImage(leftovers, 64);
+  for (const TrayPicture& state : {TrayPicture{0, false}, TrayPicture{3, false}, TrayPicture{0, true}}) {
+    const std::int64_t leftovers = state.leftovers;
+    const QImage icon = trayImage(state, 64);
     // The doll's own shape, its rim left out.
     const QImage doll = Icon::render(leftovers > 0 ? Icon::openDocument() : Icon::closedDocument(), 64.0 / Icon::kPoints);
     for (const QColor& tray : trays) {
@@ -280,7 +410,7 @@ TEST(TrayIcon, TheDollStandsOutOnLightAndDarkTrays) {
         }
       ASSERT_GT(covered, 64 * 64 / 8);
       EXPECT_GT(static_cast<double>(apart) / covered, 0.8)
-          << leftovers << " leftovers on " << tray.name().toStdString();
+          << leftovers << " leftovers" << (state.unseen ? ", unseen," : "") << " on " << tray.name().toStdString();
     }
   }
 

@@ -125,7 +125,8 @@ TEST_F(DBusNotifications, ADaemonStartedOnDemandIsAvailableAndTheFirstPostReache
 
 TEST_F(DBusNotifications, PostsReplacesAndWithdraws) {
   startService();
-  port = std::make_unique<DBusNotificationPort>(*client, "tavlin", "file:///opt/tavlin/tavlin.png");
+  port = std::make_unique<DBusNotificationPort>(
+      *client, "tavlin", NotificationIcons{"tavlin", "file:///usr/share/icons/hicolor/256x256/apps/tavlin.png"});
   ASSERT_TRUE(port->available());
   port->registerCategory("update", "restart", "Restart now", [this](const std::string& a) { responses.push_back(a); });
   bool granted = false;
@@ -136,7 +137,9 @@ TEST_F(DBusNotifications, PostsReplacesAndWithdraws) {
   ASSERT_TRUE(waitUntil([&] { return service->notified.size() == 1; }));
   const auto& first = service->notified[0];
   EXPECT_EQ(first.app, "tavlin");
-  EXPECT_EQ(first.icon, "file:///opt/tavlin/tavlin.png");
+  EXPECT_EQ(first.icon, "tavlin");
+  // Also as a picture, for daemons that do not look in the theme the icon is in.
+  EXPECT_EQ(first.hints.value("image-path").toString(), "file:///usr/share/icons/hicolor/256x256/apps/tavlin.png");
   EXPECT_EQ(first.replaces, 0u);
   EXPECT_EQ(first.summary, "tavlin 2.0 is ready");
   EXPECT_EQ(first.body, "Restart tavlin to start using it.");

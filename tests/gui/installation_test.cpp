@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "install_tree.h"
+#include "platform/login_item.h"
 #include "platform/spawn.h"
 #include "support/file_checks.h"
 #include "support/temp_folder.h"
@@ -86,10 +87,18 @@ TEST_F(Installation, ItsDesktopEntryStartsTheInstalledProgram) {
   EXPECT_EQ(logo.exitStatus, 0) << logo.output;
   EXPECT_TRUE(fs::is_regular_file(folder / "logo.png"));
 
+  // The entry that starts it at login shows in the desktop's settings as the menu's does.
+  const std::optional<std::string> autostart = platform::desktopEntry(program);
+  ASSERT_TRUE(autostart);
+  for (const char* key : {"Name", "Comment", "Icon"}) EXPECT_EQ(value(*autostart, key), value(entry, key)) << key;
+  writeFile(folder / "autostart/tavlin.desktop", *autostart);
+
   if (!fs::exists("/usr/bin/desktop-file-validate")) GTEST_SKIP() << "needs desktop-file-validate (desktop-file-utils)";
-  const platform::SpawnResult valid = runTool("/usr/bin/desktop-file-validate", {file});
-  EXPECT_EQ(valid.exitStatus, 0);
-  EXPECT_EQ(valid.output, "");
+  for (const std::string& valid : {file, folder / "autostart/tavlin.desktop"}) {
+    const platform::SpawnResult validated = runTool("/usr/bin/desktop-file-validate", {valid});
+    EXPECT_EQ(validated.exitStatus, 0) << valid;
+    EXPECT_EQ(validated.output, "") << valid;
+  }
 }
 
 TEST_F(Installation, TheDollIsTheApplicationsIconAtTheUsualSizes) {

@@ -1,6 +1,6 @@
 // Which icon a notification names: the theme's name where an installation put it in a folder the
 // desktop searches, else the file drawn beside the program (a build tree, or a prefix the desktop
-// does not search), else none.
+// does not search), else none; and the drawn picture it carries as its image wherever it is.
 #include "gui/notification_icon.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@ TEST(NotificationIcon, TheThemesNameWhereInstalledElseTheDrawnFile) {
   TempFolder root;
   writeFile(root / "home/share/icons/hicolor/scalable/apps/tavlin.svg", "<svg/>");
   writeFile(root / "system/icons/hicolor/48x48/apps/tavlin.png", "png");
+  writeFile(root / "system/icons/hicolor/256x256/apps/tavlin.png", "png");
   writeFile(root / "other/icons/hicolor/48x48/apps/someone-else.png", "png");
   writeFile(root / "build/icons/hicolor/256x256/apps/tavlin.png", "png");
   writeFile(root / "opt/share/icons/hicolor/256x256/apps/tavlin.png", "png");
@@ -22,21 +23,26 @@ TEST(NotificationIcon, TheThemesNameWhereInstalledElseTheDrawnFile) {
   const QString at = QString::fromStdString(root.path());
   const QString drawn = QUrl::fromLocalFile(at + "/build/icons/hicolor/256x256/apps/tavlin.png").toString();
   const QString installed = QUrl::fromLocalFile(at + "/opt/share/icons/hicolor/256x256/apps/tavlin.png").toString();
+  const QString system = QUrl::fromLocalFile(at + "/system/icons/hicolor/256x256/apps/tavlin.png").toString();
   struct Case {
     const char* what;
     QStringList data;
     QString program;
-    QString expected;
+    NotificationIcons expected;
   };
   for (const Case& c : {
-           Case{"in the user's theme", {at + "/home/share", at + "/other"}, at + "/build", "tavlin"},
-           Case{"in the system's theme", {at + "/other", at + "/system"}, at + "/build", "tavlin"},
-           Case{"a build tree", {at + "/other"}, at + "/build", drawn},
-           Case{"a prefix nobody searches", {at + "/other"}, at + "/opt/bin", installed},
-           Case{"nowhere", {at + "/other", ""}, at + "/other", ""},
-           Case{"no program folder", {}, "", ""},
-       })
-    EXPECT_EQ(notificationIcon({c.data, c.program}), c.expected) << c.what;
+           // Only the scalable icon in the theme: the picture beside the program.
+           Case{"in the user's theme", {at + "/home/share", at + "/other"}, at + "/build", {"tavlin", drawn}},
+           Case{"in the system's theme", {at + "/other", at + "/system"}, at + "/build", {"tavlin", system}},
+           Case{"a build tree", {at + "/other"}, at + "/build", {drawn, drawn}},
+           Case{"a prefix nobody searches", {at + "/other"}, at + "/opt/bin", {installed, installed}},
+           Case{"nowhere", {at + "/other", ""}, at + "/other", {"", ""}},
+           Case{"no program folder", {}, "", {"", ""}},
+       }) {
+    const NotificationIcons icons = notificationIcons({c.data, c.program});
+    EXPECT_EQ(icons.appIcon, c.expected.appIcon) << c.what;
+    EXPECT_EQ(icons.image, c.expected.image) << c.what;
+  }
 }
 
 // Sets a variable for as long as it lives, then puts back what was there.

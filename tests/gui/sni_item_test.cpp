@@ -96,12 +96,16 @@ class SniItemTest : public ::testing::Test {
   std::unique_ptr<SniItem> item;
 };
 
-TEST_F(SniItemTest, TheToolTipGivesTheTitleAndTheSummaryApart) {
+// Trays read the description as markup: a size under a megabyte ("<1 MB") would otherwise empty
+// the whole tooltip, and a reason holding "&" or "<b>" would be taken for markup.
+TEST_F(SniItemTest, TheToolTipGivesTheTitleAndTheTextApartWithTheTextEscaped) {
   SniItem& made = makeItem();
-  made.setDescription(QStringLiteral("1 leftover process from 1 closed session"));
+  EXPECT_EQ(read<SniToolTip>(property(QStringLiteral("ToolTip"))).title, QStringLiteral("tavlin"));
+  made.setToolTip(QStringLiteral("tavlin  \u00b7  1 leftover process"),
+                  QStringLiteral("from 1 closed session  \u00b7  <1 MB & <b>more</b>"));
   const SniToolTip tip = read<SniToolTip>(property(QStringLiteral("ToolTip")));
-  EXPECT_EQ(tip.title, QStringLiteral("tavlin"));
-  EXPECT_EQ(tip.description, QStringLiteral("1 leftover process from 1 closed session"));
+  EXPECT_EQ(tip.title, QStringLiteral("tavlin  \u00b7  1 leftover process"));
+  EXPECT_EQ(tip.description, QStringLiteral("from 1 closed session  \u00b7  &lt;1 MB &amp; &lt;b&gt;more&lt;/b&gt;"));
   EXPECT_EQ(tip.iconName, QString());
   EXPECT_TRUE(tip.pixmaps.isEmpty());
   const std::vector<std::pair<const char*, QVariant>> plain{
@@ -134,9 +138,11 @@ TEST_F(SniItemTest, TheToolTipAndTheIconAreAnnouncedOnlyWhenTheyChange) {
   QObject::connect(&made, &SniItem::NewIcon, [&icons] { ++icons; });
   const SniPixmaps one{SniPixmap{1, 1, QByteArray(4, '\x7f')}};
   const SniPixmaps other{SniPixmap{1, 1, QByteArray(4, '\x10')}};
-  for (const QString& text : {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b")}) made.setDescription(text);
+  for (const QString& text : {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b")})
+    made.setToolTip(QStringLiteral("tavlin"), text);
+  made.setToolTip(QStringLiteral("tavlin 2"), QStringLiteral("b"));
   for (const SniPixmaps& pixmaps : {one, one, other, other}) made.setPixmaps(pixmaps);
-  EXPECT_EQ(toolTips, 2);
+  EXPECT_EQ(toolTips, 3);
   EXPECT_EQ(icons, 2);
 }
 

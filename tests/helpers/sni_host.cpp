@@ -1,11 +1,13 @@
 // A desktop panel's tray as StatusNotifierItem hosts are (waybar, plasmashell): it owns the
 // watcher's name on the session bus, says a host is registered, and for each item that registers
-// appends to the file named by its argument a block with its bus name and its tooltip's title and
-// description, then one with its menu's path and the menu's entries (id and label):
+// appends to the file named by its argument a block with its bus name, its tooltip's title and
+// description and the sizes of its pictures, then one with its menu's path and the menu's entries
+// (id and label):
 //   item org.kde.StatusNotifierItem-…        menu /…
 //   title tavlin                              entry 1 Open
 //   description …                             entry 2 Quit
-//   end                                       end
+//   pixmaps 16x16 22x22 …                     end
+//   end
 // Each time the item announces a new tooltip, the tooltip is read again and a block "tooltip",
 // "title …", "description …", "end" follows. Blocks come in the order of the readings, so the
 // last description is the latest. A line break inside a text is written as "\n".
@@ -29,11 +31,9 @@ QString oneLine(QString text) {
   return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
 
-// The tooltip's two texts from its (icon name, icon pixmaps, title, description) structure.
-QString titleAndDescription(const QDBusArgument& argument) {
-  QString iconName, title, description;
-  argument.beginStructure();
-  argument >> iconName;
+// The sizes of the pictures in an a(iiay) list, in order: "16x16", "22x22".
+QStringList pictureSizes(const QDBusArgument& argument) {
+  QStringList sizes;
   argument.beginArray();
   while (!argument.atEnd()) {
     int width = 0, height = 0;
@@ -41,8 +41,18 @@ QString titleAndDescription(const QDBusArgument& argument) {
     argument.beginStructure();
     argument >> width >> height >> pixels;
     argument.endStructure();
+    sizes << QString::number(width) + QLatin1Char('x') + QString::number(height);
   }
   argument.endArray();
+  return sizes;
+}
+
+// The tooltip's two texts from its (icon name, icon pixmaps, title, description) structure.
+QString titleAndDescription(const QDBusArgument& argument) {
+  QString iconName, title, description;
+  argument.beginStructure();
+  argument >> iconName;
+  pictureSizes(argument);
   argument >> title >> description;
   argument.endStructure();
   return QStringLiteral("title ") + oneLine(title) + QStringLiteral("\ndescription ") + oneLine(description) +
@@ -72,6 +82,12 @@ QString entries(const QDBusArgument& argument) {
   argument.endArray();
   argument.endStructure();
   return lines;
+}
+
+// The item's pictures as the host reads them: "16x16 22x22".
+QString sizes(const QVariant& value) {
+  if (!value.canConvert<QDBusArgument>()) return {};
+  return pictureSizes(value.value<QDBusArgument>()).join(QLatin1Char(' '));
 }
 
 QDBusMessage propertyCall(const QString& service, const QString& path, const QString& name) {
@@ -110,13 +126,18 @@ class Watcher : public QObject {
     // From any sender: Qt drops a signal of a named service whose owner it has not looked up yet.
     QDBusConnection::sessionBus().connect(QString(), m_path, QString::fromLatin1(kItemInterface),
                                           QStringLiteral("NewToolTip"), this, SLOT(toolTipChanged()));
-    ask(propertyCall(m_service, m_path, QStringLiteral("ToolTip")), [this](const QDBusMessage& toolTip) {
-      write(QStringLiteral("item ") + m_service + QLatin1Char('\n') + texts(toolTip) + QStringLiteral("end\n"));
+    // This item's, though another may register before the answers come.
+    const QString service = m_service, itemPath = m_path;
+    ask(propertyCall(service, itemPath, QStringLiteral("ToolTip")), [this, service, itemPath](const QDBusMessage& toolTip) {
+      const QString block = QStringLiteral("item ") + service + QLatin1Char('\n') + texts(toolTip);
+      ask(propertyCall(service, itemPath, QStringLiteral("IconPixmap")), [this, block](const QDBusMessage& icon) {
+        write(block + QStringLiteral("pixmaps ") + sizes(answered(icon)) + QStringLiteral("\nend\n"));
+      });
     });
-    ask(propertyCall(m_service, m_path, QStringLiteral("Menu")), [this](const QDBusMessage& menu) {
+    ask(propertyCall(service, itemPath, QStringLiteral("Menu")), [this, service](const QDBusMessage& menu) {
       const QString path = answered(menu).value<QDBusObjectPath>().path();
       if (path.isEmpty()) return;
-      QDBusMessage layout = QDBusMessage::createMethodCall(m_service, path, QStringLiteral("com.canonical.dbusmenu"),
+      QDBusMessage layout = QDBusMessage::createMethodCall(service, path, QStringLiteral("com.canonical.dbusmenu"),
                                                            QStringLiteral("GetLayout"));
       layout << 0 << -1 << QStringList();
       ask(layout, [this, path](const QDBusMessage& reply) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "common/json.h"
+#include "controls/contrast.h"
 #include "controls/pill_button.h"
+#include "controls/theme.h"
+#include "controls/widget_picture.h"
 #include "controls/text_view.h"
 #include "controls/toggle_switch.h"
 #include "panel/settings_rules.h"
@@ -148,6 +151,46 @@ TEST_F(SettingsTab, LoginSwitchShowsTheRealStateAndTheFailure) {
   EXPECT_FALSE(view.loginError()->isVisible());
   // The login item lives in its own file, never in the settings.
   EXPECT_EQ(tab.world.defaults.get("launchAtLogin"), std::nullopt);
+}
+
+// The strongest contrast any pixel of the picture has against `back`: the colour of the text's
+// fully covered pixels, since antialiasing only softens edges.
+double strongestContrast(const QImage& picture, QRect area, QColor back) {
+  double strongest = 1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      strongest = std::max(strongest, contrastRatio(picture.pixelColor(x, y), back));
+  return strongest;
+}
+
+// The placeholder ("e.g. docker") reads on its field, also where the desktop's dark palette left
+// the placeholder colour at the light default (black at half strength), and follows the palette
+// when the desktop turns dark or light.
+TEST_F(SettingsTab, ThePlaceholderReadsOnTheFieldInLightAndDarkPalettes) {
+  QPalette desktopDark;  // the default placeholder, the rest dark
+  desktopDark.setColor(QPalette::Window, QColor(53, 53, 53));
+  desktopDark.setColor(QPalette::Base, QColor(35, 35, 35));
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    desktopDark.setColor(role, QColor(240, 240, 240));
+  desktopDark.setColor(QPalette::Button, QColor(53, 53, 53));
+  desktopDark.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+  SettingsView view(*tab.bridge);
+  view.resize(480, 440);
+  for (const auto& [name, palette] : {std::pair{"light", paletteFor(Appearance::Light)},
+                                      std::pair{"dark", paletteFor(Appearance::Dark)},
+                                      std::pair{"desktop-dark", desktopDark}}) {
+    view.setPalette(palette);
+    layOut(view);
+    QLineEdit& field = *view.patternField();
+    ASSERT_TRUE(field.text().isEmpty());
+    const QImage picture = renderWidget(field, 2);
+    // The field's own colour beside its right edge, where no text reaches.
+    const QColor base = picture.pixelColor(picture.width() - 12, picture.height() / 2);
+    EXPECT_EQ(base, composited(palette.color(QPalette::Base), Qt::white)) << name;
+    const QRect text(0, 0, picture.width() / 2, picture.height());
+    EXPECT_GE(strongestContrast(picture, text, base), kReadableContrast) << name;
+    writePicture(field, QStringLiteral("settings-field-") + QString::fromLatin1(name));
+  }
 }
 
 }  // namespace

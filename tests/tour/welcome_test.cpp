@@ -190,6 +190,20 @@ TEST_F(Tour, ATrayThatComesUpLaterChangesTheWordsAndBringsThePointer) {
   EXPECT_NE(text.find("at the top of your screen"), std::string::npos) << text;
 }
 
+// Our own item takes the place of Qt's icon while the tour shows (a host that answered late): the
+// pointer leaves the place where the icon was, and the words follow the new item.
+TEST_F(Tour, AnotherItemTakingTheTrayTakesThePointerAlong) {
+  welcome.show();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return welcome.pointer() != nullptr; }, 3000));
+  button = TrayItem{[] {}, [] { return std::optional<QRect>(); }};  // a tray that never says where
+  welcome.trayArrived();
+  EXPECT_EQ(welcome.pointer(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !welcome.pointerDue(); }, 3000));
+  EXPECT_EQ(welcome.pointer(), nullptr);
+  const std::string text = view()->liveParts().text->text().toStdString();
+  EXPECT_NE(text.find("sits in your system tray"), std::string::npos) << text;
+}
+
 // The tour belongs to whoever made it: another one is apart from it, and the windows of one that
 // still shows go with it, without counting as seen.
 TEST_F(Tour, ATourIsItsOwnersAndGoesWithIt) {

@@ -11,7 +11,7 @@ TEST(WelcomeTexts, PagesInOrderWithTheLastNamingTheInterval) {
     const char* textStart;
   };
   const Row rows[] = {
-      {0, "tavlin lives in your system tray", "There is no taskbar entry and no window to look for."},
+      {0, "tavlin lives in your system tray", "After this tour, there is no taskbar entry and no window to look for."},
       {1, "It finds what closed sessions left running", "Dev servers, watchers, emulators and browsers"},
       {2, "It watches the sessions that are still open", "Every open session, working or idle"},
       {3, "It shows what they left on disk", "Worktrees made for agents"},
