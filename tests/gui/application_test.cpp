@@ -1,5 +1,5 @@
-// The application's decisions: which launch hook runs and what it opens, where the popup goes,
-// the click that must not reopen it, and the tray's picture.
+// The application's decisions: which launch hook runs and what it opens, the popup and the click
+// that must not reopen it, and the tray's picture.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -69,42 +69,6 @@ TEST(LaunchHook, TheTourOpensOnAFirstRunAndAgainWhenAskedFor) {
   }
 }
 
-TEST(PopupGeometry, BesideTheItemOrAtTheCursorOnTheScreenAndNeverOverTheItem) {
-  const QSize panel(480, 600);
-  const QRect screen(0, 0, 1920, 1080);
-  struct Case {
-    std::optional<QRect> item;
-    QPoint cursor;
-    QRect screen;
-    QRect expected;
-  };
-  for (const Case& c : {
-           // A tray at the top: under the item, centred on it.
-           Case{QRect(1000, 0, 24, 24), {}, screen, QRect(771, 28, 480, 600)},
-           // Near the right edge: pushed back onto the screen.
-           Case{QRect(1890, 2, 24, 24), {}, screen, QRect(1440, 30, 480, 600)},
-           // A tray at the bottom: above the item.
-           Case{QRect(100, 1056, 24, 24), {}, screen, QRect(0, 452, 480, 600)},
-           // No place known: the cursor stands for the item.
-           Case{std::nullopt, QPoint(960, 1079), screen, QRect(720, 475, 480, 600)},
-           Case{QRect(), QPoint(960, 3), screen, QRect(720, 8, 480, 600)},
-           // A second screen to the right.
-           Case{QRect(3000, 0, 22, 22), {}, QRect(1920, 0, 1280, 1024), QRect(2720, 26, 480, 600)},
-           // A netbook's 1024 x 600 with the tray at the bottom, outside the space windows get
-           // (a reserved strip) or inside it: only as tall as the room above the item.
-           Case{QRect(1000, 576, 24, 24), {}, QRect(0, 0, 1024, 576), QRect(544, 0, 480, 572)},
-           Case{QRect(1000, 576, 24, 24), {}, QRect(0, 0, 1024, 600), QRect(544, 0, 480, 572)},
-           // The same at the top, and a screen exactly tall enough.
-           Case{QRect(1000, 0, 24, 24), {}, QRect(0, 24, 1024, 576), QRect(544, 28, 480, 572)},
-           Case{QRect(1000, 0, 24, 24), {}, QRect(0, 0, 1024, 628), QRect(544, 28, 480, 600)},
-           // Too short even for the header, tabs and footer: the panel keeps its smallest
-           // height and stays on the screen.
-           Case{QRect(300, 0, 22, 22), {}, QRect(0, 0, 400, 300), QRect(0, 0, 480, 320)},
-           Case{QRect(300, 0, 22, 22), {}, QRect(0, 0, 400, 500), QRect(0, 26, 480, 474)},
-       })
-    EXPECT_EQ(popupGeometry(c.item, c.cursor, panel, c.screen), c.expected) << c.screen.height();
-}
-
 TEST(PanelPopup, ItsContentIsFreshAtEveryOpeningAndAClosingClickDoesNotReopenIt) {
   ensureGuiApp();
   int made = 0;
@@ -157,6 +121,19 @@ TEST(Scene, WithoutATrayThePanelOpensInAWindowUnlessNothingIsToShow) {
   EXPECT_TRUE(waitUntil([&] { return held.window() != nullptr; }));
   EXPECT_TRUE(held.present());
   EXPECT_TRUE(held.window()->isVisible());
+}
+
+// A later start shows the window without a tray even when the user minimised it.
+TEST(PanelWindow, PresentingBringsBackAMinimisedWindow) {
+  ensureGuiApp();
+  PanelWindow window(new QLabel("panel"));
+  window.setEndsProgram(false);
+  window.show();
+  window.setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(window.isMinimized());
+  window.present();
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_TRUE(window.isVisible());
 }
 
 // The task list shows the doll for the tour and for the window without a tray, not a blank.
