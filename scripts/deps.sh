@@ -19,6 +19,8 @@ test=(
   fonts-dejavu-core xvfb trayer xdotool dbus-daemon
   # The tour's pointer is tried with a window manager too.
   openbox
+  # Leftovers of real programs: a headless browser with its helpers, a node server with workers.
+  chromium nodejs
 )
 case ${1:-} in
   run) wanted=("${run[@]}") ;;

@@ -2,6 +2,7 @@
 
 #include "app/cli_words.h"
 
+#include "common/shortage.h"
 #include "common/utf8.h"
 #include "platform/descriptor_output.h"
 #include "platform/worker_process.h"
@@ -10,10 +11,11 @@
 #include <iostream>
 #include <ostream>
 
-namespace CLI {
+namespace {
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, const Services& services) {
-  if (arguments.empty()) return 0;
+int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             const CLI::Services& services) {
+  using namespace CLI;
   const std::string& word = arguments.front();
   if (word == "--disk") return detail::disk(out, err, services);
   if (word == "--remove") return detail::remove(arguments, out, err, services);
@@ -24,10 +26,32 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   const Observation observation = services.core.observe();
   // Before any operand is judged: a pid missing from a failed look says nothing about the pid.
   if (observation.failure) return detail::lookFailed(err, *observation.failure);
-  if (word == "--list" || word == "--list-after") return detail::list(observation, out, services);
+  if (word == "--list" || word == "--list-after") {
+    int status = 0;
+    // Grouping reads the transcripts, which takes threads and memory as well: part of the look.
+    if (const auto shortage = cutShort([&] { status = detail::list(observation, out, services); }))
+      return detail::lookFailed(err, *shortage);
+    return status;
+  }
   if (word == "--kill") return detail::kill(arguments, observation.procs, out, services);
   if (word == "--kill-session") return detail::killSession(arguments, observation.sessions, out, services);
   return 0;
+}
+
+}  // namespace
+
+namespace CLI {
+
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, const Services& services) {
+  if (arguments.empty()) return 0;
+  int status = 0;
+  // Memory, threads or processes that ran out where no look of a word saw to it: said, never an
+  // abort.
+  if (const auto shortage = cutShort([&] { status = dispatch(arguments, out, err, services); })) {
+    detail::line(err, "tavlin: could not finish: " + *shortage);
+    return 1;
+  }
+  return status;
 }
 
 int run(const std::vector<std::string>& arguments) {
@@ -68,6 +92,11 @@ int lostOutput(const std::string& reason) {
 
 int lookFailed(std::ostream& err, const std::string& reason) {
   line(err, "tavlin: could not look at the processes: " + shown(reason));
+  return 1;
+}
+
+int diskLookFailed(std::ostream& err, const std::string& reason) {
+  line(err, "tavlin: could not look at the disk: " + shown(reason));
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "app/cli_words.h"
 
 #include "common/format.h"
+#include "common/shortage.h"
 #include "common/utf8.h"
 #include "disk/disk_listing.h"
 
@@ -56,11 +57,16 @@ int disk(std::ostream& out, std::ostream& err, const CLI::Services& services) {
   const Disk::Context context = core.context(core.observe());
   // Busy or free cannot be told without the look: nothing is listed rather than listed wrongly.
   if (context.failure) return lookFailed(err, *context.failure);
-  std::vector<DiskItem> items = worktreesAndCaches(core, context);
-  // One at a time, in list order: the command line has nothing else to do meanwhile.
-  for (DiskItem& item : items) item.bytes = core.measure(item.paths);
-  std::vector<DiskItem> scratch = core.scratch(context);
-  items.insert(items.end(), scratch.begin(), scratch.end());
+  std::vector<DiskItem> items;
+  // A look cut short would print a shorter list, or sizes and states it guessed.
+  const std::optional<std::string> shortage = cutShort([&] {
+    items = worktreesAndCaches(core, context);
+    // One at a time, in list order: the command line has nothing else to do meanwhile.
+    for (DiskItem& item : items) item.bytes = core.measure(item.paths);
+    std::vector<DiskItem> scratch = core.scratch(context);
+    items.insert(items.end(), scratch.begin(), scratch.end());
+  });
+  if (shortage) return diskLookFailed(err, *shortage);
 
   for (const DiskItem& item : items)
     if (Disk::listed(item)) line(out, itemLine(item));
@@ -73,13 +79,16 @@ int remove(const std::vector<std::string>& arguments, std::ostream& out, std::os
   const Disk::Context context = core.context(core.observe());
   if (context.failure) return lookFailed(err, *context.failure);
   std::vector<DiskItem> found;
-  if (const std::optional<std::string> operand = soleOperand(arguments)) {
-    // Worktrees are searched before scratch items; the scratch search (which runs du) only when
-    // no worktree is named. A worktree's identifier is its absolute path and a scratch item's
-    // begins "scratch:", in both forms, so no operand names one of each.
-    found = named(core.worktrees(context), *operand);
-    if (found.empty()) found = named(core.scratch(context), *operand);
-  }
+  const std::optional<std::string> shortage = cutShort([&] {
+    if (const std::optional<std::string> operand = soleOperand(arguments)) {
+      // Worktrees are searched before scratch items; the scratch search (which runs du) only when
+      // no worktree is named. A worktree's identifier is its absolute path and a scratch item's
+      // begins "scratch:", in both forms, so no operand names one of each.
+      found = named(core.worktrees(context), *operand);
+      if (found.empty()) found = named(core.scratch(context), *operand);
+    }
+  });
+  if (shortage) return diskLookFailed(err, *shortage);
   if (found.size() > 1) {
     // One item's printed identifier is another's own: either could be the one meant.
     line(out, "names more than one item of --disk: " + operands(arguments));
@@ -90,7 +99,8 @@ int remove(const std::vector<std::string>& arguments, std::ostream& out, std::os
     return 1;
   }
   const DiskItem& item = found.front();
-  const std::optional<std::string> reason = core.remove(item, context).reason;
+  std::optional<std::string> reason;
+  if (const auto cut = cutShort([&] { reason = core.remove(item, context).reason; })) reason = *cut;
   line(out, shown(reason ? "not removed: " + *reason : "removed " + item.title));
   return 0;
 }

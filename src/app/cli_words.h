@@ -27,6 +27,8 @@ void line(std::ostream& out, std::string_view text);
 int lostOutput(const std::string& reason);
 // Says on err that the look at the processes failed, and why; the status to end with.
 int lookFailed(std::ostream& err, const std::string& reason);
+// The same for the look at the disk, after the look at the processes.
+int diskLookFailed(std::ostream& err, const std::string& reason);
 
 // "--list-after": the wait its operand asks for (10 s when it does not read as a number), and the
 // wait itself in steps of at most an hour; NaN, zero and negative waits do not wait.

@@ -14,6 +14,7 @@ CoreServices systemCoreServices() {
   CoreServices core;
   core.observe = [] { return Scanner::observe(); };
   core.group = [](const std::vector<Proc>& procs) { return Scanner::group(procs); };
+  core.unchangedSessions = [](const std::vector<RunningSession>& sessions) { return Scanner::unchanged(sessions); };
   core.terminate = [](const std::vector<Proc>& procs, double grace) { return Killer::terminate(procs, grace); };
   core.alive = [](const Proc& proc) { return Killer::stillThere(proc); };
   core.now = [] { return std::chrono::system_clock::now(); };

@@ -6,6 +6,7 @@
 #include "discovery/killer.h"
 #include "discovery/observation.h"
 #include "discovery/process.h"
+#include "discovery/running_session.h"
 #include "discovery/session_group.h"
 #include "discovery/time_stamp.h"
 #include "disk/disk_context.h"
@@ -22,6 +23,8 @@ struct CoreServices {
   // One walk of the process table: the scan's processes and the open sessions, or its failure.
   std::function<Observation()> observe;
   std::function<std::vector<SessionGroup>(const std::vector<Proc>& procs)> group;
+  // Of the open sessions, those whose record, read again now, says what the look said of them.
+  std::function<std::vector<RunningSession>(const std::vector<RunningSession>& sessions)> unchangedSessions;
   // Which pids were signalled, and which of them outlived the grace and were sent SIGKILL.
   std::function<Killer::Outcome(const std::vector<Proc>& procs, double grace)> terminate;
   // Signal 0 reaches the process, or is refused only for lack of permission; a zombie is gone, and

@@ -10,6 +10,7 @@
 #include "discovery/time_stamp.h"
 #include "disk/disk_item.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,9 +57,12 @@ class Store {
   const std::vector<RunningSession>& sessions() const { return m_sessions; }
   const std::set<std::int32_t>& killing() const { return m_killing; }
   const std::optional<TimeStamp>& lastScan() const { return m_lastScan; }
-  // Why the last look at the processes failed; absent once one succeeds. The lists stay as the
-  // last good look left them.
+  // Why the last look failed (at the processes, or at the disk after them); absent once a look at
+  // the processes succeeds. The lists stay as the last good look left them.
   const std::optional<std::string>& lookFailure() const { return m_lookFailure; }
+  // Why no look has succeeded since start, while none has: nothing is known of what is left, and
+  // no view may say that nothing is. Absent once one has, and while the first is under way.
+  std::optional<std::string> firstLookFailure() const { return m_lastScan ? std::nullopt : m_lookFailure; }
   bool scanning() const { return m_scanning; }
   const std::optional<Freed>& freed() const { return m_freed; }
   const std::optional<AutoEnd>& lastAutoEnd() const { return m_lastAutoEnd; }
@@ -112,11 +116,24 @@ class Store {
   void markTourSeen();
 
  private:
+  // When a look began: its place among the store's looks, which no change of the wall clock can
+  // upset, and the wall clock then, which "Updated" shows.
+  struct LookTime {
+    std::uint64_t order = 0;
+    TimeStamp wall;
+  };
   struct Scan {  // what a process scan hands back
     std::vector<SessionGroup> orphans;
     std::vector<SessionGroup> live;
     std::vector<RunningSession> sessions;
     std::optional<std::string> failure;  // the look failed: nothing else is set
+    LookTime taken;
+  };
+  // What the automatic ending sets out to end, and what it said of it.
+  struct AutoEnding {
+    std::vector<RunningSession> sessions;  // as the look listed them
+    AutoEnd record;                        // what lastAutoEnd says of this ending
+    std::optional<AutoEnd> before;         // what it said before
   };
   struct KillDone;   // what a kill hands back
   struct DiskScan;   // the working state of one disk scan
@@ -147,14 +164,21 @@ class Store {
   void write(const std::string& key, json::Value value);
 
   // Refresh, kills and the banner (store_cycles.cpp).
+  // Places a look that begins now among the store's looks: right before it, or in its place when
+  // none could be taken.
+  static LookTime beginLook(const CoreServices& core, std::atomic<std::uint64_t>& looks);
   // Groups and sorts what one look saw; blocking, on a worker thread.
-  static Scan digest(const CoreServices& core, Observation observation);
+  static Scan digest(const CoreServices& core, Observation observation, LookTime taken);
+  // One look, digested; failed when memory, threads or processes ran out on the way.
+  static Scan lookAt(const CoreServices& core, std::atomic<std::uint64_t>& looks);
+  static Scan failedScan(std::string reason, LookTime taken);
   void scanned(Scan scan);
   void publishScan(Scan scan);
   void endIdleAutomatically();
   std::vector<Proc> endingList(const std::vector<RunningSession>& idle) const;
-  void kill(const std::vector<Proc>& procs, bool automatic);
+  void kill(const std::vector<Proc>& procs, std::optional<AutoEnding> automatic);
   void killed(KillDone done);
+  void countSpared(const AutoEnding& ending, std::int64_t spared);
   void announceFreed(std::uint64_t bytes, std::int64_t count);
   void timerTick();
 
@@ -162,11 +186,15 @@ class Store {
   void readDiskItems();
   void diskListed(std::shared_ptr<DiskScan> scan);
   void startNext();
-  void measured(const std::string& id, std::uint64_t bytes);
-  void scratchFound(std::vector<DiskItem> scratch);
+  void partFailed(DiskScan& scan, std::string reason);
+  void measured(const std::string& id, std::optional<std::uint64_t> bytes, std::optional<std::string> failure);
+  void scratchFound(std::vector<DiskItem> scratch, std::optional<std::string> failure);
   // read: the list was read whole, and is kept as the last disk list.
   void diskScanEnded(bool read);
   void show(const std::vector<DiskItem>& items);
+  // Measures, removes and looks again; blocking, on a worker thread.
+  static Removed removal(const CoreServices& core, std::atomic<std::uint64_t>& looks, const DiskItem& item);
+  static Removed unfinished(const DiskItem& item, const std::string& reason, LookTime taken);
   void removed(Removed result);
 
   StoreServices m_services;
@@ -200,6 +228,11 @@ class Store {
   std::set<std::string> m_removedDuringScan;
   TimerCancel m_timer;
   bool m_rescanWhenDone = false;
+  // Looks begun so far, counted on the workers that take them.
+  std::shared_ptr<std::atomic<std::uint64_t>> m_looks = std::make_shared<std::atomic<std::uint64_t>>(0);
+  // The place of the newest look the store acted on (or of the kill that edited the lists since):
+  // an older look is not shown.
+  std::uint64_t m_shownLook = 0;
   // Own processes of sessions that outlived an automatic ending; spared by the automatic ending
   // until the next timer tick, so that each kill's refresh does not end them again at once.
   std::set<std::int32_t> m_autoEndSurvivors;

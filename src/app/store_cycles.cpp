@@ -3,6 +3,8 @@
 // flags and sets of pids, never locks.
 #include "app/store.h"
 
+#include "common/shortage.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -43,16 +45,43 @@ std::vector<SessionGroup> without(const std::set<std::int32_t>& gone, std::vecto
   return kept;
 }
 
+// The automatic ending's sessions whose record no longer says what the look said (resumed, or
+// ended, since) are spared: their processes leave the targets. Gives how many of them the ending
+// counted (those whose own process is among the targets).
+std::int64_t spareChanged(const CoreServices& core, const std::vector<RunningSession>& sessions,
+                          std::vector<Proc>& targets) {
+  std::set<std::int32_t> unchanged;
+  for (const RunningSession& session : core.unchangedSessions(sessions)) unchanged.insert(session.process.pid);
+  std::set<std::int32_t> spared;
+  std::int64_t counted = 0;
+  for (const RunningSession& session : sessions) {
+    if (unchanged.count(session.process.pid) > 0) continue;
+    const std::int32_t own = session.process.pid;
+    counted += std::any_of(targets.begin(), targets.end(), [own](const Proc& proc) { return proc.pid == own; });
+    spared.insert(own);
+    for (const Proc& proc : session.procs) spared.insert(proc.pid);
+  }
+  std::erase_if(targets, [&spared](const Proc& proc) { return spared.count(proc.pid) > 0; });
+  return counted;
+}
+
 }  // namespace
 
 struct Store::KillDone {
   std::vector<Proc> kept;  // every process this kill was asked to end
   std::vector<Proc> gone;  // those it signalled that are no longer there afterwards
-  bool automatic = false;
+  std::optional<AutoEnding> automatic;
+  std::int64_t spared = 0;    // sessions of the automatic ending found changed, and not signalled
+  std::uint64_t checked = 0;  // the place among the looks of the check of what is gone
 };
 
-Store::Scan Store::digest(const CoreServices& core, Observation observation) {
+Store::LookTime Store::beginLook(const CoreServices& core, std::atomic<std::uint64_t>& looks) {
+  return LookTime{++looks, core.now()};
+}
+
+Store::Scan Store::digest(const CoreServices& core, Observation observation, LookTime taken) {
   Scan result;
+  result.taken = taken;
   if (observation.failure) {
     result.failure = std::move(observation.failure);
     return result;
@@ -81,10 +110,28 @@ void Store::refresh() {
     return;
   }
   publish(m_scanning, true);
-  m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
-    Scan result = digest(core, core.observe());
+  const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, looks = m_looks,
+                                                                       back = back()] {
+    Scan result = lookAt(core, *looks);
     back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
   });
+  if (!started) scanned(failedScan(shortage::kThread, beginLook(m_services.core, *m_looks)));
+}
+
+Store::Scan Store::lookAt(const CoreServices& core, std::atomic<std::uint64_t>& looks) {
+  const LookTime taken = beginLook(core, looks);
+  Scan result;
+  // Memory that ran out while the look was sorted fails it as one that ran out while it looked.
+  if (auto shortage = cutShort([&] { result = digest(core, core.observe(), taken); }))
+    result = failedScan(*shortage, taken);
+  return result;
+}
+
+Store::Scan Store::failedScan(std::string reason, LookTime taken) {
+  Scan failed;
+  failed.failure = std::move(reason);
+  failed.taken = taken;
+  return failed;
 }
 
 void Store::scanned(Scan scan) {
@@ -97,6 +144,10 @@ void Store::scanned(Scan scan) {
 }
 
 void Store::publishScan(Scan scan) {
+  // A look that began before the one the store acted on last is older news, whichever road it
+  // came by: it is dropped whole, and nothing is ended on its word.
+  if (scan.taken.order < m_shownLook) return;
+  m_shownLook = scan.taken.order;
   // A failed look saw nothing: the lists it would empty stay as the last good look left them.
   if (scan.failure) {
     publish(m_lookFailure, std::move(scan.failure));
@@ -107,7 +158,7 @@ void Store::publishScan(Scan scan) {
     publish(m_live, std::move(scan.live));
     publish(m_sessions, std::move(scan.sessions));
   });
-  publish(m_lastScan, std::optional<TimeStamp>(m_services.core.now()));
+  publish(m_lastScan, std::optional<TimeStamp>(scan.taken.wall));
   if (m_lookFailure) publish(m_lookFailure, std::optional<std::string>());
   if (m_endsIdleSessions) endIdleAutomatically();
 }
@@ -126,8 +177,9 @@ void Store::endIdleAutomatically() {
     return m_killing.count(session.process.pid) == 0;
   });
   if (count == 0) return;
-  publish(m_lastAutoEnd, std::optional<AutoEnd>(AutoEnd{static_cast<std::int64_t>(count), m_services.core.now()}));
-  kill(endingList(idle), true);
+  AutoEnding ending{idle, AutoEnd{static_cast<std::int64_t>(count), m_services.core.now()}, m_lastAutoEnd};
+  publish(m_lastAutoEnd, std::optional<AutoEnd>(ending.record));
+  kill(endingList(idle), std::move(ending));
 }
 
 // Each session's own process (never spared by a pattern), then its unprotected processes.
@@ -141,7 +193,7 @@ std::vector<Proc> Store::endingList(const std::vector<RunningSession>& idle) con
   return procs;
 }
 
-void Store::kill(const std::vector<Proc>& procs) { kill(procs, false); }
+void Store::kill(const std::vector<Proc>& procs) { kill(procs, std::nullopt); }
 
 void Store::kill(const SessionGroup& session) {
   std::vector<Proc> procs;
@@ -154,25 +206,37 @@ void Store::kill(const RunningSession& running) { kill(endingList({running})); }
 
 void Store::killIdleSessions() { kill(endingList(idleSessions())); }
 
-void Store::kill(const std::vector<Proc>& procs, bool automatic) {
+void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> automatic) {
   // A pid already being ended, or listed twice, is signalled once.
   std::set<std::int32_t> killing = m_killing;
   KillDone done;
-  done.automatic = automatic;
+  done.automatic = std::move(automatic);
   for (const Proc& proc : procs)
     if (killing.insert(proc.pid).second) done.kept.push_back(proc);
   if (done.kept.empty()) return;
   publish(m_killing, std::move(killing));
 
-  m_services.executor.detached(Priority::userInitiated, [core = m_services.core, done = std::move(done),
-                                                         back = back()]() mutable {
+  KillDone unstarted = done;
+  const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core,
+                                                                              looks = m_looks,
+                                                                              done = std::move(done),
+                                                                              back = back()]() mutable {
     // Only a process that was signalled can have been killed: one already gone freed nothing now.
-    const Killer::Outcome outcome = core.terminate(done.kept, kGrace);
-    const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
-    for (const Proc& proc : done.kept)
-      if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
+    // A kill cut short by a shortage counts only what it saw go.
+    cutShort([&] {
+      // The records are read right before the signals: a session resumed since the look is spared.
+      std::vector<Proc> targets = done.kept;
+      if (done.automatic) done.spared = spareChanged(core, done.automatic->sessions, targets);
+      const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.terminate(targets, kGrace);
+      const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
+      for (const Proc& proc : targets)
+        if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
+    });
+    done.checked = ++*looks;
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
+  // No thread to kill on: nothing was signalled, and the refresh that follows says why.
+  if (!started) killed(std::move(unstarted));
 }
 
 void Store::killed(KillDone done) {
@@ -187,6 +251,8 @@ void Store::killed(KillDone done) {
     bytes += proc.memory;
   }
   if (!gone.empty()) {
+    // The lists now say what the kill found: a look begun before it may still list the dead.
+    m_shownLook = std::max(m_shownLook, done.checked);
     announceFreed(bytes, static_cast<std::int64_t>(gone.size()));
     animated([&] {
       publish(m_orphans, without(gone, m_orphans));
@@ -198,10 +264,20 @@ void Store::killed(KillDone done) {
       publish(m_sessions, std::move(sessions));
     });
   }
-  if (done.automatic)
+  if (done.automatic) {
     for (const Proc& proc : done.kept)
       if (gone.count(proc.pid) == 0) m_autoEndSurvivors.insert(proc.pid);
+    if (done.spared > 0) countSpared(*done.automatic, done.spared);
+  }
   refresh();
+}
+
+// What the automatic ending spared was not ended: the record of it says so, unless a later ending
+// has replaced it.
+void Store::countSpared(const AutoEnding& ending, std::int64_t spared) {
+  if (m_lastAutoEnd != ending.record) return;
+  const std::int64_t ended = ending.record.count - spared;
+  publish(m_lastAutoEnd, ended > 0 ? std::optional<AutoEnd>(AutoEnd{ended, ending.record.date}) : ending.before);
 }
 
 void Store::announceFreed(std::uint64_t bytes, std::int64_t count) {

@@ -5,6 +5,7 @@
 #include "app/store.h"
 
 #include "common/json.h"
+#include "common/shortage.h"
 #include "disk/disk_listing.h"
 
 #include <algorithm>
@@ -23,6 +24,9 @@ struct Store::DiskScan {
   std::vector<DiskItem> scratch;  // the previous scratch items until the search returns
   std::size_t next = 0;           // the next item to measure
   int running = 0;                // children that have not reported yet
+  // Why the listing, a measurement or the scratch search was cut short: the list is then not
+  // kept as the last disk list, and the look counts as failed.
+  std::optional<std::string> failure;
 
   std::vector<DiskItem> all() const {
     std::vector<DiskItem> shown = items;
@@ -36,7 +40,7 @@ struct Store::Removed {
   Disk::RemovalOutcome outcome;
   std::uint64_t before = 0;  // measured just before the removal: the listed size may be stale
   std::uint64_t left = 0;
-  Scan scan;  // the look the removal was checked against, published in place of another
+  Scan scan;  // the look the removal was checked against, shown unless a newer one is
 };
 
 void Store::refreshDisk() {
@@ -46,18 +50,27 @@ void Store::refreshDisk() {
   }
   publish(m_diskScanning, true);
   m_removedDuringScan.clear();
-  m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
+  const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
     auto scan = std::make_shared<DiskScan>();
-    scan->context = core.context(core.observe());
-    // Without a look nothing tells a busy worktree from a free one: the last list stays.
-    if (!scan->context.failure) scan->items = worktreesAndCaches(core, scan->context);
+    scan->failure = cutShort([&] {
+      scan->context = core.context(core.observe());
+      // Without a look nothing tells a busy worktree from a free one: the last list stays.
+      if (!scan->context.failure) scan->items = worktreesAndCaches(core, scan->context);
+    });
+    if (!scan->failure) scan->failure = scan->context.failure;
     back.post([scan](Store& store) { store.diskListed(scan); });
   });
+  if (!started) {
+    auto scan = std::make_shared<DiskScan>();
+    scan->failure = shortage::kThread;
+    diskListed(scan);
+  }
 }
 
 // Shows the fresh list with the sizes the previous list had, then starts the measuring children.
 void Store::diskListed(std::shared_ptr<DiskScan> scan) {
-  if (scan->context.failure) {
+  if (scan->failure) {
+    publish(m_lookFailure, scan->failure);
     diskScanEnded(false);
     return;
   }
@@ -74,12 +87,17 @@ void Store::diskListed(std::shared_ptr<DiskScan> scan) {
   show(scan->all());
 
   ++scan->running;
-  m_services.executor.detached(Priority::utility, [search = m_services.core.scratch, context = scan->context,
-                                                   back = back()] {
-    std::vector<DiskItem> found = search(context);
-    back.post([found = std::move(found)](Store& store) mutable { store.scratchFound(std::move(found)); });
-  });
+  const bool searching = m_services.executor.detached(
+      Priority::utility, [search = m_services.core.scratch, context = scan->context, back = back()] {
+        std::vector<DiskItem> found;
+        std::optional<std::string> failure = cutShort([&] { found = search(context); });
+        back.post([found = std::move(found), failure = std::move(failure)](Store& store) mutable {
+          store.scratchFound(std::move(found), std::move(failure));
+        });
+      });
+  if (!searching) partFailed(*scan, shortage::kThread);
   for (int started = 0; started < kMeasuredAtOnce; ++started) startNext();
+  if (scan->running == 0) diskScanEnded(!scan->failure);
 }
 
 void Store::startNext() {
@@ -87,34 +105,56 @@ void Store::startNext() {
   if (scan.next >= scan.items.size()) return;
   const DiskItem& item = scan.items[scan.next++];
   ++scan.running;
-  m_services.executor.detached(Priority::utility, [measure = m_services.core.measure, id = item.id, paths = item.paths,
-                                                   back = back()] {
-    const std::uint64_t bytes = measure(paths);
-    back.post([id, bytes](Store& store) { store.measured(id, bytes); });
-  });
+  const bool started = m_services.executor.detached(
+      Priority::utility, [measure = m_services.core.measure, id = item.id, paths = item.paths, back = back()] {
+        std::optional<std::uint64_t> bytes;
+        std::optional<std::string> failure = cutShort([&] { bytes = measure(paths); });
+        back.post([id, bytes, failure = std::move(failure)](Store& store) mutable {
+          store.measured(id, bytes, std::move(failure));
+        });
+      });
+  if (!started) partFailed(scan, shortage::kThread);
 }
 
-void Store::measured(const std::string& id, std::uint64_t bytes) {
-  if (!m_diskScan) return;
-  DiskScan& scan = *m_diskScan;
+// A part of the scan that could not be done, or was cut short: nothing more is measured, and the
+// items keep the sizes they had.
+void Store::partFailed(DiskScan& scan, std::string reason) {
   --scan.running;
-  const auto item = std::find_if(scan.items.begin(), scan.items.end(), [&id](const DiskItem& each) { return each.id == id; });
-  if (item != scan.items.end()) item->bytes = bytes;
-  startNext();
-  show(scan.all());
-  if (scan.running == 0) diskScanEnded(true);
+  scan.next = scan.items.size();
+  if (!scan.failure) scan.failure = std::move(reason);
 }
 
-void Store::scratchFound(std::vector<DiskItem> scratch) {
+void Store::measured(const std::string& id, std::optional<std::uint64_t> bytes, std::optional<std::string> failure) {
   if (!m_diskScan) return;
   DiskScan& scan = *m_diskScan;
-  --scan.running;
-  scan.scratch = std::move(scratch);
-  show(scan.all());
-  if (scan.running == 0) diskScanEnded(true);
+  if (failure) {
+    partFailed(scan, std::move(*failure));
+  } else {
+    --scan.running;
+    const auto item =
+        std::find_if(scan.items.begin(), scan.items.end(), [&id](const DiskItem& each) { return each.id == id; });
+    if (item != scan.items.end()) item->bytes = bytes;
+    startNext();
+    show(scan.all());
+  }
+  if (scan.running == 0) diskScanEnded(!scan.failure);
+}
+
+void Store::scratchFound(std::vector<DiskItem> scratch, std::optional<std::string> failure) {
+  if (!m_diskScan) return;
+  DiskScan& scan = *m_diskScan;
+  if (failure) {
+    partFailed(scan, std::move(*failure));
+  } else {
+    --scan.running;
+    scan.scratch = std::move(scratch);
+    show(scan.all());
+  }
+  if (scan.running == 0) diskScanEnded(!scan.failure);
 }
 
 void Store::diskScanEnded(bool read) {
+  if (m_diskScan && m_diskScan->failure) publish(m_lookFailure, m_diskScan->failure);
   m_diskScan.reset();
   publish(m_diskScanning, false);
   if (read) publish(m_diskRead, std::optional<TimeStamp>(m_services.core.now()));
@@ -145,15 +185,41 @@ void Store::remove(const DiskItem& item) {
   removing.insert(item.id);
   publish(m_removing, std::move(removing));
   publish(m_diskFailure, std::optional<DiskFailure>());
-  m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item, back = back()] {
-    Removed result{item, {}, core.measure(item.paths), 0, {}};
-    // The look is taken after the first measurement, so that the check sees this moment.
-    Observation observation = core.observe();
-    result.outcome = core.remove(item, core.context(observation));
-    result.left = core.measure(item.paths);
-    result.scan = digest(core, std::move(observation));
+  const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item,
+                                                                              looks = m_looks, back = back()] {
+    Removed result = removal(core, *looks, item);
     back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
   });
+  if (!started) removed(unfinished(item, shortage::kThread, beginLook(m_services.core, *m_looks)));
+}
+
+Store::Removed Store::removal(const CoreServices& core, std::atomic<std::uint64_t>& looks, const DiskItem& item) {
+  Removed result{item, {}, 0, 0, {}};
+  bool tried = false;
+  LookTime taken;
+  const std::optional<std::string> shortage = cutShort([&] {
+    result.before = core.measure(item.paths);
+    // The look is taken after the first measurement, so that the check sees this moment.
+    taken = beginLook(core, looks);
+    Observation observation = core.observe();
+    result.outcome = core.remove(item, core.context(observation));
+    tried = true;
+    result.left = core.measure(item.paths);
+    result.scan = digest(core, std::move(observation), taken);
+  });
+  if (!shortage) return result;
+  // Cut short before its look began, the failure stands in its place.
+  if (taken.order == 0) taken = beginLook(core, looks);
+  // Cut short after the removal went its way, only the look that follows failed.
+  Removed cut = tried ? std::move(result) : unfinished(item, *shortage, taken);
+  cut.scan = failedScan(*shortage, taken);
+  return cut;
+}
+
+Store::Removed Store::unfinished(const DiskItem& item, const std::string& reason, LookTime taken) {
+  Removed result{item, {}, 0, 0, failedScan(reason, taken)};
+  result.outcome.reason = "Could not finish: " + reason;
+  return result;
 }
 
 void Store::removed(Removed result) {
@@ -179,11 +245,9 @@ void Store::removed(Removed result) {
     std::erase_if(disk, [&item](const DiskItem& each) { return each.id == item.id; });
   }
   animated([&] { publish(m_disk, std::move(disk)); });
-  // A scan under way may have looked before this removal's look: it is followed by another.
-  if (m_scanning)
-    refresh();
-  else
-    publishScan(std::move(result.scan));
+  // The removal may have taken long: a look begun after its own may be shown already, and one
+  // under way is shown when it ends only if it began later.
+  publishScan(std::move(result.scan));
 }
 
 void Store::readDiskItems() {

@@ -16,9 +16,10 @@
 enum class Priority { utility, userInitiated };
 
 // Where work runs. Detached work may block and runs on a worker thread; main work runs on the one
-// thread that owns the store, in the order posted. Both may be called from any thread.
+// thread that owns the store, in the order posted. Both may be called from any thread. Detached
+// work that no thread can take (none could be started) is dropped and the call returns false.
 struct Executor {
-  std::function<void(Priority priority, std::function<void()> work)> detached;
+  std::function<bool(Priority priority, std::function<void()> work)> detached;
   std::function<void(std::function<void()> work)> main;
 };
 

@@ -1,7 +1,15 @@
 #include "controls/doll_view.h"
 
+#include "controls/layer.h"
+
 #include <QPainter>
 #include <cmath>
+
+namespace {
+
+constexpr double kFadedOpacity = 0.3;
+
+}  // namespace
 
 DollView::DollView(double side, double openness, QWidget* parent)
     : QWidget(parent), m_side(side), m_doll{openness}, m_animator(this, openness, [this](double o) { showOpenness(o); }) {
@@ -26,6 +34,12 @@ void DollView::showOpenness(double openness) {
   update();
 }
 
+void DollView::setFaded(bool faded) {
+  if (faded == m_faded) return;
+  m_faded = faded;
+  update();
+}
+
 QSize DollView::sizeHint() const {
   const int side = static_cast<int>(std::ceil(m_side));
   return {side, side};
@@ -33,5 +47,9 @@ QSize DollView::sizeHint() const {
 
 void DollView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  m_doll.paint(painter, QRectF(rect()));
+  const QRectF bounds(rect());
+  if (m_faded)
+    drawLayer(painter, bounds, kFadedOpacity, [this, bounds](QPainter& layer) { m_doll.paint(layer, bounds); });
+  else
+    m_doll.paint(painter, bounds);
 }

@@ -14,6 +14,9 @@ class DollView : public QWidget {
   void setOpenness(double openness);
   void springTo(double openness, const Spring& spring = dollSpring);
   void easeTo(double openness, double seconds, const CubicBezier& curve = kEaseInOut);
+  // Drawn faint: for as long as nothing is known of what the doll would tell.
+  void setFaded(bool faded);
+  bool faded() const { return m_faded; }
   QSize sizeHint() const override;
 
  protected:
@@ -23,6 +26,7 @@ class DollView : public QWidget {
   void showOpenness(double openness);
 
   double m_side;
+  bool m_faded = false;
   Vizavedoza m_doll;
   ValueAnimator m_animator;
 };

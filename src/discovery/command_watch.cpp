@@ -58,7 +58,6 @@ CommandWatch::CommandWatch(Services services) : m_services(std::move(services)) 
       if (auto decoded = commandGroups::decode(*stored)) m_unchecked = std::move(*decoded);
     }
   }
-  if (m_services.polls) m_thread = std::thread([this] { poll(); });
 }
 
 CommandWatch::~CommandWatch() {
@@ -112,12 +111,14 @@ void CommandWatch::watch(const Sessions& sessions) {
       if (m_sources.insert(entry.first).second) fresh.push_back(entry.first);
     }
   }
-  if (fresh.empty()) return;
   {
     std::lock_guard<std::mutex> queue(m_queueLock);
     m_queued.insert(m_queued.end(), fresh.begin(), fresh.end());
+    // The thread starts with the first watch, inside a look: when none can be had, that look
+    // fails (std::system_error) and the next one tries again.
+    if (m_services.polls && !m_thread.joinable()) m_thread = std::thread([this] { poll(); });
   }
-  m_wake.notify_one();
+  if (!fresh.empty()) m_wake.notify_one();
 }
 
 void CommandWatch::runQueued() {

@@ -39,7 +39,8 @@ class CommandWatch {
     std::function<double()> now;             // seconds since 1970
     std::function<std::vector<std::int32_t>(std::int32_t pid)> childPids;
     std::function<std::optional<std::int32_t>(std::int32_t pid)> processGroup;
-    bool polls = true;  // run the watcher's own thread; false leaves the queue to the caller
+    // Run the watcher's own thread (from the first watch); false leaves the queue to the caller.
+    bool polls = true;
   };
 
   // The one watcher of the program, made on first use (loading the stored records) and never
@@ -85,5 +86,5 @@ class CommandWatch {
   std::condition_variable m_wake;
   std::vector<std::int32_t> m_queued;   // newly watched pids to note at once
   bool m_stopping = false;
-  std::thread m_thread;
+  std::thread m_thread;                 // started under m_queueLock
 };

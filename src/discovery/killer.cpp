@@ -28,21 +28,33 @@ struct Target {
   ProcessHandle handle;
 };
 
-// The check before any signal: the same start time, and the command line as the scan shows it
-// (the scan's own rendering, so equal means equal). What /proc says is read after the handle
-// was opened and counts only when the handle is still alive afterwards: then the pid was that
-// process's while it was read, not a newer one's. A zombie is no longer alive.
-bool isSame(const ProcessHandle& handle, std::optional<std::uint64_t> startTicks, const std::string& command) {
+// What its environment says now, as the scan reads it; absent when it cannot be read.
+std::optional<Proc::Markers> markersNow(std::int32_t pid) {
+  std::optional<Proc::Markers> said;
+  platform::processEnvironment(pid, [&said](std::string_view environment) { said = scanning::markersOf(environment); });
+  return said;
+}
+
+// The check before any signal: the same start time, the command line as the scan shows it (the
+// scan's own rendering, so equal means equal) and, where the scan read them, the same markers: a
+// program run since in the same process, with the same command line, may belong to another
+// session now. What /proc says is read after the handle was opened and counts only when the
+// handle is still alive afterwards: then the pid was that process's while it was read, not a
+// newer one's. A zombie is no longer alive.
+bool isSame(const ProcessHandle& handle, std::optional<std::uint64_t> startTicks, const std::string& command,
+            const std::optional<Proc::Markers>& markers = std::nullopt) {
   if (!startTicks) return false;
   const std::optional<platform::ProcessRow> row = platform::processRow(handle.pid());
-  if (!row || !handle.alive()) return false;
-  return row->startTicks == *startTicks && scanning::shownCommand(*row) == command;
+  if (!row || row->startTicks != *startTicks || scanning::shownCommand(*row) != command) return false;
+  if (markers && markersNow(handle.pid()) != markers) return false;
+  return handle.alive();
 }
 
 std::optional<ProcessHandle> openIfSame(std::int32_t pid, std::optional<std::uint64_t> startTicks,
-                                        const std::string& command) {
+                                        const std::string& command,
+                                        const std::optional<Proc::Markers>& markers = std::nullopt) {
   auto handle = ProcessHandle::open(pid);
-  if (!handle || !isSame(*handle, startTicks, command)) return std::nullopt;
+  if (!handle || !isSame(*handle, startTicks, command, markers)) return std::nullopt;
   return handle;
 }
 
@@ -65,7 +77,7 @@ void waitForEnd(const std::vector<const ProcessHandle*>& handles, double seconds
 std::vector<Target> targetsOf(const std::vector<Proc>& procs) {
   std::vector<Target> targets;
   for (const Proc& proc : procs) {
-    if (auto handle = openIfSame(proc.pid, proc.startTicks, proc.command))
+    if (auto handle = openIfSame(proc.pid, proc.startTicks, proc.command, proc.markers))
       targets.push_back({&proc, std::move(*handle)});
   }
   return targets;

@@ -1,8 +1,9 @@
 #pragma once
 // Ends processes that a scan found: SIGTERM, a grace period, SIGKILL for the survivors, then the
 // helpers folded into the ended ones. A process is signalled only through a handle opened before
-// checking that it is still the one the scan saw (its start time and its command), so a reused
-// pid is never hit.
+// checking that it is still the one the scan saw (its start time, its command and what its
+// environment says), so a reused pid is never hit, nor a process that has since become another
+// session's.
 #include "discovery/process.h"
 
 #include <cstdint>
@@ -15,7 +16,8 @@ namespace Killer {
 // What one terminate call did, each list in input order.
 struct Outcome {
   // Still the processes the scan saw, and sent SIGTERM: only these can have been killed. One
-  // already gone, or whose pid another process holds now, is not among them.
+  // already gone, whose pid another process holds now, or whose markers say something else now,
+  // is not among them.
   std::vector<std::int32_t> signalled;
   std::vector<std::int32_t> forced;  // of those, the ones that outlived the grace and got SIGKILL
   bool operator==(const Outcome&) const = default;

@@ -69,7 +69,11 @@ std::size_t std::hash<Proc::Helper>::operator()(const Proc::Helper& helper) cons
   return hashing::of(helper.pid, helper.command, helper.startTicks);
 }
 
+std::size_t std::hash<Proc::Markers>::operator()(const Proc::Markers& markers) const noexcept {
+  return hashing::of(markers.hidden, markers.claudeCode, markers.session, markers.claudePid);
+}
+
 std::size_t std::hash<Proc>::operator()(const Proc& p) const noexcept {
   return hashing::of(p.pid, p.ppid, p.age, p.sessionID, p.sessionAlive, p.command, p.cwd, p.ports, p.memory,
-                     p.path, p.helpers, p.group, p.wrapped, p.worktree, p.startTicks);
+                     p.path, p.helpers, p.group, p.wrapped, p.worktree, p.startTicks, p.markers);
 }

@@ -1,16 +1,14 @@
 #pragma once
-// What the user's processes showed when a look first read them, kept for the next look so that a
-// look reads the environments and output targets only of processes new since the last. Both are
-// set before a program starts: its pid, its start and where its environment lies (a new program
-// gets a new place) tell the same program. Of an environment only the marks are kept, never the
-// text.
+// What the environments of the user's processes said, kept from one look to the next so that a
+// look reads the environments only of processes that may have run a new program since the last.
+// A program's environment is set when it starts: its pid, its start, where its environment lies
+// and its page faults (an exec always adds some) tell the same program. Only the marks are kept,
+// never the text.
 #include "discovery/scan_tables.h"
 
-#include <array>
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -18,15 +16,10 @@ namespace scanning {
 
 class ProcessMemo {
  public:
-  struct Seen {
-    Marks marks;
-    std::optional<std::array<std::string, 2>> outputs;  // where read
-  };
-
-  // What was seen of the program the row shows; absent when it is new.
-  std::optional<Seen> recall(const platform::ProcessRow& row) const;
-  // Remembers one look (the marks, each of a row of its table, and the rows' outputs) in place of
-  // the last look: a process that this look did not see is forgotten.
+  // What the environment of the program the row shows said; absent when it may have changed.
+  std::optional<Marks> recall(const platform::ProcessRow& row) const;
+  // Remembers the marks of one look (each of a row of its table) in place of the last look's: a
+  // process that this look did not see is forgotten.
   void keep(const std::vector<Marks>& marks, const platform::ProcessTable& table);
 
  private:
@@ -34,7 +27,8 @@ class ProcessMemo {
     std::uint64_t startTicks = 0;
     std::uint64_t environmentStart = 0;
     std::uint64_t environmentEnd = 0;
-    Seen seen;
+    std::uint64_t faults = 0;
+    Marks marks;
   };
 
   mutable std::mutex m_lock;

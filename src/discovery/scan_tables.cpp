@@ -44,27 +44,31 @@ std::int64_t secondsSince(std::uint64_t startTicks, const platform::ProcessClock
 
 bool isNamedClaude(const platform::ProcessRow& row) { return lastPathComponent(shownName(row)) == "claude"; }
 
+Proc::Markers markersOf(std::string_view environment) {
+  Proc::Markers said;
+  said.hidden = environment.find_first_not_of(std::string_view("\0 \n", 3)) == std::string_view::npos;
+  said.claudeCode = markers::hasClaudeCode(environment);
+  if (!said.claudeCode) return said;
+  said.session = markers::sessionID(environment);
+  if (auto digits = markers::claudePid(environment)) said.claudePid = Scanner::processID(*digits);
+  return said;
+}
+
 Marks marksOf(std::int32_t pid, std::string_view environment) {
   Marks marks;
+  static_cast<Proc::Markers&>(marks) = markersOf(environment);
   marks.pid = pid;
-  marks.hidden = environment.find_first_not_of(std::string_view("\0 \n", 3)) == std::string_view::npos;
-  marks.claudeCode = markers::hasClaudeCode(environment);
-  if (!marks.claudeCode) return marks;
-  marks.session = markers::sessionID(environment);
-  if (auto digits = markers::claudePid(environment)) marks.claudePid = Scanner::processID(*digits);
   return marks;
 }
 
 Tables tablesFrom(const platform::ProcessTable& table) {
   Tables tables;
   tables.clock = table.clock;
-  for (auto* everyProcess : {&tables.executableNames, &tables.executablePaths}) everyProcess->reserve(table.rows.size());
+  tables.executableNames.reserve(table.rows.size());
   tables.parents.reserve(table.rows.size());
   tables.processGroups.reserve(table.rows.size());
   for (const platform::ProcessRow& row : table.rows) {
-    std::string name = shownName(row);
-    tables.executableNames[row.pid] = lastPathComponent(name);
-    tables.executablePaths[row.pid] = std::move(name);
+    tables.executableNames[row.pid] = lastPathComponent(shownName(row));
     tables.parents[row.pid] = row.parent;
     tables.processGroups[row.pid] = row.group;
     if (row.zombie()) tables.zombies.insert(row.pid);
@@ -79,26 +83,24 @@ Tables tablesFrom(const platform::ProcessTable& table) {
 
 namespace {
 
-// What a pass hands over as it goes: the marks of the environments, and the output targets that
-// the memo recalled in place of reading them.
+// What a pass hands over as it goes: the marks of the environments, read or recalled.
 struct Handed {
   std::vector<Marks> marks;
-  std::unordered_map<std::int32_t, std::array<std::string, 2>> recalledOutputs;
 };
 
 platform::TableRequest tableRequest(const Scanner::Services& services, Handed& handed) {
   platform::TableRequest request;
   request.userId = services.userId;
   // Ours are never attributed: our process, its children, and the front process that waits for it.
-  // What a program's environment said is read once: later looks recall its marks.
+  // What a program's environment said is read again only once it may have changed: until then,
+  // later looks recall its marks.
   request.wantsEnvironment = [&handed, own = services.ownPid, front = services.frontPid,
                               memo = services.memo.get()](const platform::ProcessRow& row) {
     const bool ours = row.pid == own || row.parent == own || (front > 0 && row.pid == front);
     if (ours || row.zombie() || isNamedClaude(row)) return false;
-    std::optional<ProcessMemo::Seen> seen = memo ? memo->recall(row) : std::nullopt;
+    std::optional<Marks> seen = memo ? memo->recall(row) : std::nullopt;
     if (!seen) return true;
-    handed.marks.push_back(std::move(seen->marks));
-    if (seen->outputs) handed.recalledOutputs.emplace(row.pid, std::move(*seen->outputs));
+    handed.marks.push_back(std::move(*seen));
     return false;
   };
   request.environment = [&handed](const platform::ProcessRow& row, std::string_view environment) {
@@ -113,10 +115,9 @@ platform::TableRequest tableRequest(const Scanner::Services& services, Handed& h
   request.wantsCommandLine = [marked](const platform::ProcessRow& row) {
     return marked(row).value_or(false) || isNamedClaude(row);
   };
-  // The output-file fallback looks at the processes that the environment did not attribute.
-  request.wantsOutputs = [marked, &handed](const platform::ProcessRow& row) {
-    return marked(row) == false && !handed.recalledOutputs.contains(row.pid);
-  };
+  // The output-file fallback looks at the processes that the environment did not attribute. Where
+  // they write changes without a new program: it is read at every look.
+  request.wantsOutputs = [marked](const platform::ProcessRow& row) { return marked(row) == false; };
   return request;
 }
 
@@ -128,9 +129,6 @@ Reading readTable(const Scanner::Services& services) {
   std::optional<platform::ProcessTable> table = services.processes(tableRequest(services, handed));
   if (!table) return Reading{{}, {}, kUnreadable};
   if (table->failure) return Reading{{}, {}, table->failure};
-  for (platform::ProcessRow& row : table->rows)
-    if (auto outputs = handed.recalledOutputs.find(row.pid); outputs != handed.recalledOutputs.end())
-      row.outputs = std::move(outputs->second);
   Tables tables = tablesFrom(*table);
   std::vector<Marks>& marks = handed.marks;
   // A process that ended after its environment was read has no row: nothing of it is listed.

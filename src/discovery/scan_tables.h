@@ -20,7 +20,6 @@ namespace scanning {
 // What one pass over the process table says, keyed by pid.
 struct Tables {
   std::unordered_map<std::int32_t, std::string> executableNames;  // every process
-  std::unordered_map<std::int32_t, std::string> executablePaths;  // every process
   std::unordered_map<std::int32_t, std::int32_t> parents;         // every process
   std::unordered_map<std::int32_t, std::int32_t> processGroups;   // every process
   std::unordered_map<std::int32_t, std::int64_t> ages;            // the user's processes
@@ -53,12 +52,10 @@ std::int64_t secondsSince(std::uint64_t startTicks, const platform::ProcessClock
 bool isNamedClaude(const platform::ProcessRow& row);
 
 // What the environment of one process says, kept in place of the text, which is not kept.
-struct Marks {
+Proc::Markers markersOf(std::string_view environment);
+// The same with the process they are of.
+struct Marks : Proc::Markers {
   std::int32_t pid = 0;
-  bool hidden = false;      // nothing to read: another user's, not inspectable, or empty
-  bool claudeCode = false;  // CLAUDECODE=1
-  std::optional<std::string> session;
-  std::optional<std::int32_t> claudePid;
 };
 Marks marksOf(std::int32_t pid, std::string_view environment);
 
@@ -155,10 +152,13 @@ void propagate(const Fallbacks& context, Attribution& attribution);
 void joinOpenSessions(const Fallbacks& context, const Scanner::Services& services, ClaudeCheck& claudes,
                       Attribution& attribution);
 
-// One record per attributed process, in attribution order, with its start time from the table.
-std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution);
-// Helpers inside an application bundle go into the bundle's topmost process.
-void foldBundleHelpers(std::vector<Proc>& procs);
+// One record per attributed process, in attribution order, with its start time from the table and
+// what its environment said (marks in pid order).
+std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution, const std::vector<Marks>& marks);
+// A record whose executable lies right in its parent's application folder (the same program, or
+// one beside it) is a helper of the topmost such parent, and goes into it. The executables are
+// read only of records with a parent among the records, and of the parents they climb through.
+void foldApplicationHelpers(std::vector<Proc>& procs, const Scanner::Services& services);
 // A wrapping shell goes into the first other record of its group, else keeps its inner command.
 void foldShellWrappers(std::vector<Proc>& procs, const std::unordered_set<std::int32_t>& envFound);
 

@@ -1,6 +1,8 @@
 // The scan: the process table is read, each process attributed to the session that started it,
 // folded into the records shown, and measured.
 #include "common/json.h"
+#include "common/shortage.h"
+#include "discovery/application_folder.h"
 #include "discovery/command_watch.h"
 #include "discovery/process_memo.h"
 #include "discovery/scan_tables.h"
@@ -78,6 +80,7 @@ Scanner::Services makeRealServices() {
   services.processRow = [](std::int32_t pid) { return platform::processRow(pid); };
   services.workingFolder = platform::workingFolder;
   services.footprint = platform::footprint;
+  services.executable = platform::executableLink;
   services.startTicks = platform::startTicks;
   services.state = platform::processState;
   services.worktree = boundedWorktree;
@@ -89,6 +92,7 @@ Scanner::Services makeRealServices() {
   services.frontPid = platform::frontPid();
   services.userId = platform::userId();
   services.home = platform::homeFolder();
+  services.searchPath = scanning::searchPathFolders(platform::searchPath());
   services.lookup = [cache = std::make_shared<SessionInfo::Cache>(services.home)](const auto& sessionIDs) {
     return cache->lookup(sessionIDs);
   };
@@ -124,8 +128,8 @@ Walk walk(const Services& services) {
   result.claudes.rows = scanning::claudeRows(reading.tables);
   scanning::readCommandLines(services, reading.tables, attribution);
   if (attribution.found.empty()) return result;
-  result.procs = scanning::makeRecords(reading.tables, attribution);
-  scanning::foldBundleHelpers(result.procs);
+  result.procs = scanning::makeRecords(reading.tables, attribution, reading.marks);
+  scanning::foldApplicationHelpers(result.procs, services);
   scanning::foldShellWrappers(result.procs, attribution.envFound);
   scanning::measure(result.procs, services);
   return result;
@@ -148,15 +152,19 @@ std::vector<std::string> unnamedFolders(const std::vector<RunningSession>& sessi
 std::vector<Proc> scan(const Services& services) { return walk(services).procs; }
 
 Observation observe(const Services& services) {
-  Walk walked = walk(services);
   Observation observation;
-  if (walked.failure) {
-    observation.failure = std::move(walked.failure);
-    return observation;
-  }
-  observation.sessions = sessions(walked.procs, walked.claudes, services);
-  observation.unnamedFolders = unnamedFolders(observation.sessions, services);
-  observation.procs = std::move(walked.procs);
+  // Memory, threads or processes that ran out on the way leave a walk that saw part of the table.
+  std::optional<std::string> shortage = cutShort([&] {
+    Walk walked = walk(services);
+    if (walked.failure) {
+      observation.failure = std::move(walked.failure);
+      return;
+    }
+    observation.sessions = sessions(walked.procs, walked.claudes, services);
+    observation.unnamedFolders = unnamedFolders(observation.sessions, services);
+    observation.procs = std::move(walked.procs);
+  });
+  if (shortage) observation = Observation{{}, {}, {}, std::move(shortage)};
   return observation;
 }
 

@@ -44,6 +44,9 @@ struct Services {
   std::function<std::optional<platform::ProcessRow>(std::int32_t pid)> processRow;
   std::function<std::string(std::int32_t pid)> workingFolder;       // empty on error
   std::function<std::uint64_t(std::int32_t pid)> footprint;         // 0 on error
+  // The program a process runs, with the start of the process that held the pid; absent when it
+  // is gone or unreadable. Asked only of records that folding compares.
+  std::function<std::optional<platform::ExecutableLink>(std::int32_t pid)> executable;
   std::function<std::optional<std::uint64_t>(std::int32_t pid)> startTicks;
   // The kernel's name and state of a process now; absent when it is gone or unreadable.
   std::function<std::optional<platform::ProcessState>(std::int32_t pid)> state;
@@ -67,6 +70,8 @@ struct Services {
   std::int32_t frontPid = 0;
   std::uint32_t userId = 0;
   std::string home;  // no trailing "/"; empty when unknown (no records are read then)
+  // The folders of our own PATH: many programs share them, so none is one application's folder.
+  std::vector<std::string> searchPath;
 };
 
 // The real system: our pid and uid, the home folder, /proc and the shared watcher.
@@ -88,7 +93,8 @@ struct Claudes {
 };
 
 // One walk of the process table: the scan's processes, the open sessions and the working folders
-// of the sessions without an ID. A table that could not be read whole gives a failed observation.
+// of the sessions without an ID. A table that could not be read whole, or a walk that memory,
+// threads or processes ran out on, gives a failed observation.
 Observation observe();
 Observation observe(const Services& services);
 
@@ -103,6 +109,11 @@ std::optional<std::int32_t> processID(std::string_view text);
 std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids);
 std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids,
                                             const Services& services);
+// The sessions whose record, read again now, still says what the listing said of them: the same
+// session ID, status and time of the last change of status. One whose record is gone, or is not
+// its process's, is left out.
+std::vector<RunningSession> unchanged(const std::vector<RunningSession>& sessions);
+std::vector<RunningSession> unchanged(const std::vector<RunningSession>& sessions, const Services& services);
 // A JSON number, or a string that spells one in full; absent otherwise.
 std::optional<double> milliseconds(const json::Value* value);
 

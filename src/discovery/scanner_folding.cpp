@@ -1,6 +1,9 @@
 // Attributed processes become records; helpers and wrapping shells fold into what they serve.
+#include "common/path_text.h"
+#include "discovery/application_folder.h"
 #include "discovery/scan_tables.h"
 
+#include <algorithm>
 #include <set>
 
 namespace scanning {
@@ -12,11 +15,43 @@ auto valueOr(const Map& map, std::int32_t pid, typename Map::mapped_type fallbac
   return it == map.end() ? fallback : it->second;
 }
 
-// The path cut just after ".app/" where ".app/Contents/MacOS/" first occurs; empty when absent.
-std::string_view bundlePrefix(std::string_view path) {
-  std::size_t at = path.find(".app/Contents/MacOS/");
-  if (at == std::string_view::npos) return {};
-  return path.substr(0, at + 5);
+// What folding compares records by: their executables, each read once and kept as the record's
+// path, and the folders that belong to no application.
+struct Executables {
+  std::vector<Proc>& procs;
+  const Scanner::Services& services;
+  SharedFolders shared;
+  std::vector<bool> read;
+};
+
+// Empty when unreadable, or when the pid holds another process than the record's by now.
+const std::string& executableOf(Executables& executables, std::size_t index) {
+  Proc& proc = executables.procs[index];
+  if (executables.read[index]) return proc.path;
+  executables.read[index] = true;
+  const Scanner::Services& services = executables.services;
+  std::optional<platform::ExecutableLink> link = services.executable ? services.executable(proc.pid) : std::nullopt;
+  if (link && proc.startTicks == link->startTicks) proc.path = std::move(link->path);
+  return proc.path;
+}
+
+// The topmost record that the record at index helps: the climb goes from parent to parent among
+// the records while the record's own executable lies right in the parent's application folder.
+std::optional<std::size_t> applicationOwner(Executables& executables,
+                                            const std::unordered_map<std::int32_t, std::size_t>& indexByPid,
+                                            std::size_t index) {
+  std::optional<std::size_t> owner;
+  std::unordered_set<std::size_t> visited{index};
+  for (std::size_t current = index;;) {
+    const auto parent = indexByPid.find(executables.procs[current].ppid);
+    if (parent == indexByPid.end() || !visited.insert(parent->second).second) return owner;
+    const std::string& own = executableOf(executables, index);
+    if (own.empty()) return owner;
+    const std::optional<std::string> folder =
+        applicationFolder(executableOf(executables, parent->second), executables.shared);
+    if (!folder || parentFolder(own) != *folder) return owner;
+    owner = current = parent->second;
+  }
 }
 
 void removeFolded(std::vector<Proc>& procs, const std::set<std::size_t>& folded) {
@@ -40,7 +75,8 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 
 }  // namespace
 
-std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution) {
+std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attribution, const std::vector<Marks>& marks) {
+  const auto byPid = [](const Marks& mark, std::int32_t pid) { return mark.pid < pid; };
   std::vector<Proc> procs;
   procs.reserve(attribution.found.size());
   for (std::int32_t pid : attribution.found) {
@@ -52,28 +88,22 @@ std::vector<Proc> makeRecords(const Tables& tables, const Attribution& attributi
     proc.sessionID = owner.session;
     proc.sessionAlive = owner.alive;
     proc.command = valueOr(tables.commandLines, pid, "?");
-    proc.path = valueOr(tables.executablePaths, pid, "");
     proc.group = valueOr(tables.processGroups, pid, 0);
     if (auto ticks = tables.startTicks.find(pid); ticks != tables.startTicks.end()) proc.startTicks = ticks->second;
+    if (auto mark = std::lower_bound(marks.begin(), marks.end(), pid, byPid); mark != marks.end() && mark->pid == pid)
+      proc.markers = static_cast<const Proc::Markers&>(*mark);
     procs.push_back(std::move(proc));
   }
   return procs;
 }
 
-void foldBundleHelpers(std::vector<Proc>& procs) {
+void foldApplicationHelpers(std::vector<Proc>& procs, const Scanner::Services& services) {
   std::unordered_map<std::int32_t, std::size_t> indexByPid;
   for (std::size_t i = 0; i < procs.size(); ++i) indexByPid[procs[i].pid] = i;
+  Executables executables{procs, services, {services.searchPath, services.home}, std::vector<bool>(procs.size())};
   std::set<std::size_t> folded;
   for (std::size_t i = 0; i < procs.size(); ++i) {
-    std::optional<std::size_t> owner;
-    std::unordered_set<std::size_t> visited{i};
-    for (std::size_t current = i;;) {
-      auto parent = indexByPid.find(procs[current].ppid);
-      if (parent == indexByPid.end() || !visited.insert(parent->second).second) break;
-      std::string_view prefix = bundlePrefix(procs[parent->second].path);
-      if (prefix.empty() || !std::string_view(procs[i].path).starts_with(prefix)) break;
-      owner = current = parent->second;
-    }
+    const std::optional<std::size_t> owner = applicationOwner(executables, indexByPid, i);
     if (!owner) continue;
     procs[*owner].helpers.push_back({procs[i].pid, procs[i].command, procs[i].startTicks});
     folded.insert(i);

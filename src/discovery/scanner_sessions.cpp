@@ -130,6 +130,25 @@ RunningSession session(const ClaudeRow& row, const json::Value* record, const st
 
 }  // namespace
 
+std::vector<RunningSession> unchanged(const std::vector<RunningSession>& sessions, const Services& services) {
+  std::vector<std::int32_t> pids;
+  for (const RunningSession& listed : sessions) pids.push_back(listed.process.pid);
+  const std::map<std::int32_t, json::Value> now = records(pids, services);
+  std::vector<RunningSession> kept;
+  for (const RunningSession& listed : sessions) {
+    const auto record = now.find(listed.process.pid);
+    if (record == now.end()) continue;
+    if (text(&record->second, "sessionId") == listed.sessionID && status(&record->second) == listed.status &&
+        statusSince(&record->second) == listed.statusSince)
+      kept.push_back(listed);
+  }
+  return kept;
+}
+
+std::vector<RunningSession> unchanged(const std::vector<RunningSession>& sessions) {
+  return unchanged(sessions, realServices());
+}
+
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services) {
   const std::optional<Claudes> claudes = ownClaudes(services);
   return claudes ? sessions(procs, *claudes, services) : std::vector<RunningSession>{};

@@ -1,5 +1,6 @@
 #include "discovery/shell.h"
 
+#include "common/shortage.h"
 #include "common/utf8.h"
 #include "platform/spawn.h"
 
@@ -8,6 +9,7 @@ namespace Shell {
 std::string run(const std::string& program, const std::vector<std::string>& arguments,
                 const Environment& environment) {
   platform::SpawnResult result = platform::spawn({program, arguments, environment, platform::PipedStream::output});
+  if (result.shortage) throw Shortage(result.shortage);
   if (result.overflowed) return {};  // a cut answer is no answer
   return repairUtf8(result.output);
 }

@@ -10,7 +10,9 @@ namespace Shell {
 using Environment = std::map<std::string, std::string>;
 
 // The program's standard output (standard error discarded), decoded as UTF-8 with repair. Entries
-// of environment are merged over our own. A program that cannot start gives "". A program still
+// of environment are merged over our own. A program that cannot start gives "", unless that was
+// for want of processes, memory or descriptors: its Shortage is thrown (see common/shortage.h),
+// since a missing answer must not pass for an empty one. A program still
 // running after the time limit is killed and what it printed is returned. One that prints more
 // than the output limit is killed and gives "", like a run that failed.
 std::string run(const std::string& program, const std::vector<std::string>& arguments,

@@ -27,14 +27,16 @@ std::uint64_t FolderSize::measure(const std::vector<std::string>& paths) {
     helpers.swap(size.m_helpers);
   }
   for (std::thread& helper : helpers) helper.join();
+  // A walk cut short leaves a size too small to pass for the folders'.
+  if (size.m_failure) std::rethrow_exception(size.m_failure);
   return size.result();
 }
 
 // Each thread, the caller's included, takes folders until none is left and none is being walked
-// (a folder being walked may still add subfolders).
+// (a folder being walked may still add subfolders), or until a walk failed.
 void FolderSize::work() {
   std::unique_lock lock(m_lock);
-  for (;;) {
+  while (!m_failure) {
     if (m_queue.empty()) {
       if (m_busy == 0) break;
       ++m_waiting;
@@ -45,7 +47,12 @@ void FolderSize::work() {
     Job job = std::move(m_queue.back());
     m_queue.pop_back();
     ++m_busy;
-    walk(std::move(job), lock);
+    try {
+      walk(std::move(job), lock);
+    } catch (...) {  // memory ran out: the others stop too, and the caller throws it on
+      if (!lock.owns_lock()) lock.lock();
+      m_failure = std::current_exception();
+    }
     --m_busy;
   }
   m_wake.notify_all();

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +18,8 @@
 // whose threads take them from one queue, so no thread ever blocks waiting on another's folder.
 class FolderSize {
  public:
-  // Blocking. A path that is missing, a plain file or a symbolic link measures 0.
+  // Blocking. A path that is missing, a plain file or a symbolic link measures 0. Memory that runs
+  // out on any of its threads is thrown here, on the caller's (a size cut short is no size).
   static std::uint64_t measure(const std::vector<std::string>& paths);
 
  private:
@@ -48,6 +50,7 @@ class FolderSize {
   unsigned m_busy = 0;       // threads walking a folder
   unsigned m_waiting = 0;    // threads waiting for a folder
   std::condition_variable m_wake;
+  std::exception_ptr m_failure;  // the first walk that failed
   std::vector<std::thread> m_helpers;
   unsigned m_maxThreads;
 };

@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/path_text.h"
+#include "common/shortage.h"
 #include "common/text.h"
 #include "common/utf8.h"
 #include "disk/folder_names.h"
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -97,10 +100,12 @@ bool runsClaude(std::int32_t pid) {
 
 // Clean only when git ran to a normal end and listed nothing: a git that failed, never started or
 // was stopped could not check the worktree. Absent when git ran out of time: its files do not
-// answer.
+// answer. A git that could not start for want of processes or memory says nothing of the worktree,
+// and the look that asked it is cut short.
 std::optional<bool> isClean(const std::string& git, const std::string& path) {
   const platform::SpawnResult status = platform::spawn(
       {git, {"--no-optional-locks", "-C", path, "status", "--porcelain"}, {}, platform::PipedStream::output});
+  if (status.shortage) throw Shortage(status.shortage);
   if (status.timedOut) return std::nullopt;
   return status.exitStatus == 0 && status.output.empty();
 }
@@ -173,15 +178,27 @@ std::vector<DiskItem> worktrees(const Context& context, const std::vector<std::s
   // Each decision waits mostly on git; every slot is written by exactly one worker.
   std::vector<DiskItem> items(found.size());
   std::atomic<std::size_t> next = 0;
+  std::mutex lock;
+  std::exception_ptr failure;  // the first decision cut short: the others stop, the list is thrown on
   auto work = [&] {
-    for (std::size_t i = next++; i < found.size(); i = next++)
-      items[i] = worktree(found[i].path, found[i].repository, context, git);
+    try {
+      for (std::size_t i = next++; i < found.size(); i = next++)
+        items[i] = worktree(found[i].path, found[i].repository, context, git);
+    } catch (...) {
+      std::lock_guard guard(lock);
+      if (!failure) failure = std::current_exception();
+      next = found.size();
+    }
   };
   std::size_t workers = std::min<std::size_t>(found.size(), std::max(2u, platform::usableCores()));
   std::vector<std::jthread> threads;
-  for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+  try {
+    for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+  } catch (...) {  // fewer helpers only take longer: this thread decides whatever is left
+  }
   work();
   threads.clear();
+  if (failure) std::rethrow_exception(failure);
   return items;
 }
 

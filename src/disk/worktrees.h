@@ -23,7 +23,9 @@ const std::vector<std::string>& agentFolders();
 
 // Every agent worktree of every repository found for the context, unmeasured, by repository and
 // then by name. A worktree that a removal set aside and left behind unfinished is first put back
-// under its own name, or, when that name is taken, listed under the private one.
+// under its own name, or, when that name is taken, listed under the private one. A decision cut
+// short by a shortage (common/shortage.h) throws it on: a worktree is never listed with a state
+// that a look without threads or memory guessed.
 std::vector<DiskItem> worktrees(const Context& context);
 // The same for the given repositories (sorted), deciding with the given git (absent: not found).
 std::vector<DiskItem> worktrees(const Context& context, const std::vector<std::string>& repositories,

@@ -53,9 +53,7 @@ bool Scene::present() {
     if (m_holdWindow && m_holdWindow()) return false;
     openWindow();
   }
-  m_window->show();
-  m_window->raise();
-  m_window->activateWindow();
+  m_window->present();
   return true;
 }
 

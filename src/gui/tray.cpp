@@ -25,9 +25,9 @@ namespace {
 // larger one blurs them. From the item's own list xfce4-panel and waybar take the largest.
 constexpr std::array kPixels{16, 22, 24, 32, 44, 48, 64};
 
-std::vector<QImage> imagesFor(std::int64_t leftovers) {
+std::vector<QImage> imagesFor(const TrayPicture& picture) {
   std::vector<QImage> images;
-  for (const int pixels : kPixels) images.push_back(trayImage(leftovers, pixels));
+  for (const int pixels : kPixels) images.push_back(trayImage(picture, pixels));
   return images;
 }
 
@@ -43,9 +43,9 @@ SniIcon itemIcon(const std::vector<QImage>& images, TrayIconTheme* theme) {
 
 }  // namespace
 
-QIcon trayIcon(std::int64_t leftovers) {
+QIcon trayIcon(const TrayPicture& picture) {
   QIcon icon;
-  for (const QImage& image : imagesFor(leftovers)) icon.addPixmap(QPixmap::fromImage(image));
+  for (const QImage& image : imagesFor(picture)) icon.addPixmap(QPixmap::fromImage(image));
   return icon;
 }
 
@@ -116,16 +116,16 @@ void Tray::showIcon() {
 }
 
 void Tray::sync(bool) {
-  const std::int64_t leftovers = m_bridge.store().orphanCount();
-  const bool redraw = m_drawn != leftovers;
-  m_drawn = leftovers;
+  const TrayPicture picture = trayPicture(m_bridge.store());
+  const bool redraw = m_drawn != picture;
+  m_drawn = picture;
   if (m_item) {
-    if (redraw) m_item->setIcon(itemIcon(imagesFor(leftovers), m_theme.get()));
+    if (redraw) m_item->setIcon(itemIcon(imagesFor(picture), m_theme.get()));
     const TrayToolTipTexts texts = trayToolTipTexts(m_bridge.store());
     m_item->setToolTip(toQString(texts.title), toQString(texts.description));
     return;
   }
-  if (redraw) m_icon->setIcon(trayIcon(leftovers));
+  if (redraw) m_icon->setIcon(trayIcon(picture));
   m_icon->setToolTip(trayToolTip(m_bridge.store()));
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "gui/tray_host.h"
+#include "gui/tray_icon.h"
 #include "tour/tray_item.h"
 
 class PanelPopup;
@@ -24,7 +25,7 @@ class TrayIconTheme;
 
 // Qt's icon for an XEmbed tray: a picture drawn for each common tray size, which Qt takes as it is
 // rather than shrinking a larger one.
-QIcon trayIcon(std::int64_t leftovers);
+QIcon trayIcon(const TrayPicture& picture);
 
 class Tray : public QObject {
  public:
@@ -60,5 +61,5 @@ class Tray : public QObject {
   std::unique_ptr<SniItem> m_item;          // on a StatusNotifierItem tray
   std::unique_ptr<TrayIconTheme> m_theme;   // the item's pictures, for trays that read a theme
   std::unique_ptr<QSystemTrayIcon> m_icon;  // on an XEmbed tray
-  std::optional<std::int64_t> m_drawn;      // the count the icon shows
+  std::optional<TrayPicture> m_drawn;       // what the icon shows
 };

@@ -25,6 +25,7 @@ namespace {
 const QColor kDoll = QColor::fromRgb(Vizavedoza::red);
 const QColor kRim(40, 16, 12, 200);
 const QColor kBadge(255, 59, 48);
+const QColor kUnseen(255, 149, 0);  // the warning orange: nothing is known of what is left
 const QColor kBadgeRing(255, 255, 255);  // parts the badge from the red doll under it
 constexpr double kRimWidth = 1.0 / 32;     // of the side
 constexpr double kBadgeHeight = 0.5;       // of the side
@@ -65,7 +66,20 @@ QFont badgeFont(int pixels) {
   return font;
 }
 
-void paintBadge(QPainter& painter, const QString& text, int pixels) {
+// The badge's capsule in the lower right corner, as wide as its content needs and at least as wide
+// as high, parted from the doll by a white ring; where its content goes.
+QRectF paintBadgeShape(QPainter& painter, double contentWidth, const QColor& fill, int pixels) {
+  const double height = std::round(pixels * (pixels < kSmallSide ? kSmallBadgeHeight : kBadgeHeight));
+  const double width = std::min<double>(std::max(height, contentWidth + height * 0.45), pixels);
+  const QRectF badge(pixels - width, pixels - height, width, height);
+  const double ring = std::max(1.0, pixels * kRimWidth);
+  painter.fillPath(capsule(badge.adjusted(-ring - 1, -ring - 1, ring + 1, ring + 1)), kRim);
+  painter.fillPath(capsule(badge.adjusted(-ring, -ring, ring, ring)), kBadgeRing);
+  painter.fillPath(capsule(badge), fill);
+  return badge;
+}
+
+void paintCount(QPainter& painter, const QString& text, int pixels) {
   QFont font = badgeFont(pixels);
   const auto fits = [&] { return QFontMetricsF(font).horizontalAdvance(text) <= pixels - 2; };
   // "99+" on the smallest pictures: digits on the pixel grid, where a smaller text would be a
@@ -73,13 +87,7 @@ void paintBadge(QPainter& painter, const QString& text, int pixels) {
   const int gridWidth = pixels < kSmallSide && !fits() ? badgeDigitsWidth(text).value_or(0) : 0;
   while (gridWidth == 0 && font.pixelSize() > 1 && !fits()) font.setPixelSize(font.pixelSize() - 1);
   const double textWidth = gridWidth > 0 ? gridWidth : QFontMetricsF(font).horizontalAdvance(text);
-  const double height = std::round(pixels * (pixels < kSmallSide ? kSmallBadgeHeight : kBadgeHeight));
-  const double width = std::max(height, textWidth + height * 0.45);
-  const QRectF badge(pixels - std::min<double>(width, pixels), pixels - height, std::min<double>(width, pixels), height);
-  const double ring = std::max(1.0, pixels * kRimWidth);
-  painter.fillPath(capsule(badge.adjusted(-ring - 1, -ring - 1, ring + 1, ring + 1)), kRim);
-  painter.fillPath(capsule(badge.adjusted(-ring, -ring, ring, ring)), kBadgeRing);
-  painter.fillPath(capsule(badge), kBadge);
+  const QRectF badge = paintBadgeShape(painter, textWidth, kBadge, pixels);
   if (gridWidth > 0) {
     const QPointF corner = badge.center() - QPointF(gridWidth, kBadgeDigitHeight) / 2;
     return painter.fillPath(badgeDigits(text, static_cast<int>(std::round(corner.x())),
@@ -90,24 +98,54 @@ void paintBadge(QPainter& painter, const QString& text, int pixels) {
   painter.drawText(badge, Qt::AlignCenter, text);
 }
 
+// An exclamation mark on whole pixels, a bar over a dot, centred in the badge: as crisp at 16
+// pixels as at 64, where a glyph of the font would blur.
+void paintWarning(QPainter& painter, int pixels) {
+  const QRectF badge = paintBadgeShape(painter, 0, kUnseen, pixels);
+  const double side = badge.height();
+  // A stroke of a fifth of the badge, of the same parity as the badge's pixels so that it sits in
+  // the very middle.
+  double stroke = std::max(1.0, std::round(side / 5));
+  if ((static_cast<int>(std::round(side)) - static_cast<int>(stroke)) % 2 != 0)
+    stroke += side / 5 > stroke ? 1 : -1;
+  stroke = std::max(1.0, stroke);
+  const double left = std::round(badge.center().x() - stroke / 2);
+  const double top = std::round(badge.top() + side * 0.18), bottom = std::round(badge.top() + side * 0.58);
+  const double dot = bottom + std::max(1.0, std::round(side * 0.1));
+  const double corner = stroke >= 4 ? stroke / 2 : 0;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(QRectF(left, top, stroke, bottom - top), corner, corner);
+  painter.drawRoundedRect(QRectF(left, dot, stroke, stroke), corner, corner);
+}
+
 }  // namespace
 
 QString trayBadge(std::int64_t leftovers) {
   return leftovers > 99 ? QStringLiteral("99+") : QString::number(leftovers);
 }
 
-QImage trayImage(std::int64_t leftovers, int pixels) {
+TrayPicture trayPicture(const Store& store) {
+  return {store.orphanCount(), store.firstLookFailure().has_value()};
+}
+
+QImage trayImage(const TrayPicture& picture, int pixels) {
   QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  const bool open = leftovers > 0;
+  const bool open = picture.leftovers > 0;
   const QImage& mask = dollMask(open, pixels);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::TextAntialiasing);
   paintDoll(painter, mask, pixels);
-  if (open) paintBadge(painter, trayBadge(leftovers), pixels);
+  if (open) paintCount(painter, trayBadge(picture.leftovers), pixels);
+  else if (picture.unseen) paintWarning(painter, pixels);
   return image;
+}
+
+QImage trayImage(std::int64_t leftovers, int pixels) {
+  return trayImage(TrayPicture{leftovers, false}, pixels);
 }
 
 void prepareTrayImages(int pixels) {

@@ -8,6 +8,7 @@
 #include "controls/fonts.h"
 #include "controls/qt_text.h"
 #include "controls/text_view.h"
+#include "panel/frame_texts.h"
 #include "panel/session_card_look.h"
 
 CleanView::CleanView(StoreBridge& bridge, std::string title, std::string detail, bool celebrates, QWidget* parent)
@@ -46,6 +47,8 @@ const std::optional<Store::Freed>& CleanView::freed() const {
 
 void CleanView::sync() {
   const std::optional<Store::Freed>& freed = this->freed();
+  // Until a look has succeeded, an empty list says nothing of what is left.
+  const std::optional<std::string> unseen = m_bridge.store().firstLookFailure();
   if (freed) {
     m_title->setFont(systemFont(26, Weight::Bold, Design::Rounded));
     m_title->setInk(Hue::Green);
@@ -55,10 +58,11 @@ void CleanView::sync() {
   } else {
     m_title->setFont(systemFont(14, Weight::Semibold));
     m_title->setInk(Hue::Primary);
-    m_title->setText(toQString(m_titleText));
+    m_title->setText(toQString(unseen ? lookFailedHeadline() : m_titleText));
     m_detail->setFont(systemFont(11));
-    m_detail->setText(toQString(m_detailText));
+    m_detail->setText(toQString(unseen ? unseenDetail(*unseen, "Leftover processes") : m_detailText));
   }
+  m_doll->setFaded(unseen && !freed);
   // The doll is open only while freed memory shows and the page has not closed it yet.
   if (!freed && !m_closed) m_doll->setOpenness(0);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The Leftover tab's empty page: the large doll with a title and a line under it. Right after a
 // kill emptied the list it celebrates instead: the doll open, "Freed <size>" and the count, and
-// the doll closes with its spring once the page is on screen.
+// the doll closes with its spring once the page is on screen. Until a look has succeeded it says
+// that tavlin could not look, and why, under a faint doll.
 #include <QWidget>
 #include <optional>
 #include <string>

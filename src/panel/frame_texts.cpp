@@ -26,6 +26,10 @@ std::string leftoverSummary(const Store& store) {
   return summaryText(store.orphanCount(), closedSessions(store.orphans()), store.orphanMemory());
 }
 
+std::string headerSummary(const Store& store) {
+  return store.firstLookFailure() ? lookFailedHeadline() : leftoverSummary(store);
+}
+
 std::int64_t closedSessions(const std::vector<SessionGroup>& orphans) {
   std::set<std::string> sessions;
   for (const SessionGroup& group : orphans) sessions.insert(group.sessionID);
@@ -50,6 +54,15 @@ std::string lookFailedToolTip(const std::string& reason) {
 
 std::string lookFailedHeadline() {
   return "Could not look at the processes";
+}
+
+std::string unseenDetail(const std::string& reason, const std::string& listed) {
+  std::string sentence = reason;
+  // Reasons are written to follow a colon; here one starts a sentence.
+  if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z')
+    sentence.front() = static_cast<char>(sentence.front() - 'a' + 'A');
+  if (!sentence.ends_with('.')) sentence += '.';
+  return sentence + " " + listed + " show up here once a look succeeds.";
 }
 
 std::string relativeTime(std::int64_t seconds) {

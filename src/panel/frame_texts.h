@@ -17,6 +17,9 @@ std::string leftoverCountText(std::int64_t processes);
 std::string leftoverOriginText(std::int64_t processes, std::int64_t sessions, std::uint64_t bytes);
 // The same for the store's leftovers now.
 std::string leftoverSummary(const Store& store);
+// The header's line for the store now: the leftovers, or, until a look has succeeded, that none
+// could be made.
+std::string headerSummary(const Store& store);
 // Closed sessions among leftover groups: one session in several worktrees counts once.
 std::int64_t closedSessions(const std::vector<SessionGroup>& orphans);
 // The footer's status after kills, while the freed banner lasts.
@@ -27,7 +30,12 @@ std::string updatedText(std::int64_t secondsAgo);
 std::string lookFailedText(const std::string& reason);
 // The tray's tooltip line in that state, and its words before the reason.
 std::string lookFailedToolTip(const std::string& reason);
+// Until a look has succeeded, also the header's line and the empty pages' title, in place of the
+// texts that would say that nothing is left.
 std::string lookFailedHeadline();
+// Those pages' detail then: the reason, then that what the page lists (in plural, capitalised)
+// shows once a look succeeds.
+std::string unseenDetail(const std::string& reason, const std::string& listed);
 // Seconds as a self-updating relative time: "5 sec", "2 min, 5 sec", "1 hr, 3 min", "2 days, 1 hr".
 std::string relativeTime(std::int64_t seconds);
 // The tooltip of "Kill all leftovers", with the number of protected leftovers it skips.

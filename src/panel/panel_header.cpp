@@ -48,7 +48,8 @@ PanelHeader::PanelHeader(StoreBridge& bridge, std::function<void()> refresh, QWi
   m_open = store.orphanCount() > 0;
   m_scanning = store.scanning();
   m_doll->setOpenness(m_open ? 1 : 0);
-  m_summary->setText(toQString(leftoverSummary(store)));
+  m_doll->setFaded(store.firstLookFailure().has_value());
+  m_summary->setText(toQString(headerSummary(store)));
   connect(&m_bridge, &StoreBridge::changed, this, &PanelHeader::sync);
 }
 
@@ -62,7 +63,8 @@ double PanelHeader::dollTarget() const {
 
 void PanelHeader::sync(bool) {
   const Store& store = m_bridge.store();
-  m_summary->setText(toQString(leftoverSummary(store)));
+  m_summary->setText(toQString(headerSummary(store)));
+  m_doll->setFaded(store.firstLookFailure().has_value());
   if (const bool open = store.orphanCount() > 0; open != m_open) {
     m_open = open;
     m_doll->springTo(open ? 1 : 0, dollSpring);

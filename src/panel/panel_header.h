@@ -1,6 +1,7 @@
 #pragma once
-// The panel's header: the doll (open while leftovers exist), the product name, a one-line summary
-// of the leftovers, and the refresh button, whose arrow turns once whenever a process scan starts.
+// The panel's header: the doll (open while leftovers exist, faint until a look has succeeded), the
+// product name, a one-line summary of the leftovers, and the refresh button, whose arrow turns once
+// whenever a process scan starts.
 #include <QWidget>
 #include <functional>
 
@@ -21,6 +22,7 @@ class PanelHeader : public QWidget {
   double dollTarget() const;
   double spinTarget() const { return m_spin.target(); }
   IconButton* refreshButton() const { return m_refresh; }
+  DollView* doll() const { return m_doll; }
 
  private:
   void sync(bool animated);

@@ -1,10 +1,13 @@
 #include "platform/bounded_probe.h"
 
+#include "common/shortage.h"
+
 #include "platform/files.h"
 #include "platform/mount_points.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -20,6 +23,7 @@ struct Probe {
   std::condition_variable ended;
   bool done = false;
   bool abandoned = false;
+  std::exception_ptr shortage;  // what ran out while the work ran, for the caller to throw on
   std::string mount;  // of the probed path, once abandoned
 };
 
@@ -90,8 +94,15 @@ void forget(const std::string& key, const std::string& mount) {
 }
 
 void run(const std::shared_ptr<Probe>& probe, const std::string& key, std::function<void()>& work) {
+  std::exception_ptr shortage;
   try {
     work();
+  } catch (const std::bad_alloc&) {
+    shortage = std::current_exception();
+  } catch (const std::system_error&) {
+    shortage = std::current_exception();
+  } catch (const Shortage&) {
+    shortage = std::current_exception();
   } catch (...) {  // no answer; the caller sees the probe end without one
   }
   bool abandoned = false;
@@ -99,6 +110,7 @@ void run(const std::shared_ptr<Probe>& probe, const std::string& key, std::funct
   {
     std::lock_guard guard(probe->lock);
     probe->done = true;
+    probe->shortage = shortage;
     abandoned = probe->abandoned;
     mount = probe->mount;
   }
@@ -113,13 +125,14 @@ namespace detail {
 bool runBounded(const std::string& key, std::function<void()> work, std::chrono::milliseconds deadline) {
   if (refused(key)) return false;
   auto probe = std::make_shared<Probe>();
-  try {
-    std::thread([probe, key, work = std::move(work)]() mutable { run(probe, key, work); }).detach();
-  } catch (const std::system_error&) {  // no thread to be had: no answer either
-    return false;
-  }
+  // Without a thread there is no probe: that is no answer in time but a shortage, which the
+  // std::system_error carries on to the caller.
+  std::thread([probe, key, work = std::move(work)]() mutable { run(probe, key, work); }).detach();
   std::unique_lock guard(probe->lock);
-  if (probe->ended.wait_for(guard, deadline, [&] { return probe->done; })) return true;
+  if (probe->ended.wait_for(guard, deadline, [&] { return probe->done; })) {
+    if (probe->shortage) std::rethrow_exception(probe->shortage);
+    return true;
+  }
   // Counted while the probe's lock is held, so its thread cannot end and uncount it first.
   probe->abandoned = true;
   probe->mount = mountOf(key);

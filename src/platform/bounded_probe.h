@@ -21,7 +21,10 @@ inline constexpr std::size_t kStuckProbeLimit = 64;
 
 namespace detail {
 // True when work ended within deadline. Refused (false, work never run) while an abandoned probe
-// of the same key is still stuck, or while kStuckProbeLimit of them are on the key's mount.
+// of the same key is still stuck, or while kStuckProbeLimit of them are on the key's mount. A
+// probe that cannot be made (no thread to be had), or whose work ran out of memory, threads or
+// processes in time, throws that shortage here (see common/shortage.h): it is not an answer that
+// did not come but a look cut short.
 bool runBounded(const std::string& key, std::function<void()> work, std::chrono::milliseconds deadline);
 }  // namespace detail
 
@@ -30,7 +33,8 @@ bool runBounded(const std::string& key, std::function<void()> work, std::chrono:
 // thread, not one per scan: a few words, then the path whose file system answers (the rest of
 // the line), e.g. "worktree /home/me/shop". That path's mount, found in the mount table by text
 // alone (the path itself is never touched), is what a run of stuck probes shuts out. work may
-// outlive the call: it must own all it touches (capture by value).
+// outlive the call: it must own all it touches (capture by value). A shortage is thrown, never
+// taken for a missing answer.
 template <typename Work>
 auto boundedProbe(const std::string& key, Work work, std::chrono::milliseconds deadline = kProbeDeadline)
     -> std::optional<std::invoke_result_t<Work&>> {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/shortage.h"
 #include "platform/bounded_probe.h"
 
 namespace platform {
@@ -85,8 +86,10 @@ bool tcpAnswers(const XDisplay& display, std::chrono::milliseconds limit) {
   std::string host = display.host;
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   const int port = kXTcpBase + display.number;
-  // A name server that does not answer must not hold the start: the look gives up in time.
-  const auto addresses = boundedProbe("display " + host, [host, port] { return resolve(host, port); }, limit);
+  // A name server that does not answer must not hold the start: the look gives up in time. No
+  // thread to ask it on is taken for no answer, as before any look has begun.
+  std::optional<std::vector<TcpAddress>> addresses;
+  cutShort([&] { addresses = boundedProbe("display " + host, [host, port] { return resolve(host, port); }, limit); });
   if (!addresses) return false;
   for (const TcpAddress& address : *addresses) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

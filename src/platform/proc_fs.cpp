@@ -28,9 +28,8 @@ std::string procPath(std::int32_t pid, std::string_view rest) {
 
 // A file that the kernel writes whole at each read (stat, status): a read that leaves room is the
 // last. Opened and read straight away, as it is no file anyone could swap for a pipe.
-std::optional<std::string> readProcFile(std::int32_t pid, std::string_view name) {
-  if (pid <= 0) return std::nullopt;
-  const int fd = ::open(procPath(pid, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+std::optional<std::string> readProcFileAt(int folder, const char* name) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   std::string text(4096, '\0');
   std::size_t length = 0;
@@ -48,6 +47,11 @@ std::optional<std::string> readProcFile(std::int32_t pid, std::string_view name)
   if (failed) return std::nullopt;
   text.resize(length);
   return text;
+}
+
+std::optional<std::string> readProcFile(std::int32_t pid, std::string_view name) {
+  if (pid <= 0) return std::nullopt;
+  return readProcFileAt(AT_FDCWD, procPath(pid, name).c_str());
 }
 
 // The kB figure of a "Name:   1234 kB" line of /proc/PID/status; 0 when the line is absent.
@@ -114,6 +118,21 @@ std::string workingFolder(std::int32_t pid) {
   if (folder.size() > kDeletedSuffix.size() && folder.ends_with(kDeletedSuffix) && isRemoved(link, folder))
     folder.resize(folder.size() - kDeletedSuffix.size());
   return folder;
+}
+
+std::optional<ExecutableLink> executableLink(std::int32_t pid) {
+  if (pid <= 0) return std::nullopt;
+  // The link and the start through one folder: a pid taken over meanwhile reads as gone.
+  const int folder = ::open(procPath(pid, "").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return std::nullopt;
+  std::string path = readLinkAt(folder, "exe");
+  const std::optional<std::string> stat = path.empty() ? std::nullopt : readProcFileAt(folder, "stat");
+  ::close(folder);
+  const std::optional<std::uint64_t> start = stat ? statNumber(*stat, 22) : std::nullopt;
+  if (!start) return std::nullopt;
+  if (path.size() > kDeletedSuffix.size() && path.ends_with(kDeletedSuffix))
+    path.resize(path.size() - kDeletedSuffix.size());
+  return ExecutableLink{std::move(path), *start};
 }
 
 std::vector<std::int32_t> childPids(std::int32_t pid) {

@@ -1,5 +1,6 @@
 #include "platform/process_table.h"
 
+#include "common/shortage.h"
 #include "common/text.h"
 #include "platform/files.h"
 
@@ -9,7 +10,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -45,12 +48,9 @@ enum class Read { ok, denied, gone, failed };
 
 // An error that says nothing about the process but that the pass cannot go on: every later
 // process would look gone, and a short table would pass for the whole one.
-bool exhausted(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+bool exhausted(int error) { return shortage::of(error, nullptr) != nullptr; }
 
-std::string exhaustion(int error) {
-  if (error == EMFILE || error == ENFILE) return "no file descriptor left";
-  return "out of memory";
-}
+std::string exhaustion(int error) { return shortage::of(error, nullptr); }
 
 // How a file ends: where the kernel writes the whole text at once (stat, status), a read that
 // leaves room is the last; other files are read until a read gives nothing.
@@ -118,7 +118,7 @@ struct Stat {
   bool kernelThread = false;
 };
 
-// Fields 2 to 5, 9, 22, 50 and 51 of a /proc/PID/stat text. The task name may hold spaces and
+// Fields 2 to 5, 9, 10, 12, 22, 50 and 51 of a /proc/PID/stat text. The task name may hold spaces and
 // ")", so the fields after it count from the last ")". Fields past 22 are missing on old kernels.
 std::optional<Stat> parseStat(std::string_view stat, std::int32_t pid) {
   const std::size_t open = stat.find('('), close = stat.rfind(')');
@@ -140,6 +140,7 @@ std::optional<Stat> parseStat(std::string_view stat, std::int32_t pid) {
     if (field == 4) parent = readNumber<std::int32_t>(value);
     if (field == 5) group = readNumber<std::int32_t>(value);
     if (field == 9) parsed.kernelThread = (readNumber<std::uint64_t>(value).value_or(0) & kKernelThread) != 0;
+    if (field == 10 || field == 12) row.faults += readNumber<std::uint64_t>(value).value_or(0);
     if (field == 22) start = readNumber<std::uint64_t>(value);
     if (field == 50) row.environmentStart = readNumber<std::uint64_t>(value).value_or(0);
     if (field == 51) row.environmentEnd = readNumber<std::uint64_t>(value).value_or(0);
@@ -248,6 +249,16 @@ class Pass {
   std::optional<std::string> m_failure;
 };
 
+// Why the open folder is not the process table we run in; absent when it is. The kernel's table
+// names the process that reads it "self": the table of another pid namespace does not.
+std::optional<std::string> notTheKernels(DIR* folder, const std::string& root) {
+  struct statfs system {};
+  if (::fstatfs(::dirfd(folder), &system) != 0 || system.f_type != PROC_SUPER_MAGIC)
+    return root + " is not the kernel's process table";
+  if (readLinkAt(::dirfd(folder), "self") != decimal(::getpid())) return root + " does not show tavlin's own process";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> realUserId(std::string_view status) {
@@ -277,6 +288,19 @@ std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root) 
   return row;
 }
 
+bool processEnvironment(std::int32_t pid, const std::function<void(std::string_view environment)>& see,
+                        const std::string& root) {
+  if (pid <= 0) return false;
+  Descriptor folder(::open((root + "/" + decimal(pid)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return false;
+  Buffer buffer;
+  const Read read = buffer.fill(folder.get(), "environ", kEnvironmentCap);
+  const bool made = read != Read::gone && read != Read::failed;
+  if (made) see(read == Read::ok ? buffer.text() : std::string_view());
+  buffer.wipe();  // also what a read cut short left
+  return made;
+}
+
 ProcessClock processClock() {
   timespec boot{}, now{};
   ::clock_gettime(CLOCK_BOOTTIME, &boot);
@@ -298,8 +322,9 @@ std::optional<ProcessTable> readProcessTable(const TableRequest& request) {
     table.failure = exhausted(error) ? exhaustion(error) : request.root + " cannot be read";
     return table;
   }
+  if (request.kernelOnly) table.failure = notTheKernels(folder, request.root);
   table.clock = processClock();
-  {
+  if (!table.failure) {
     Pass pass(request);
     for (;;) {
       errno = 0;

@@ -24,6 +24,10 @@ struct ProcessRow {
   // (exec) gets a new one, so with the pid and the start it tells one program from the next.
   std::uint64_t environmentStart = 0;
   std::uint64_t environmentEnd = 0;
+  // Page faults so far, minor and major (fields 10 and 12). They never go down, and an exec always
+  // adds some (the kernel writes the new program's stack, which then runs): while they stand
+  // still, the process has run no new program.
+  std::uint64_t faults = 0;
   bool users = false;            // its real user is the one asked for
   // The arguments, each ended by NUL, as the kernel gives them; only where asked for. Empty for a
   // kernel thread and a zombie.
@@ -67,6 +71,11 @@ struct TableRequest {
   std::function<bool(const ProcessRow&)> wantsCommandLine;
   std::function<bool(const ProcessRow&)> wantsOutputs;
   std::string root = "/proc";  // a made-up folder in tests
+  // A table is taken only from the kernel's process file system, and only when it shows our own
+  // process: an empty folder or another file system mounted over /proc (some sandboxes), or the
+  // /proc of another pid namespace, would pass for a machine where nothing runs. Tests of a
+  // made-up folder clear it.
+  bool kernelOnly = true;
 };
 
 // Always a table: one that could not be read whole carries its failure.
@@ -74,6 +83,11 @@ std::optional<ProcessTable> readProcessTable(const TableRequest& request);
 // The row of the process pid with its command line, read as the pass reads it, every file through
 // one folder descriptor; its user is not asked (`users` stays false). Absent once it is gone.
 std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root = "/proc");
+// Hands the environment of the process pid (entries each ended by NUL; empty when hidden or
+// unreadable) to see, during the call only, and leaves nothing of it in memory. False when the
+// process is gone or the read could not be made.
+bool processEnvironment(std::int32_t pid, const std::function<void(std::string_view environment)>& see,
+                        const std::string& root = "/proc");
 // The clocks now.
 ProcessClock processClock();
 // The real user ID on the "Uid:" line of a /proc/PID/status text.

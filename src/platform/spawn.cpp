@@ -1,5 +1,7 @@
 #include "platform/spawn.h"
 
+#include "common/shortage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -26,6 +28,7 @@ struct Launch {
   pid_t pid = -1;
   int readEnd = -1;
   std::optional<std::string> error;
+  const char* shortage = nullptr;
 };
 
 std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& overlay) {
@@ -108,7 +111,9 @@ Launch launch(const SpawnRequest& request) {
   }
   int ends[2];
   if (!makePipe(ends)) {
-    started.error = errorText(request.program, errno);
+    const int error = errno;
+    started.error = errorText(request.program, error);
+    started.shortage = shortage::of(error, shortage::kProgram);
     return started;
   }
   const int error = startChild(request, ends[1], started.pid);
@@ -116,6 +121,7 @@ Launch launch(const SpawnRequest& request) {
   if (error != 0) {
     ::close(ends[0]);
     started.error = errorText(request.program, error);
+    started.shortage = shortage::of(error, shortage::kProgram);
     return started;
   }
   started.readEnd = ends[0];
@@ -195,6 +201,7 @@ SpawnResult spawn(const SpawnRequest& request) {
   Launch child = launch(request);
   if (child.error) {
     result.launchError = child.error;
+    result.shortage = child.shortage;
     return result;
   }
   const Reading reading = readUntil(child.readEnd, deadline, request.outputLimit, result.output);

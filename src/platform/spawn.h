@@ -33,6 +33,9 @@ struct SpawnRequest {
 struct SpawnResult {
   std::string output;                      // raw bytes of the piped stream, as far as it was read
   std::optional<std::string> launchError;  // why the program could not start
+  // Set when that was for want of processes, memory or descriptors (see common/shortage.h): the
+  // program's answer is then missing, not negative.
+  const char* shortage = nullptr;
   std::optional<int> exitStatus;           // set when the child exited normally
   std::optional<int> signal;               // set when a signal ended the child
   bool timedOut = false;                   // the time limit passed and the child was killed

@@ -53,6 +53,11 @@ std::string configFolder() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
 
 std::string cacheFolder() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
 
+std::string searchPath() {
+  const char* path = std::getenv("PATH");
+  return path ? path : "";
+}
+
 std::uint32_t userId() { return ::getuid(); }
 
 std::optional<std::uint32_t> sudoUserId() {

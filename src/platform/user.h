@@ -13,6 +13,8 @@ std::string homeFolder();
 std::string configFolder();
 // $XDG_CACHE_HOME when absolute, else .cache in the home folder; empty when neither is known.
 std::string cacheFolder();
+// Our own PATH, as it stands; empty when it is not set.
+std::string searchPath();
 std::uint32_t userId();
 // The user who started us through sudo (SUDO_UID); absent when it is not set or does not read.
 std::optional<std::uint32_t> sudoUserId();

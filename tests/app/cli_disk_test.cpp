@@ -168,6 +168,34 @@ TEST_F(DiskWords, RemovesOneWorktreeOrScratchItemAndReportsFailures) {
             (std::vector<std::string>{"/r/.claude/worktrees/b", "scratch:shop", "/r/.claude/worktrees/c"}));
 }
 
+// Memory that runs out while the disk or the processes are looked at leaves a look cut short: never
+// a shorter list with status 0, never an abort. A removal cut short is one that failed.
+TEST_F(DiskWords, ALookCutShortIsToldOnStandardErrorWithStatusOne) {
+  struct Case {
+    std::string call;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string failed = "tavlin: could not look at the disk: out of memory\n";
+  for (const Case& c : {Case{"worktrees", {"--disk"}, "", failed, 1}, Case{"measure", {"--disk"}, "", failed, 1},
+                        Case{"scratch", {"--disk"}, "", failed, 1},
+                        Case{"worktrees", {"--remove", "scratch:shop"}, "", failed, 1},
+                        Case{"remove", {"--remove", "/r/.claude/worktrees/a"}, "not removed: out of memory\n", "", 0},
+                        Case{"group", {"--list"}, "", "tavlin: could not look at the processes: out of memory\n", 1},
+                        Case{"terminate", {"--kill", "7"}, "", "tavlin: could not finish: out of memory\n", 1}}) {
+    SCOPED_TRACE(c.call + " " + c.arguments.front());
+    CliWorld one = world;
+    one.procs = {makeProc(7, "closed", false)};
+    one.outOfMemory = {c.call};
+    const CliWorld::Result result = one.run(c.arguments);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
 TEST_F(DiskWords, CachesUnknownIdentifiersAndBadOperandsAreErrors) {
   struct Case {
     std::vector<std::string> arguments;

@@ -70,6 +70,20 @@ TEST(StoreRefresh, SessionsKeepTheirOrderOverRefreshesThatRoundEitherWay) {
   }
 }
 
+// "Updated" tells when the look shown began, however long it took.
+TEST(StoreRefresh, UpdatedTellsWhenTheShownLookBegan) {
+  StoreHarness world;
+  world.whileLooking = [&world] { world.time.advance(3s); };
+  const TimeStamp first = world.time.now();
+  Store& store = world.start();
+  world.executor.drain();
+  EXPECT_EQ(store.lastScan(), first);
+  const TimeStamp second = world.time.now();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lastScan(), second);
+}
+
 TEST(StoreRefresh, LeftoversAndLiveProcessesOfUnlistedSessions) {
   StoreHarness world;
   world.procs = {makeProc(10, "closed", false, 5), makeProc(20, "unlisted", true, 59),
@@ -130,6 +144,28 @@ TEST(StoreRefresh, AFailedLookKeepsTheLastListsAndSaysWhy) {
   EXPECT_EQ(store.lastScan(), world.time.now());
 }
 
+// Until a look has succeeded nothing is known of what is left, and the store says so, with the
+// reason; once one has, its lists stand, and a later failure does not make them unknown again.
+TEST(StoreRefresh, UntilALookSucceedsNothingIsKnown) {
+  StoreHarness world;
+  world.lookFailure = "/proc is not the kernel's process table";
+  Store& store = world.start();
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt) << "the first look is under way";
+  world.executor.drain();
+  EXPECT_EQ(store.firstLookFailure(), "/proc is not the kernel's process table");
+
+  world.lookFailure.reset();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt);
+
+  world.lookFailure = "no file descriptor left";
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), "no file descriptor left");
+  EXPECT_EQ(store.firstLookFailure(), std::nullopt);
+}
+
 // The automatic ending acts on what a look saw, never on lists a failed look left standing.
 TEST(StoreRefresh, AFailedLookEndsNoIdleSession) {
   StoreHarness world;
@@ -142,6 +178,60 @@ TEST(StoreRefresh, AFailedLookEndsNoIdleSession) {
   world.executor.drain();
   EXPECT_TRUE(world.signalled.empty());
   EXPECT_EQ(store.lastAutoEnd(), std::nullopt);
+}
+
+// Memory that runs out while a look is sorted, or no thread to look on, is a failed look with its
+// reason: the lists stay, and no scan is left running for ever.
+TEST(StoreRefresh, ALookCutShortOrWithoutAThreadIsAFailedLook) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false)};
+  Store& store = world.start();
+  world.executor.drain();
+  ASSERT_EQ(store.orphanCount(), 1);
+  const std::optional<TimeStamp> lastScan = store.lastScan();
+
+  world.outOfMemory = {"group"};
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), "out of memory");
+  EXPECT_EQ(store.orphanCount(), 1);
+  EXPECT_FALSE(store.scanning());
+
+  world.outOfMemory.clear();
+  world.executor.refuses = true;
+  store.refresh();
+  EXPECT_EQ(store.lookFailure(), "no thread could be started");
+  EXPECT_FALSE(store.scanning());
+  EXPECT_EQ(store.orphanCount(), 1);
+  EXPECT_EQ(store.lastScan(), lastScan);
+
+  world.executor.refuses = false;
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(store.lookFailure(), std::nullopt);
+}
+
+// A kill that no thread can take, or that runs out of memory, signalled nothing that it knows of:
+// nothing is freed, nothing stays marked as being killed, and the refresh after it says why.
+TEST(StoreKill, AKillWithoutAThreadOrMemoryFreesNothing) {
+  StoreHarness world;
+  world.procs = {makeProc(10, "closed", false, 600, 1000)};
+  Store& store = world.start();
+  world.executor.drain();
+
+  world.executor.refuses = true;
+  store.kill(store.killableOrphans());
+  EXPECT_TRUE(world.signalled.empty());
+  EXPECT_TRUE(store.killing().empty());
+  EXPECT_EQ(store.lookFailure(), "no thread could be started");
+
+  world.executor.refuses = false;
+  world.outOfMemory = {"terminate"};
+  store.kill(store.killableOrphans());
+  world.executor.drain();
+  EXPECT_TRUE(store.killing().empty());
+  EXPECT_EQ(store.freed(), std::nullopt);
+  EXPECT_EQ(store.orphanCount(), 1);
 }
 
 TEST(StoreKill, NothingToKillStartsNothing) {
@@ -278,6 +368,33 @@ TEST(StoreAutoEnd, EndsIdleSessionsBeforeTheFollowUpScan) {
   EXPECT_EQ(queue[2].priority, Priority::utility);
   ASSERT_TRUE(world.executor.drain());
   EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{2}, {1, 11}}));
+}
+
+// The records are read again right before the signals: a session resumed since the look is
+// spared, and the record of the ending counts only what it ended.
+TEST(StoreAutoEnd, ASessionResumedBeforeItsEndingIsSpared) {
+  for (const bool bothResumed : {false, true}) {
+    SCOPED_TRACE(bothResumed);
+    StoreHarness world;
+    const TimeStamp now = world.time.now();
+    RunningSession first = makeSession(1, "a", 7200, now);
+    first.procs = {makeProc(11, "a", true)};
+    world.running = {first, makeSession(2, "b", 7300, now)};
+    world.defaults.set("endsIdleSessions", true);
+    Store& store = world.start();
+    world.executor.runDetached(0);  // the first look publishes, and the ending starts
+    ASSERT_TRUE(store.lastAutoEnd());
+    EXPECT_EQ(store.lastAutoEnd()->count, 2);
+
+    world.running[0] = makeSession(1, "a", std::nullopt, now);
+    world.running[0].procs = first.procs;
+    if (bothResumed) world.running[1] = makeSession(2, "b", 0, now);  // idle again, but since now
+    ASSERT_TRUE(world.executor.drain());
+    EXPECT_EQ(world.signalled, bothResumed ? std::vector<std::vector<std::int32_t>>{}
+                                           : std::vector<std::vector<std::int32_t>>{{2}});
+    EXPECT_EQ(store.lastAutoEnd(), bothResumed ? std::nullopt : std::optional(Store::AutoEnd{1, now}));
+    EXPECT_TRUE(store.killing().empty());
+  }
 }
 
 TEST(StoreAutoEnd, LimitBoundaryAndNothingWhenOff) {

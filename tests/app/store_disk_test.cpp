@@ -7,6 +7,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using Kind = DiskItem::Kind;
 
 std::vector<std::string> ids(const std::vector<DiskItem>& items) {
@@ -244,28 +245,108 @@ TEST_F(DiskWorld, ARemovalPublishesTheLookItTook) {
   EXPECT_TRUE(store.orphans().empty());
   world.procs = {makeProc(10, "closed", false)};
   const int scans = world.scans;
+  const TimeStamp looked = world.time.now();
+  world.removal = [&](const DiskItem&) -> std::optional<std::string> {
+    world.time.advance(5s);  // "Updated" tells when the look began, not when the removal ended
+    world.sizes["/made-up/w"] = 0;
+    return std::nullopt;
+  };
   store.remove(item);
   world.executor.drain();
   EXPECT_EQ(world.scans, scans + 1);
   EXPECT_EQ(world.contexts, 1);
   ASSERT_EQ(store.orphans().size(), 1u);
   EXPECT_EQ(pidsOf(store.orphans().front().procs), std::vector<std::int32_t>{10});
-  EXPECT_EQ(store.lastScan(), world.time.now());
+  EXPECT_EQ(store.lastScan(), looked);
   EXPECT_FALSE(store.scanning());
 }
 
-// A scan under way may have looked before the removal did: another one follows it instead.
-TEST_F(DiskWorld, ARemovalDuringAScanLeavesTheListsToAFollowUpScan) {
+// A removal's look and a refresh's: whichever began later is shown, whichever ends first, and no
+// further look is taken for it.
+TEST_F(DiskWorld, ARemovalAndAScanUnderWayShowTheLookThatBeganLater) {
+  for (const bool removalFirst : {true, false}) {
+    SCOPED_TRACE(removalFirst);
+    StoreHarness fresh;
+    DiskItem item = makeItem("w", Kind::worktree, 10);
+    fresh.defaults.set("diskItems", encodeDiskItems({item}).value());
+    Store& store = fresh.start();
+    fresh.executor.drain();
+    store.remove(item);
+    store.refresh();
+    ASSERT_EQ(fresh.executor.detached().size(), 2u);
+    fresh.executor.runDetached(removalFirst ? 0 : 1);
+    fresh.procs = {makeProc(10, "closed", false)};  // seen only by the look that begins later
+    fresh.executor.drain();
+    EXPECT_EQ(store.orphanCount(), 1);
+    EXPECT_EQ(fresh.scans, 3) << "start, removal, the scan under way";
+    EXPECT_FALSE(store.scanning());
+  }
+}
+
+// A refresh that ends while a removal works shows a later look than the removal's: the removal's
+// is not shown after it, and "Updated" keeps the time of the look shown.
+TEST_F(DiskWorld, ARemovalsLookIsNotShownOverALaterOne) {
   DiskItem item = makeItem("w", Kind::worktree, 10);
+  world.procs = {makeProc(10, "closed", false)};
   Store& store = start({item});
+  ASSERT_EQ(store.orphanCount(), 1);
+  TimeStamp refreshed;
+  world.removal = [&](const DiskItem&) -> std::optional<std::string> {
+    world.procs.clear();  // the leftover ends while the removal works
+    world.time.advance(1s);
+    refreshed = world.time.now();
+    store.refresh();
+    world.executor.runDetached(0);
+    world.time.advance(4s);
+    world.sizes["/made-up/w"] = 0;
+    return std::nullopt;
+  };
   store.remove(item);
-  store.refresh();
-  ASSERT_EQ(world.executor.detached().size(), 2u);
-  world.executor.runDetached(0);  // the removal returns while the scan is still under way
-  EXPECT_TRUE(store.scanning());
   world.executor.drain();
-  EXPECT_EQ(world.scans, 4) << "start, removal, the scan under way and the one after it";
-  EXPECT_FALSE(store.scanning());
+  EXPECT_EQ(store.orphanCount(), 0);
+  EXPECT_EQ(store.lastScan(), refreshed);
+}
+
+// A leftover killed while a removal works stays gone when the removal ends, even before the
+// kill's own refresh has looked.
+TEST_F(DiskWorld, ALeftoverKilledDuringARemovalDoesNotComeBack) {
+  DiskItem item = makeItem("w", Kind::worktree, 10);
+  world.procs = {makeProc(10, "closed", false)};
+  Store& store = start({item});
+  world.removal = [&](const DiskItem&) -> std::optional<std::string> {
+    store.kill(store.killableOrphans());
+    world.executor.runDetached(0);  // the kill; its refresh waits
+    return std::nullopt;
+  };
+  store.remove(item);
+  world.executor.runDetached(0);
+  EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{10}}));
+  EXPECT_EQ(store.orphanCount(), 0);
+  world.executor.drain();
+  EXPECT_EQ(store.orphanCount(), 0);
+}
+
+// A session resumed while a removal works is not ended on the word of the removal's older look.
+TEST_F(DiskWorld, ASessionResumedDuringARemovalIsNotEnded) {
+  DiskItem item = makeItem("w", Kind::worktree, 10);
+  world.running = {makeSession(1, "a", std::nullopt, world.time.now())};
+  world.defaults.set("endsIdleSessions", true);
+  Store& store = start({item});
+  world.running = {makeSession(1, "a", 7200, world.time.now())};  // idle for two hours
+  world.removal = [&](const DiskItem&) -> std::optional<std::string> {
+    world.running = {makeSession(1, "a", std::nullopt, world.time.now())};  // and back at work
+    store.refresh();
+    world.executor.runDetached(0);
+    return std::nullopt;
+  };
+  store.remove(item);
+  world.executor.runDetached(0);
+  EXPECT_EQ(store.lastAutoEnd(), std::nullopt);
+  EXPECT_TRUE(store.killing().empty());
+  ASSERT_EQ(store.sessions().size(), 1u);
+  EXPECT_EQ(store.sessions().front().status, RunningSession::Status::busy());
+  world.executor.drain();
+  EXPECT_TRUE(world.signalled.empty());
 }
 
 // A disk scan without a look at the processes cannot tell busy from free: the last list stays.
@@ -281,6 +362,49 @@ TEST_F(DiskWorld, AFailedLookKeepsTheDiskList) {
   EXPECT_EQ(store.diskRead(), std::nullopt);
   EXPECT_TRUE(world.measured.empty());
   EXPECT_EQ(world.scratchSearches, 0);
+}
+
+// A disk scan that runs out of memory, or that no thread can take, keeps the last saved list and is
+// a failed look with its reason, never a shorter list kept as the last one.
+TEST_F(DiskWorld, ADiskLookCutShortIsAFailedLook) {
+  for (const std::string cut : {"worktrees", "measure", "scratch", "no thread"}) {
+    SCOPED_TRACE(cut);
+    StoreHarness one;
+    one.defaults.set("diskItems", encodeDiskItems({makeItem("w", Kind::worktree, 10)}).value());
+    Store& store = one.start();
+    one.executor.drain();
+    one.worktrees = {makeItem("w2", Kind::worktree)};
+    one.scratch = {makeItem("s", Kind::scratch, 5)};
+    if (cut == "no thread") one.executor.refuses = true;
+    else one.outOfMemory = {cut};
+    store.refreshDisk();
+    one.executor.drain();
+    EXPECT_FALSE(store.diskScanning());
+    EXPECT_EQ(store.diskRead(), std::nullopt);
+    EXPECT_EQ(store.lookFailure(), cut == "no thread" ? "no thread could be started" : "out of memory");
+    std::vector<DiskItem> saved;
+    ASSERT_EQ(decodeDiskItems(one.defaults.get("diskItems").value(), saved), std::nullopt);
+    EXPECT_EQ(ids(saved), std::vector<std::string>{"w"});
+  }
+}
+
+// A removal cut short failed: its row stays with the reason.
+TEST_F(DiskWorld, ARemovalCutShortFailsWithItsReason) {
+  const DiskItem item = makeItem("w", Kind::worktree, 10);
+  Store& store = start({item});
+  world.outOfMemory = {"remove"};
+  store.remove(item);
+  world.executor.drain();
+  EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{"w", "Could not finish: out of memory"}));
+  EXPECT_EQ(ids(store.disk()), std::vector<std::string>{"w"});
+  EXPECT_TRUE(store.removing().empty());
+
+  world.outOfMemory.clear();
+  world.executor.refuses = true;
+  store.remove(item);
+  EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{"w", "Could not finish: no thread could be started"}));
+  EXPECT_TRUE(store.removing().empty());
+  EXPECT_EQ(store.lookFailure(), "no thread could be started");
 }
 
 TEST_F(DiskWorld, SecondRemovalOfTheSameItemIsIgnored) {

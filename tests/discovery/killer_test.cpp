@@ -5,12 +5,14 @@
 #include "platform/process_table.h"
 #include "platform/signals.h"
 #include "support/child_process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -62,6 +64,22 @@ std::string scannedCommand(pid_t pid) {
   return {};
 }
 
+// What the environment of pid says now, as the scan reads it.
+std::optional<Proc::Markers> markersNow(pid_t pid) {
+  std::optional<Proc::Markers> said;
+  platform::processEnvironment(pid, [&said](std::string_view environment) { said = scanning::markersOf(environment); });
+  return said;
+}
+
+// Looks every 10 ms for up to five seconds.
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
 // Also when its parent does not reap it at once: a zombie is gone.
 TEST(Killer, ProcessThatEndsOnTermIsNotReportedAndTheGraceIsCutShort) {
   for (const bool reapedLater : {false, true}) {
@@ -108,6 +126,46 @@ TEST(Killer, ProcessWhoseCommandChangedIsLeftAlone) {
     EXPECT_EQ(Killer::terminate({proc}, 0.0), Killer::Outcome{}) << "nothing signalled";
   }
   EXPECT_FALSE(child.waitForEnd(200ms));
+}
+
+// A leftover that runs itself again, with the same command line, under an open session's markers
+// is that session's now: the kill reads the markers again and leaves it alone.
+TEST(Killer, AProcessWhoseMarkersChangedSinceTheScanIsLeftAlone) {
+  const std::string closed = "aaaaaaaa-0000-4000-8000-00000000000a";
+  const std::string open = "bbbbbbbb-0000-4000-8000-00000000000b";
+  for (const bool runsAgain : {false, true}) {
+    SCOPED_TRACE(runsAgain);
+    TempFolder folder;
+    // One line, so that it finds itself as the third line of its command line: it starts itself
+    // again as a closed session's leftover, waits for go, then runs itself as the open session's.
+    const std::string script =
+        R"sh(me() { /usr/bin/tr '\000' '\n' < /proc/$$/cmdline | /bin/sed -n 3p; }; )sh"
+        R"sh(case "$CLAUDE_CODE_SESSION_ID" in )sh" +
+        open + ") read line;; " + closed + ") while [ ! -e " + (folder / "go") +
+        " ]; do /bin/sleep 0.02; done; exec /usr/bin/env CLAUDE_CODE_SESSION_ID=" + open +
+        R"sh( /bin/sh -c "$(me)";; *) exec /usr/bin/env -i CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=)sh" + closed +
+        R"sh( /bin/sh -c "$(me)";; esac)sh";
+    ChildProcess child({"/bin/sh", "-c", script});
+    const auto session = [&child] { return markersNow(child.pid()).value_or(Proc::Markers{}).session; };
+    ASSERT_TRUE(eventually([&] { return session() == closed; }));
+    Proc listed;
+    listed.pid = child.pid();
+    listed.startTicks = platform::startTicks(child.pid());
+    listed.command = scannedCommand(child.pid());
+    listed.markers = markersNow(child.pid());
+    ASSERT_EQ(listed.command, child.command());
+
+    if (runsAgain) {
+      writeFile(folder / "go", "");
+      ASSERT_TRUE(eventually([&] { return session() == open; }));
+      ASSERT_EQ(scannedCommand(child.pid()), listed.command) << "the same command line";
+      EXPECT_EQ(Killer::terminate({listed}, 0.0), Killer::Outcome{}) << "nothing signalled";
+      EXPECT_FALSE(child.waitForEnd(200ms));
+    } else {
+      EXPECT_EQ(Killer::terminate({listed}, 2.0), (Killer::Outcome{{child.pid()}, {}}));
+      EXPECT_TRUE(child.waitForEnd(5s));
+    }
+  }
 }
 
 // A pid alone is no identity: the process that took an ended one's pid, with the very same command,

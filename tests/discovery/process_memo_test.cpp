@@ -1,5 +1,5 @@
-// A look that recalls the environments and output targets of the programs it saw before gives
-// what a full look gives, and reads them only of programs it has not seen.
+// A look that recalls the environments of the programs it saw before gives what a full look gives,
+// and reads them only of programs it has not seen; where processes write it reads at every look.
 #include "discovery/process_memo.h"
 #include "discovery/scanner.h"
 
@@ -68,16 +68,38 @@ TEST_F(ProcessMemoTest, OnlyNewProgramsAreRead) {
   EXPECT_EQ(look(), (std::vector<std::int32_t>{210, 211, 212, 213, 214, 215, 216}));
   // Nothing new: only the hidden environment, which told nothing, is asked again.
   EXPECT_EQ(look(), (std::vector<std::int32_t>{214}));
-  // 215 writes to a task's output: recalled, not read again, it is still found by that.
-  EXPECT_EQ(outputsRead, (std::vector<std::int32_t>{214}));
   EXPECT_EQ(listed, (std::vector<std::int32_t>{210, 211, 212, 215, 216}));
 
   fake.processes.push_back(FakeProcess(217, "node").env(markedFor(kSessionB)));
   process(211).execs("TERM=xterm");                          // a new program: no marker now
-  process(212).started(12345).env(markedFor(kSessionA));               // the pid went to another process
+  process(212).started(12345).env(markedFor(kSessionA));     // the pid went to another process
   process(213).environmentAt = 0;                             // where it lies is not shown
-  EXPECT_EQ(look(), (std::vector<std::int32_t>{211, 212, 213, 214, 217}));
+  process(216).faults += 3;                                   // it ran: read again to be sure
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{211, 212, 213, 214, 216, 217}));
   EXPECT_EQ(look(), (std::vector<std::int32_t>{213, 214}));
+}
+
+// A leftover that runs itself again with an open session's markers (in the same place, as without
+// address randomisation) is that session's from the next look on.
+TEST_F(ProcessMemoTest, AProgramRunAgainInTheSameProcessIsReadAgain) {
+  look();
+  process(212).execs(markedFor(kSessionA));
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{212, 214}));
+  const std::vector<Proc> procs = Scanner::scan(fake.services());
+  const auto found = std::find_if(procs.begin(), procs.end(), [](const Proc& proc) { return proc.pid == 212; });
+  ASSERT_NE(found, procs.end());
+  EXPECT_EQ(found->sessionID, kSessionA);
+}
+
+// Where a process writes is no part of its program: each look reads it again.
+TEST_F(ProcessMemoTest, WhereProcessesWriteIsReadAtEveryLook) {
+  look();
+  EXPECT_EQ(look(), (std::vector<std::int32_t>{214}));
+  EXPECT_EQ(outputsRead, (std::vector<std::int32_t>{213, 214, 215, 216}));
+  process(215).writes("/dev/null");
+  process(213).writes("/tmp/claude-501/-x/" + kSessionA + "/tasks/u.output");
+  look();
+  EXPECT_EQ(listed, (std::vector<std::int32_t>{210, 211, 212, 213, 216}));
 }
 
 // A process that ended is forgotten: one that took its pid with the same start (as a made-up

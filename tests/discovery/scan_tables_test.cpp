@@ -53,7 +53,7 @@ TEST(ScanTables, TablesFromOnePass) {
   table.rows[3].parent = 40;
   table.rows[3].group = 40;
   const scanning::Tables tables = scanning::tablesFrom(table);
-  EXPECT_EQ(tables.executablePaths.at(42), "a program with");
+  EXPECT_EQ(tables.executableNames.at(42), "a program with");
   EXPECT_EQ(tables.parents.at(42), 40);
   EXPECT_EQ(tables.processGroups.at(42), 40);
   EXPECT_EQ(tables.commandLines.at(42), "/opt/a program with spaces");

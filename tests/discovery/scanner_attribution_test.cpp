@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -104,6 +105,16 @@ TEST_F(AttributionTest, EveryRuleOnOneTree) {
       {221, kA, true}, {223, kA, true}, {242, kD, false},
   };
   EXPECT_EQ(owners(), expected);
+}
+
+// What each environment said goes with the process, for the kill to read again and compare.
+TEST_F(AttributionTest, EachProcessCarriesWhatItsEnvironmentSaid) {
+  std::map<std::int32_t, std::optional<Proc::Markers>> said;
+  for (const Proc& proc : Scanner::scan(fake.services())) said[proc.pid] = proc.markers;
+  EXPECT_EQ(said[210], (Proc::Markers{false, true, kA, 200}));
+  EXPECT_EQ(said[213], (Proc::Markers{false, true, std::nullopt, std::nullopt}));
+  EXPECT_EQ(said[250], (Proc::Markers{false, false, std::nullopt, std::nullopt}));
+  EXPECT_EQ(said[260], (Proc::Markers{true, false, std::nullopt, std::nullopt}));
 }
 
 // A claude that ended and that its parent never reaps stays in the table as a zombie under its name.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 Proc record(std::int32_t pid, std::int32_t ppid, std::string path, std::string command = {},
@@ -25,23 +27,76 @@ std::vector<std::int32_t> pids(const std::vector<Proc>& procs) {
   return result;
 }
 
-const std::string kApp = "/Applications/Code.app/Contents/MacOS/Code";
-const std::string kHelper = "/Applications/Code.app/Contents/Frameworks/Code Helper.app/Contents/MacOS/Code Helper";
+// A process of the session: its environment carries the session's marks.
+FakeProcess marked(std::int32_t pid, std::string name) {
+  return FakeProcess(pid, std::move(name)).env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s1");
+}
 
-TEST(BundleHelpers, FoldIntoTheTopmostProcessOfTheBundle) {
-  std::vector<Proc> procs = {
-      record(10, 1, kApp),
-      record(11, 10, kHelper, kHelper + " --type=gpu"),
-      record(12, 11, kHelper, kHelper + " --type=renderer"),
-      record(13, 10, "/usr/bin/git"),          // started by the app, outside its bundle
-      record(14, 13, kHelper),                 // the parent's path has no bundle
-      record(15, 1, "/opt/Other.app/Contents/MacOS/Other"),
+const std::string kChromium = "/usr/lib/chromium/chromium";
+
+// A headless browser: its zygotes, GPU and renderers run the browser's own executable, its crash
+// handler the one beside it; all go into the browser's row, measured with it.
+TEST(ApplicationHelpers, FoldIntoTheTopmostProcessOfTheApplication) {
+  FakeProcesses fake;
+  fake.home = "/home/dev";
+  fake.processes = {
+      marked(10, "chromium").exe(kChromium).runs(kChromium + " --headless about:blank").uses(1000),
+      marked(11, "chromium").parent(10).exe(kChromium).runs(kChromium + " --type=zygote").uses(200),
+      marked(12, "chromium").parent(11).exe(kChromium).runs(kChromium + " --type=renderer").uses(30),
+      marked(13, "chrome_crashpad").parent(10).exe("/usr/lib/chromium/chrome_crashpad_handler").uses(4),
+      // Started by the browser from a shared folder: a program of its own, and so is its child.
+      marked(14, "git").parent(10).exe("/usr/bin/git").runs("git status").uses(5),
+      marked(15, "chromium").parent(14).exe(kChromium).runs(kChromium + " --type=utility"),
+      // Below the browser's folder but not in it: a program the browser carries, not a helper.
+      marked(16, "tool").parent(10).exe("/usr/lib/chromium/tools/tool"),
+      // Its pid held a later process when its executable was read: nothing is known of it.
+      marked(17, "chromium").parent(10).exe(kChromium).pidTakenOver(),
+      marked(18, "sleep").exe("/usr/bin/sleep").runs("sleep 60"),
   };
-  scanning::foldBundleHelpers(procs);
-  EXPECT_EQ(pids(procs), (std::vector<std::int32_t>{10, 13, 14, 15}));
-  std::vector<Proc::Helper> helpers = {{11, kHelper + " --type=gpu", std::nullopt},
-                                       {12, kHelper + " --type=renderer", std::nullopt}};
-  EXPECT_EQ(procs[0].helpers, helpers);
+  const std::vector<Proc> procs = Scanner::scan(fake.services());
+  ASSERT_EQ(pids(procs), (std::vector<std::int32_t>{10, 14, 15, 16, 17, 18}));
+  const Proc& browser = procs[0];
+  const std::vector<Proc::Helper> helpers = {
+      {11, kChromium + " --type=zygote", FakeProcesses::startTicks(fake.processes[1])},
+      {12, kChromium + " --type=renderer", FakeProcesses::startTicks(fake.processes[2])},
+      {13, "chrome_crashpad", FakeProcesses::startTicks(fake.processes[3])}};
+  EXPECT_EQ(browser.helpers, helpers);
+  EXPECT_EQ(browser.memory, 1234u);
+  EXPECT_EQ(browser.path, kChromium);
+  EXPECT_EQ(browser.shortCommand(), "chromium --headless about:blank");
+  EXPECT_EQ(procs[4].path, "");  // the later process's executable is not taken for its
+  // Only records with a parent among the records, and those parents, have their executable read,
+  // each once.
+  std::vector<std::int32_t> read = fake.executablesRead;
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::int32_t>{10, 11, 12, 13, 14, 15, 16, 17}));
+  EXPECT_EQ(procs[5].path, "");
+  EXPECT_EQ(procs[5].shortCommand(), "sleep 60");
+}
+
+// Programs of shared folders start more of themselves without being one application: each keeps
+// its row, wherever the shared folder lies.
+TEST(ApplicationHelpers, ProgramsOfSharedFoldersAreNeverFolded) {
+  const std::string nvm = "/home/dev/.nvm/versions/node/v20.11.0/bin/node";
+  FakeProcesses fake;
+  fake.home = "/home/dev";
+  fake.processes = {
+      marked(20, "node").exe("/usr/bin/node").runs("node server.js"),
+      marked(21, "node").parent(20).exe("/usr/bin/node").runs("/usr/bin/node server.js worker"),
+      marked(22, "node").parent(20).exe("/usr/bin/node").runs("/usr/bin/node server.js worker"),
+      marked(30, "node").exe(nvm).runs("node server.js"),
+      marked(31, "node").parent(30).exe(nvm).runs(nvm + " server.js worker"),
+      marked(40, "serve").exe("/home/dev/tools/serve"),  // a folder of the search path
+      marked(41, "serve").parent(40).exe("/home/dev/tools/serve"),
+      marked(50, "a.out").exe("/home/dev/a.out"),  // right in the home folder
+      marked(51, "a.out").parent(50).exe("/home/dev/a.out"),
+  };
+  Scanner::Services services = fake.services();
+  services.searchPath = {"/usr/bin", "/home/dev/tools"};
+  const std::vector<Proc> procs = Scanner::scan(services);
+  EXPECT_EQ(pids(procs), (std::vector<std::int32_t>{20, 21, 22, 30, 31, 40, 41, 50, 51}));
+  for (const Proc& proc : procs) EXPECT_TRUE(proc.helpers.empty()) << proc.pid;
+  EXPECT_EQ(procs[2].shortCommand(), "node server.js worker");
 }
 
 std::string wrapper(const std::string& inner) {

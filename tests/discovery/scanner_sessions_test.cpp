@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -208,6 +211,31 @@ TEST(ScannerSessions, StatusAndItsTimeFromTheRecord) {
   }
 }
 
+// Read again before an automatic ending: a session counts as unchanged only while its record says
+// what the listing said.
+TEST(ScannerSessions, UnchangedWhileTheRecordSaysWhatTheListingSaid) {
+  FakeSystem system;
+  const json::Value idle = {{"sessionId", "s"}, {"status", "idle"}, {"statusUpdatedAt", 1700000000000}};
+  for (std::int32_t pid = 40; pid <= 45; ++pid) {
+    system.claude(pid, 1, 300);
+    system.record(pid, idle);
+  }
+  const std::vector<RunningSession> listed = system.sessions();
+  ASSERT_EQ(listed.size(), 6u);
+  json::Value busy = idle, later = idle, other = idle;
+  busy["status"] = "busy";
+  later["statusUpdatedAt"] = 1700000000001;
+  other["sessionId"] = "t";
+  system.record(41, busy);
+  system.record(42, later);
+  system.record(43, other);
+  std::filesystem::remove(system.home.path + "/.claude/sessions/44.json");
+  json::Value stale = idle;
+  stale["procStart"] = "1";  // another process's
+  system.record(45, stale);
+  EXPECT_EQ(pidsOf(Scanner::unchanged(listed, system.services())), std::vector<std::int32_t>{40});
+}
+
 TEST(ScannerSessions, ProjectFallsBackToTheWorkingFolderThenToClaudeCode) {
   FakeSystem system;
   for (std::int32_t pid = 30; pid <= 34; ++pid) system.claude(pid, 1, 300);
@@ -323,6 +351,37 @@ TEST(Observation, ATableThatFailedIsAFailedLook) {
     EXPECT_TRUE(observation.sessions.empty());
     EXPECT_EQ(system.machine.settles, 0);
     EXPECT_EQ(system.machine.watches, 0);
+  }
+}
+
+// A walk that runs out of threads (a probe of a working folder that cannot start) or of memory
+// saw part of the table: a failed look with its reason, never the processes without what it
+// could not ask.
+TEST(Observation, AWalkCutShortIsAFailedLook) {
+  const struct {
+    const char* name;
+    std::function<std::optional<Worktree>(const std::string&)> worktree;
+    std::string reason;
+  } cases[] = {
+      {"no thread",
+       [](const std::string&) -> std::optional<Worktree> {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       },
+       "no thread could be started"},
+      {"no memory", [](const std::string&) -> std::optional<Worktree> { throw std::bad_alloc(); }, "out of memory"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    FakeSystem system;
+    system.claude(70, 1, 600);
+    system.machine.processes.push_back(
+        FakeProcess(80, "node").parent(70).age(120).in("/w").env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s70"));
+    Scanner::Services services = system.services();
+    services.worktree = row.worktree;
+    const Observation observation = Scanner::observe(services);
+    EXPECT_EQ(observation.failure, row.reason);
+    EXPECT_TRUE(observation.procs.empty());
+    EXPECT_TRUE(observation.sessions.empty());
   }
 }
 

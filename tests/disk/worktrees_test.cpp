@@ -1,5 +1,6 @@
 #include "disk/worktrees.h"
 
+#include "common/shortage.h"
 #include "disk/removal.h"
 #include "platform/proc_fs.h"
 
@@ -84,6 +85,20 @@ TEST_F(Worktrees, GitDecidesCleanOrUncommitted) {
   EXPECT_EQ(items["untracked"].state, State::uncommitted());
   EXPECT_EQ(items["ignored"].state, State::removable());
   EXPECT_EQ(items["plain"].state, State::uncommitted());
+}
+
+// Out of threads and processes, each decision is cut short: that is thrown on to the caller, never
+// an abort from a helper that could not start, never a state guessed without git or a probe.
+TEST_F(Worktrees, ADecisionCutShortIsThrownOnToTheCaller) {
+  add("a", "worktree-a");
+  add("b", "worktree-b");
+  // The child may read as a user of no account.
+  fs::permissions(tmp.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  const std::optional<std::string> answer = answerOfChild([this] {
+    if (!forbidThreads()) return std::string("no limit");
+    return cutShort([this] { Disk::worktrees({}, {repo}, git); }).value_or("listed");
+  });
+  EXPECT_EQ(answer, "no thread could be started");
 }
 
 TEST_F(Worktrees, ItemsAreFoldersInNameOrderPerRepository) {

@@ -3,6 +3,7 @@
 // session closed for two hours under the user's own scratch root.
 #include "cli_fixture.h"
 
+#include "platform/spawn.h"
 #include "support/git_sandbox.h"
 #include "support/sizes.h"
 
@@ -32,16 +33,6 @@ std::uint64_t fill(const std::string& folder, std::uint64_t bytes) {
     bytes -= size;
   }
   return taken;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> result;
-  for (std::size_t begin = 0;;) {
-    const std::size_t tab = line.find('\t', begin);
-    result.push_back(line.substr(begin, tab - begin));
-    if (tab == std::string::npos) return result;
-    begin = tab + 1;
-  }
 }
 
 class CliDiskE2E : public CliE2E {
@@ -134,6 +125,109 @@ TEST_F(CliDiskE2E, ListsWhatSessionsLeftAndRemovesItByIdentifier) {
     EXPECT_EQ(refused.status, 1);
   }
   EXPECT_TRUE(fs::exists(user->home() + "/.npm/_cacache/blob0"));
+}
+
+// The binary with these words as the user, in a mount namespace of its own where an empty file
+// system lies over /proc, as in some sandboxes and containers: its exit status, and its standard
+// output and error together.
+std::pair<std::optional<int>, std::string> overEmptyProc(const ThrowawayUser& user, const std::string& binary,
+                                                         const std::vector<std::string>& words) {
+  std::vector<std::string> arguments = {"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                                        "mount -t tmpfs none /proc && cd \"$HOME\" && exec /usr/bin/setpriv --reuid=" +
+                                            std::to_string(user.uid()) + " --regid=" + std::to_string(user.gid()) +
+                                            " --clear-groups -- /usr/bin/env -i \"$@\" 2>&1",
+                                        "sh"};
+  for (const std::string& entry : user.environment()) arguments.push_back(entry);
+  arguments.push_back(binary);
+  arguments.insert(arguments.end(), words.begin(), words.end());
+  platform::SpawnRequest request{"/usr/bin/unshare", arguments, {{"HOME", user.home()}}, platform::PipedStream::output};
+  const platform::SpawnResult result = platform::spawn(request);
+  return {result.exitStatus, result.output};
+}
+
+// Over an empty /proc nothing tells a worktree that a session works in from a free one: every word
+// says that it could not look, and nothing is removed.
+TEST_F(CliDiskE2E, WithoutTheProcessTableNothingIsListedOrRemoved) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime reads /proc itself (its leak check cannot run without it)";
+#endif
+  const std::string said = "tavlin: could not look at the processes: /proc is not the kernel's process table\n";
+  const std::vector<std::vector<std::string>> runs = {
+      {"--list"}, {"--disk"}, {"--remove", worktrees + "busy"}, {"--remove", worktrees + "clean"},
+      {"--remove", "scratch:rest"}};
+  for (const std::vector<std::string>& words : runs) {
+    const auto [status, output] = overEmptyProc(*user, binary, words);
+    EXPECT_EQ(status, 1) << words.back();
+    EXPECT_EQ(output, said) << words.back();
+  }
+  for (const char* name : {"busy", "clean", "dirty"}) EXPECT_TRUE(fs::exists(worktrees + name + "/README")) << name;
+  EXPECT_TRUE(fs::exists(sessionFolder));
+}
+
+// The lines of a listing without their detail column, which counts seconds.
+std::vector<std::string> withoutDetails(const std::string& output) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines(output)) {
+    std::vector<std::string> columns = fields(line);
+    if (columns.size() > 3) columns.erase(columns.begin() + 3);
+    std::string joined;
+    for (const std::string& column : columns) joined += column + "\t";
+    kept.push_back(joined);
+  }
+  return kept;
+}
+
+bool saysItCouldNotLook(const std::string& errors) {
+  for (const char* what : {"processes", "disk"})
+    for (const char* reason : {"no thread could be started", "out of memory", "no program could be started"})
+      if (errors == std::string("tavlin: could not look at the ") + what + ": " + reason + "\n") return true;
+  return false;
+}
+
+// Short of memory, threads or processes, a look cut short must not pass for a shorter list, a
+// false state or an abort: under ever lower limits the binary either lists what it lists without
+// one, or says on standard error that it could not look, with status 1; and a worktree in use is
+// never removed. The limits hold only for the binary (prlimit), never for this test.
+TEST_F(CliDiskE2E, ShortOfMemoryOrThreadsItListsAllOrSaysItCouldNotLook) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limits leave";
+#endif
+  const ThrowawayUser::Finished whole = tavlin({"--disk"});
+  ASSERT_EQ(whole.status, 0) << whole.errors;
+  const std::vector<std::string> expected = withoutDetails(whole.output);
+  ASSERT_EQ(expected.size(), 5u) << whole.output;
+  std::vector<std::string> limits;
+  for (int mebibytes = 8; mebibytes <= 64; mebibytes += 4) limits.push_back("--as=" + std::to_string(mebibytes << 20));
+  for (int count = 1; count <= 16; ++count) limits.push_back("--nproc=" + std::to_string(count));
+  int failed = 0, listed = 0;
+  for (const std::string& limit : limits) {
+    SCOPED_TRACE(limit);
+    const ThrowawayUser::Finished result = user->run({"/usr/bin/prlimit", limit, binary, "--disk"});
+    if (result.status == 1) {
+      ++failed;
+      EXPECT_EQ(result.output, "");
+      EXPECT_TRUE(saysItCouldNotLook(result.errors)) << result.errors;
+    } else {
+      ++listed;
+      EXPECT_EQ(result.status, 0) << result.errors;
+      EXPECT_EQ(withoutDetails(result.output), expected) << result.output;
+    }
+    const ThrowawayUser::Finished listing = user->run({"/usr/bin/prlimit", limit, binary, "--list"});
+    if (listing.status == 1) {
+      EXPECT_TRUE(saysItCouldNotLook(listing.errors)) << listing.errors;
+    } else {
+      EXPECT_EQ(listing.status, 0) << listing.errors;
+      const std::vector<std::string> all = lines(listing.output);
+      EXPECT_TRUE(all.size() > 2 && all[1] == "live: 1" && all[all.size() - 2] == "sessions: 1") << listing.output;
+    }
+    const ThrowawayUser::Finished removal =
+        user->run({"/usr/bin/prlimit", limit, binary, "--remove", worktrees + "busy"});
+    EXPECT_TRUE(removal.status == 1 ? saysItCouldNotLook(removal.errors) : removal.output.starts_with("not removed: "))
+        << removal.status << " " << removal.output << removal.errors;
+    ASSERT_TRUE(fs::exists(worktrees + "busy/README"));
+  }
+  EXPECT_GT(failed, 0) << "no limit was low enough for the look to fail";
+  EXPECT_GT(listed, 0) << "no limit was high enough for the look to succeed";
 }
 
 // A worktree whose name holds a direction control: the line shows the control as a mark, and

@@ -79,3 +79,13 @@ std::vector<std::string> lines(const std::string& text) {
   for (std::string line; std::getline(stream, line);) result.push_back(line);
   return result;
 }
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  for (std::size_t begin = 0;;) {
+    const std::size_t tab = line.find('\t', begin);
+    result.push_back(line.substr(begin, tab - begin));
+    if (tab == std::string::npos) return result;
+    begin = tab + 1;
+  }
+}

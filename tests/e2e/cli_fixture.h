@@ -41,6 +41,8 @@ class CliE2E : public ::testing::Test {
 };
 
 std::vector<std::string> lines(const std::string& text);
+// The tab-separated fields of a line.
+std::vector<std::string> fields(const std::string& line);
 
 // Polls every 10 ms until the condition holds, for at most five seconds.
 template <class Condition>

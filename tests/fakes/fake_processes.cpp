@@ -36,6 +36,7 @@ platform::ProcessRow FakeProcesses::stat(const FakeProcess& p, const std::string
   row.name = name;
   row.state = p.defunct ? 'Z' : 'S';
   row.startTicks = startTicks(p);
+  row.faults = p.faults;
   if (p.environmentAt != 0 && p.environment && !p.defunct) {
     row.environmentStart = p.environmentAt;
     row.environmentEnd = p.environmentAt + (p.environment ? p.environment->size() + 1 : 0);
@@ -101,6 +102,12 @@ Scanner::Services FakeProcesses::services() {
   s.workingFolder = [this](std::int32_t pid) {
     const FakeProcess* p = find(pid);
     return p ? p->cwd : std::string();
+  };
+  s.executable = [this](std::int32_t pid) -> std::optional<platform::ExecutableLink> {
+    executablesRead.push_back(pid);
+    const FakeProcess* p = find(pid);
+    if (!p || p->exePath.empty()) return std::nullopt;
+    return platform::ExecutableLink{p->exePath, startTicks(*p) + (p->takenOver ? 1 : 0)};
   };
   s.footprint = [this](std::int32_t pid) {
     const FakeProcess* p = find(pid);

@@ -21,6 +21,8 @@ struct FakeProcess {
   std::string output;                      // target of fd 1
   std::string errors;                      // target of fd 2
   std::string cwd;
+  std::string exePath;                     // target of /proc/PID/exe; empty: unreadable
+  bool takenOver = false;                  // its pid held a later process when its exe was read
   std::uint64_t footprint = 0;
   std::vector<std::uint16_t> listens;      // listening TCP ports, in descriptor order
   std::optional<std::uint64_t> ticks;      // its start in clock ticks; absent: from its age
@@ -29,6 +31,7 @@ struct FakeProcess {
   bool ends = false;     // ended while the pass read it: after its environment, before its row was whole
   std::string listedName;  // its task name when the pass read it, before an exec; empty: the name
   std::uint64_t environmentAt = 0x7ffd00000000;  // where its shown environment lies; 0: not shown
+  std::uint64_t faults = 40;                      // page faults so far
 
   FakeProcess(std::int32_t id, std::string taskName) : pid(id), name(std::move(taskName)) {}
 
@@ -45,6 +48,8 @@ struct FakeProcess {
     return *this;
   }
   FakeProcess& in(std::string value) { cwd = std::move(value); return *this; }
+  FakeProcess& exe(std::string value) { exePath = std::move(value); return *this; }
+  FakeProcess& pidTakenOver() { takenOver = true; return *this; }
   FakeProcess& uses(std::uint64_t bytes) { footprint = bytes; return *this; }
   FakeProcess& listen(std::uint16_t port) { listens.push_back(port); return *this; }
   FakeProcess& zombie() { defunct = true; return *this; }
@@ -53,10 +58,11 @@ struct FakeProcess {
   // Read by the pass between its fork and its exec, under its parent's name.
   FakeProcess& execsDuringScan(std::string before) { listedName = std::move(before); return *this; }
   FakeProcess& started(std::uint64_t clockTicks) { ticks = clockTicks; return *this; }
-  // A new program in the same process: its environment lies elsewhere.
+  // A new program in the same process. Its environment may lie where the last one did (without
+  // address randomisation it does), but the exec faulted pages in.
   FakeProcess& execs(std::string value) {
     environment = std::move(value);
-    environmentAt += 0x1000;
+    faults += 25;
     return *this;
   }
 };
@@ -81,6 +87,7 @@ class FakeProcesses {
   std::vector<std::int32_t> environmentsRead;  // whose environment the pass handed over
   std::vector<std::int32_t> outputsRead;       // whose output targets the pass read
   std::vector<std::int32_t> commandLinesRead;  // after the pass
+  std::vector<std::int32_t> executablesRead;
   std::vector<std::vector<std::int32_t>> portRequests;
   int settles = 0;
   int watches = 0;

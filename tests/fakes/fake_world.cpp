@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -27,6 +28,10 @@ Killer::Outcome terminateIn(FakeWorld& world, const std::vector<Proc>& procs) {
   return outcome;
 }
 
+void mayRunOut(const FakeWorld& world, const char* call) {
+  if (world.outOfMemory.contains(call)) throw std::bad_alloc();
+}
+
 }  // namespace
 
 CoreServices FakeWorld::core() {
@@ -40,9 +45,22 @@ CoreServices FakeWorld::core() {
     }
     observation.procs = procs;
     observation.sessions = running;
+    if (whileLooking) whileLooking();
     return observation;
   };
+  // A session's record is what running says of it now.
+  core.unchangedSessions = [this](const std::vector<RunningSession>& sessions) {
+    std::vector<RunningSession> kept;
+    for (const RunningSession& listed : sessions)
+      if (std::any_of(running.begin(), running.end(), [&listed](const RunningSession& now) {
+            return now.process.pid == listed.process.pid && now.sessionID == listed.sessionID &&
+                   now.status == listed.status && now.statusSince == listed.statusSince;
+          }))
+        kept.push_back(listed);
+    return kept;
+  };
   core.group = [this](const std::vector<Proc>& list) {
+    mayRunOut(*this, "group");
     if (grouping) return grouping(list);
     Scanner::Services lookups;
     lookups.lookup = [this](const std::vector<std::string>& sessionIDs) {
@@ -55,6 +73,7 @@ CoreServices FakeWorld::core() {
   };
   core.terminate = [this](const std::vector<Proc>& list, double grace) {
     EXPECT_EQ(grace, 2.0) << "every kill waits 2 s between SIGTERM and SIGKILL";
+    mayRunOut(*this, "terminate");
     signalled.push_back(pidsOf(list));
     graces.push_back(grace);
     return terminateIn(*this, list);
@@ -76,14 +95,19 @@ CoreServices FakeWorld::core() {
     }
     return context;
   };
-  core.worktrees = [this](const Disk::Context&) { return worktrees; };
+  core.worktrees = [this](const Disk::Context&) {
+    mayRunOut(*this, "worktrees");
+    return worktrees;
+  };
   core.caches = [this] { return caches; };
   core.scratch = [this](const Disk::Context&) {
     ++scratchSearches;
+    mayRunOut(*this, "scratch");
     return scratch;
   };
   core.measure = [this](const std::vector<std::string>& paths) {
     measured.push_back(paths.empty() ? std::string() : paths.front());
+    mayRunOut(*this, "measure");
     std::uint64_t total = 0;
     for (const std::string& path : paths)
       if (const auto size = sizes.find(path); size != sizes.end()) total += size->second;
@@ -91,6 +115,7 @@ CoreServices FakeWorld::core() {
   };
   core.remove = [this](const DiskItem& item, const Disk::Context&) -> Disk::RemovalOutcome {
     removed.push_back(item.id);
+    mayRunOut(*this, "remove");
     if (removal) {
       std::optional<std::string> reason = removal(item);
       return {reason, reason ? changedTo : std::nullopt};

@@ -30,6 +30,10 @@ struct FakeWorld {
   // the table still lists them.
   std::set<std::int32_t> alreadyGone;
   std::optional<std::string> lookFailure;  // every look fails with this reason while set
+  std::function<void()> whileLooking;      // runs at the end of every look, once it has seen
+  // The core's calls that run out of memory (throw std::bad_alloc) while named here: "group",
+  // "terminate", "worktrees", "scratch", "measure", "remove".
+  std::set<std::string> outOfMemory;
   std::vector<std::vector<std::int32_t>> signalled;  // pids of each terminate call
   std::vector<double> graces;                        // and its grace
   int scans = 0;

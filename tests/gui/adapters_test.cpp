@@ -12,6 +12,7 @@
 #include "gui/qt_scheduler.h"
 #include "gui_wait.h"
 #include "platform/own_process.h"
+#include "support/child_process.h"
 #include "support/gui/gui_app.h"
 
 namespace {
@@ -62,6 +63,18 @@ TEST_F(Adapters, WhatTheUserAskedForGoesAheadOfQueuedScans) {
   released.notify_all();
   ASSERT_TRUE(pool.waitForWorkers(5s));
   EXPECT_EQ(ran, (std::vector<std::string>{"kill", "scan"}));
+}
+
+// Work that no thread can take is refused, never silently lost: the store then says why nothing
+// came of it.
+TEST_F(Adapters, WorkNoThreadCanTakeIsRefused) {
+  const std::optional<std::string> answer = answerOfChild([] {
+    if (!forbidThreads()) return std::string("no limit");
+    QtExecutor pool;
+    const bool started = pool.executor().detached(Priority::utility, [] {});
+    return std::string(started ? "started" : "refused") + (pool.waitForWorkers(1s) ? ", none pending" : "");
+  });
+  EXPECT_EQ(answer, "refused, none pending");
 }
 
 TEST_F(Adapters, RepeatingTimersTickUntilCancelled) {

@@ -1,5 +1,5 @@
-// The application's decisions: which launch hook runs and what it opens, where the popup goes,
-// the click that must not reopen it, and the tray's picture.
+// The application's decisions: which launch hook runs and what it opens, the popup and the click
+// that must not reopen it, and the tray's picture.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -70,42 +70,6 @@ TEST(LaunchHook, TheTourOpensOnAFirstRunAndAgainWhenAskedFor) {
   }
 }
 
-TEST(PopupGeometry, BesideTheItemOrAtTheCursorOnTheScreenAndNeverOverTheItem) {
-  const QSize panel(480, 600);
-  const QRect screen(0, 0, 1920, 1080);
-  struct Case {
-    std::optional<QRect> item;
-    QPoint cursor;
-    QRect screen;
-    QRect expected;
-  };
-  for (const Case& c : {
-           // A tray at the top: under the item, centred on it.
-           Case{QRect(1000, 0, 24, 24), {}, screen, QRect(771, 28, 480, 600)},
-           // Near the right edge: pushed back onto the screen.
-           Case{QRect(1890, 2, 24, 24), {}, screen, QRect(1440, 30, 480, 600)},
-           // A tray at the bottom: above the item.
-           Case{QRect(100, 1056, 24, 24), {}, screen, QRect(0, 452, 480, 600)},
-           // No place known: the cursor stands for the item.
-           Case{std::nullopt, QPoint(960, 1079), screen, QRect(720, 475, 480, 600)},
-           Case{QRect(), QPoint(960, 3), screen, QRect(720, 8, 480, 600)},
-           // A second screen to the right.
-           Case{QRect(3000, 0, 22, 22), {}, QRect(1920, 0, 1280, 1024), QRect(2720, 26, 480, 600)},
-           // A netbook's 1024 x 600 with the tray at the bottom, outside the space windows get
-           // (a reserved strip) or inside it: only as tall as the room above the item.
-           Case{QRect(1000, 576, 24, 24), {}, QRect(0, 0, 1024, 576), QRect(544, 0, 480, 572)},
-           Case{QRect(1000, 576, 24, 24), {}, QRect(0, 0, 1024, 600), QRect(544, 0, 480, 572)},
-           // The same at the top, and a screen exactly tall enough.
-           Case{QRect(1000, 0, 24, 24), {}, QRect(0, 24, 1024, 576), QRect(544, 28, 480, 572)},
-           Case{QRect(1000, 0, 24, 24), {}, QRect(0, 0, 1024, 628), QRect(544, 28, 480, 600)},
-           // Too short even for the header, tabs and footer: the panel keeps its smallest
-           // height and stays on the screen.
-           Case{QRect(300, 0, 22, 22), {}, QRect(0, 0, 400, 300), QRect(0, 0, 480, 320)},
-           Case{QRect(300, 0, 22, 22), {}, QRect(0, 0, 400, 500), QRect(0, 26, 480, 474)},
-       })
-    EXPECT_EQ(popupGeometry(c.item, c.cursor, panel, c.screen), c.expected) << c.screen.height();
-}
-
 TEST(PanelPopup, ItsContentIsFreshAtEveryOpeningAndAClosingClickDoesNotReopenIt) {
   ensureGuiApp();
   int made = 0;
@@ -158,6 +122,19 @@ TEST(Scene, WithoutATrayThePanelOpensInAWindowUnlessNothingIsToShow) {
   EXPECT_TRUE(waitUntil([&] { return held.window() != nullptr; }));
   EXPECT_TRUE(held.present());
   EXPECT_TRUE(held.window()->isVisible());
+}
+
+// A later start shows the window without a tray even when the user minimised it.
+TEST(PanelWindow, PresentingBringsBackAMinimisedWindow) {
+  ensureGuiApp();
+  PanelWindow window(new QLabel("panel"));
+  window.setEndsProgram(false);
+  window.show();
+  window.setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(window.isMinimized());
+  window.present();
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_TRUE(window.isVisible());
 }
 
 // The task list shows the doll for the tour and for the window without a tray, not a blank.
@@ -306,7 +283,7 @@ TEST(TrayIcon, TheSmallestPictureStillReadsItsCount) {
 // that size, not one shrunk, whose digits blur. At scale 2 the common 22 takes 44 pixels.
 TEST(TrayIcon, QtsIconHoldsAPictureDrawnForEachCommonTraySize) {
   ensureGuiApp();
-  const QIcon icon = trayIcon(3);
+  const QIcon icon = trayIcon(TrayPicture{3, false});
   for (const auto& [side, scale, drawnFor] : {std::tuple{16, 1.0, 16}, {22, 1.0, 22}, {24, 1.0, 24}, {16, 2.0, 32},
                                                {22, 2.0, 44}, {24, 2.0, 48}}) {
     const QImage shown =
@@ -347,6 +324,52 @@ TEST(TrayIcon, TheCountGoesOnABadgeOverTheOpenDoll) {
   }
 }
 
+// Until a look has succeeded the tray does not show the closed doll alone, which says that nothing
+// is left: an orange "!" stands where the count would, and the tooltip says why. A look that
+// fails after one succeeded keeps the picture of what that one saw.
+TEST(TrayIcon, UntilALookSucceedsTheDollWearsAWarning) {
+  ensureGuiApp();
+  StoreHarness world;
+  world.lookFailure = "/proc is not the kernel's process table";
+  Store& store = world.start();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, true}));
+  EXPECT_EQ(trayToolTip(store).toStdString(),
+            "tavlin\nCould not look at the processes: /proc is not the kernel's process table");
+  const QColor orange(255, 149, 0), light(239, 74, 60);
+  const QRect badge(44, 50, 20, 14), body(16, 8, 32, 30);
+  const QImage unseen = trayImage(trayPicture(store), 64), clean = trayImage(0, 64);
+  EXPECT_GT(share(unseen, badge, orange), 0.3);
+  EXPECT_GT(share(unseen, badge, Qt::white), 0.05);
+  EXPECT_GT(share(unseen, body, light), 0.3);
+  EXPECT_EQ(share(clean, badge, orange), 0);
+
+  world.lookFailure.reset();
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, false}));
+  world.lookFailure = "no file descriptor left";
+  store.refresh();
+  world.executor.drain();
+  EXPECT_EQ(trayPicture(store), (TrayPicture{0, false}));
+
+  // Each state at the sizes trays ask for, on a dark and a light tray, to be looked at.
+  const QString folder = qEnvironmentVariable("TAVLIN_PICTURES");
+  if (folder.isEmpty()) return;
+  const TrayPicture states[] = {{0, false}, {0, true}, {3, false}};
+  const int sides[] = {16, 22, 32};
+  QImage strip(3 * 3 * 40, 2 * 40, QImage::Format_RGB32);
+  QPainter painter(&strip);
+  painter.fillRect(QRect(0, 0, strip.width(), 40), QColor(40, 40, 40));
+  painter.fillRect(QRect(0, 40, strip.width(), 40), QColor(235, 235, 235));
+  for (int row = 0; row < 2; ++row)
+    for (int state = 0; state < 3; ++state)
+      for (int size = 0; size < 3; ++size)
+        painter.drawImage(QPoint((state * 3 + size) * 40 + 4, row * 40 + 4), trayImage(states[state], sides[size]));
+  painter.end();
+  EXPECT_TRUE(strip.save(folder + "/tray-unseen.png"));
+}
+
 // CIE L*a*b* of an opaque sRGB colour (D65).
 std::array<double, 3> lab(QColor colour) {
   const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
@@ -378,8 +401,9 @@ TEST(TrayIcon, TheDollStandsOutOnLightAndDarkTrays) {
   ensureGuiApp();
   const QColor trays[] = {QColor(255, 255, 255), QColor(237, 236, 235), QColor(214, 214, 214),
                           QColor(128, 128, 128), QColor(48, 48, 48),    QColor(0, 0, 0)};
-  for (const std::int64_t leftovers : {0, 3}) {
-    const QImage icon = trayImage(leftovers, 64);
+  for (const TrayPicture& state : {TrayPicture{0, false}, TrayPicture{3, false}, TrayPicture{0, true}}) {
+    const std::int64_t leftovers = state.leftovers;
+    const QImage icon = trayImage(state, 64);
     // The doll's own shape, its rim left out.
     const QImage doll = Icon::render(leftovers > 0 ? Icon::openDocument() : Icon::closedDocument(), 64.0 / Icon::kPoints);
     for (const QColor& tray : trays) {
@@ -393,7 +417,7 @@ TEST(TrayIcon, TheDollStandsOutOnLightAndDarkTrays) {
         }
       ASSERT_GT(covered, 64 * 64 / 8);
       EXPECT_GT(static_cast<double>(apart) / covered, 0.8)
-          << leftovers << " leftovers on " << tray.name().toStdString();
+          << leftovers << " leftovers" << (state.unseen ? ", unseen," : "") << " on " << tray.name().toStdString();
     }
   }
 

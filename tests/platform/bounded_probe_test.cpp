@@ -1,5 +1,8 @@
 #include "platform/bounded_probe.h"
 
+#include "common/shortage.h"
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,9 +11,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -56,6 +61,18 @@ TEST(BoundedProbe, AnswersThatComeInTimeAreReturned) {
   ASSERT_TRUE(none);  // an answer that is itself empty still came
   EXPECT_FALSE(*none);
   EXPECT_FALSE(boundedProbe("throws", []() -> int { throw std::runtime_error("no"); }));
+}
+
+// Memory, threads or processes that ran out are no answer that failed to come: the probe throws
+// them on, so that the look that asked fails rather than take the missing answer for a "no".
+TEST(BoundedProbe, AShortageIsThrownOnNeverTakenForNoAnswer) {
+  EXPECT_THROW(boundedProbe("out of memory", []() -> int { throw std::bad_alloc(); }), std::bad_alloc);
+  EXPECT_THROW(boundedProbe("no program", []() -> int { throw Shortage(shortage::kProgram); }), Shortage);
+  const std::optional<std::string> withoutThreads = answerOfChild([] {
+    if (!forbidThreads()) return std::string("no limit");
+    return cutShort([] { boundedProbe("no thread", [] { return 1; }); }).value_or("answered");
+  });
+  EXPECT_EQ(withoutThreads, "no thread could be started");
 }
 
 TEST(BoundedProbe, AStuckProbeIsAbandonedAndItsKeyRefusedUntilItEnds) {

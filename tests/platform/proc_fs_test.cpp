@@ -3,6 +3,7 @@
 #include "platform/proc_stat.h"
 #include "platform/process_table.h"
 
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -131,6 +133,21 @@ TEST(ProcFs, WorkingFolderDropsTheSuffixOfARemovedFolderOnly) {
   EXPECT_EQ(platform::workingFolder(inNamed.pid()), named);
 }
 
+// The program a child runs, with its start; once its file is removed, still the path it had.
+TEST(ProcFs, ExecutableLinkOfAChildWhoseProgramIsRemoved) {
+  TempFolder folder;
+  const std::string program = folder / "my sleep";
+  std::filesystem::copy_file("/bin/sleep", program);
+  ChildProcess child({program, "600"});
+  ASSERT_GT(child.pid(), 0);
+  const std::optional<platform::ExecutableLink> running = platform::executableLink(child.pid());
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->path, program);
+  EXPECT_EQ(running->startTicks, startFieldOf(child.pid()));
+  ASSERT_EQ(::unlink(program.c_str()), 0);
+  EXPECT_EQ(platform::executableLink(child.pid()).value_or(platform::ExecutableLink{}).path, program);
+}
+
 // Where a child's output goes, as the pass over the table reads it when asked.
 TEST(ProcFs, OutputsOfAChild) {
   TempFolder folder;
@@ -229,5 +246,6 @@ TEST(ProcFs, GoneOrInvalidProcessesGiveEmptyValues) {
     EXPECT_EQ(platform::processGroup(pid), std::nullopt) << pid;
     EXPECT_EQ(platform::startTicks(pid), std::nullopt) << pid;
     EXPECT_EQ(platform::processState(pid), std::nullopt) << pid;
+    EXPECT_EQ(platform::executableLink(pid), std::nullopt) << pid;
   }
 }

@@ -3,6 +3,7 @@
 #include "platform/listening_ports.h"
 #include "platform/process_table.h"
 
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <csignal>
+#include <cstring>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,6 +103,7 @@ class ProcessTableTest : public ::testing::Test {
     platform::TableRequest request;
     request.userId = user;
     request.root = root.path();
+    request.kernelOnly = false;
     request.wantsCommandLine = [](const platform::ProcessRow& row) { return row.pid != 11; };
     request.wantsEnvironment = [](const platform::ProcessRow& row) { return !row.zombie(); };
     request.environment = [this](const platform::ProcessRow& row, std::string_view text) {
@@ -155,6 +161,7 @@ TEST_F(ProcessTableTest, OnlyWhatIsConsidered) {
   platform::TableRequest request;
   request.userId = kUser;
   request.root = root.path();
+  request.kernelOnly = false;
   request.considers = [](const platform::ProcessRow& row) { return row.name == "sleep" || row.name == "node"; };
   request.wantsCommandLine = [](const platform::ProcessRow&) { return true; };
   const auto table = platform::readProcessTable(request);
@@ -203,6 +210,30 @@ TEST_F(ProcessTableTest, WhereTheEnvironmentLies) {
   EXPECT_EQ(read[1].environmentStart, 0u);  // a short stat: not shown
 }
 
+// Minor and major page faults together (fields 10 and 12): an exec always adds some.
+TEST_F(ProcessTableTest, PageFaultsMinorAndMajorTogether) {
+  // Fields 10 to 13: minor faults, its children's, major faults, its children's.
+  const std::string text = "31 (node) S 1 31 0 0 -1 4194560 7 1000 5 2000 0 0 0 0 0 0 0 0 960 1000 200 0\n";
+  process(root, 31, kUser, {{"stat", text}, {"cmdline", "node\0"s}, {"environ", "A=1\0"s}});
+  const auto read = rows(kUser);
+  const auto row = std::find_if(read.begin(), read.end(), [](const auto& each) { return each.pid == 31; });
+  ASSERT_NE(row, read.end());
+  EXPECT_EQ(row->faults, 12u);
+}
+
+// One environment read later: as it stands, empty when it does not read, nothing once it is gone.
+TEST_F(ProcessTableTest, OneProcessesEnvironment) {
+  const auto environment = [this](std::int32_t pid) -> std::optional<std::string> {
+    std::optional<std::string> seen;
+    if (!platform::processEnvironment(pid, [&seen](std::string_view text) { seen = std::string(text); }, root.path()))
+      return std::nullopt;
+    return seen;
+  };
+  EXPECT_EQ(environment(10), "A=1\0CLAUDECODE=1\0"s);
+  EXPECT_EQ(environment(12), "");
+  for (const std::int32_t gone : {20, 30, 0}) EXPECT_EQ(environment(gone), std::nullopt) << gone;
+}
+
 TEST(ProcessTable, AFolderThatCannotBeListedIsAFailedTable) {
   platform::TableRequest request;
   request.root = "/nonexistent/proc";
@@ -210,6 +241,15 @@ TEST(ProcessTable, AFolderThatCannotBeListedIsAFailedTable) {
   ASSERT_TRUE(table);
   EXPECT_EQ(table->failure, "/nonexistent/proc cannot be read");
   EXPECT_TRUE(table->rows.empty());
+}
+
+// What a pass over the table at root says: "whole", or the failure.
+std::string passOver(const std::string& root = "/proc") {
+  platform::TableRequest request;
+  request.userId = ::getuid();
+  request.root = root;
+  const auto table = platform::readProcessTable(request);
+  return !table ? "no table" : table->failure ? "failed: " + *table->failure : "whole";
 }
 
 // The failure a pass over the real /proc reports with the descriptors limited to the ones open
@@ -230,10 +270,7 @@ std::optional<std::string> failureWithSpareDescriptors(int spare) {
     ::close_range(4, ~0U, 0);
     const rlimit limit{static_cast<rlim_t>(4 + spare), static_cast<rlim_t>(4 + spare)};
     ::setrlimit(RLIMIT_NOFILE, &limit);
-    platform::TableRequest request;
-    request.userId = ::getuid();
-    const auto table = platform::readProcessTable(request);
-    const std::string answer = !table ? "no table" : table->failure ? "failed: " + *table->failure : "whole";
+    const std::string answer = passOver();
     (void)!::write(ends[1], answer.data(), answer.size());
     ::_exit(0);
   }
@@ -258,6 +295,43 @@ TEST(ProcessTable, RunningOutOfDescriptorsIsAFailedTableNeverAShortOne) {
       {64, "whole"},
   };
   for (const auto& row : cases) EXPECT_EQ(failureWithSpareDescriptors(row.spare), row.answer) << row.spare;
+}
+
+// A folder that is not the kernel's process table (an empty file system mounted over /proc, as in
+// some sandboxes) would pass for a machine where nothing runs.
+TEST(ProcessTable, OnlyTheKernelsProcessTableIsALook) {
+  TempFolder empty;
+  ::mkdir((empty / "1").c_str(), 0755);
+  EXPECT_EQ(passOver(empty.path()), "failed: " + empty.path() + " is not the kernel's process table");
+  EXPECT_EQ(passOver(), "whole");
+}
+
+// The process table of a pid namespace we do not run in is the kernel's, but not ours.
+TEST(ProcessTable, TheTableOfAnotherPidNamespaceIsNoLook) {
+  if (::geteuid() != 0) GTEST_SKIP() << "makes a pid namespace and mounts its table: needs root";
+  TempFolder mountPoint;
+  const std::optional<std::string> answer = answerOfChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS | CLONE_NEWPID) != 0) return std::string("skip: ") + std::strerror(errno);
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    int ready[2];
+    if (::pipe(ready) != 0) return "no pipe";
+    const pid_t first = ::fork();  // the namespace's first process
+    if (first == 0) {
+      const char mounted = ::mount("proc", mountPoint.path().c_str(), "proc", 0, nullptr) == 0 ? 1 : 0;
+      (void)!::write(ready[1], &mounted, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char mounted = 0;
+    (void)!::read(ready[0], &mounted, 1);
+    const std::string result = mounted ? passOver(mountPoint.path()) : "skip: the table could not be mounted";
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    return result;
+  });
+  ASSERT_TRUE(answer);
+  if (answer->starts_with("skip: ")) GTEST_SKIP() << *answer;
+  EXPECT_EQ(*answer, "failed: " + mountPoint.path() + " does not show tavlin's own process");
 }
 
 TEST(ProcessTable, RealUserIdFromStatus) {

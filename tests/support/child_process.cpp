@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <cstdint>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <linux/sched.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,4 +126,41 @@ std::optional<int> ChildProcess::exitStatus() {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_status || !WIFEXITED(*m_status)) return std::nullopt;
   return WEXITSTATUS(*m_status);
+}
+
+std::optional<std::string> answerOfChild(const std::function<std::string()>& work) {
+  int result[2];
+  if (::pipe2(result, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(result[0]);
+    const std::string answer = work();
+    for (std::size_t sent = 0; sent < answer.size();) {
+      const ssize_t wrote = ::write(result[1], answer.data() + sent, answer.size() - sent);
+      if (wrote <= 0) ::_exit(1);
+      sent += static_cast<std::size_t>(wrote);
+    }
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(result[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(result[0]);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return answer;
+}
+
+bool forbidThreads() {
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+    return false;
+  const rlimit none{0, 0};
+  return ::setrlimit(RLIMIT_NPROC, &none) == 0;
 }

@@ -4,6 +4,7 @@
 // that zombie: then it is reaped on release() or when the value goes.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,3 +47,11 @@ class ChildProcess {
   bool m_released = true;
   std::thread m_reaper;
 };
+
+// What work returns, run in a forked child of this process, so that what it changes (limits,
+// namespaces, mounts) never reaches the test program; absent when the child did not end cleanly.
+std::optional<std::string> answerOfChild(const std::function<std::string()>& work);
+// In such a child: from now on it can start no thread and no process (a process limit of 0). Root
+// is never held to that limit, so a child of root first becomes a user of no account, which can
+// read only what is open to everyone. False when that could not be done.
+bool forbidThreads();

@@ -1,7 +1,11 @@
 #include "support/store_harness.h"
 
 Executor ManualExecutor::executor() {
-  return {[this](Priority priority, std::function<void()> work) { m_detached.push_back({priority, std::move(work)}); },
+  return {[this](Priority priority, std::function<void()> work) {
+            if (refuses) return false;
+            m_detached.push_back({priority, std::move(work)});
+            return true;
+          },
           [this](std::function<void()> work) { m_main.push_back(std::move(work)); }};
 }
 

@@ -36,6 +36,9 @@ class ManualExecutor {
   // they are still not empty after maxTasks detached tasks (a cycle that never settles).
   bool drain(int maxTasks = 1000);
 
+  // No thread can be had: detached work is dropped, and the call says so.
+  bool refuses = false;
+
  private:
   std::deque<Task> m_detached;
   std::deque<std::function<void()>> m_main;

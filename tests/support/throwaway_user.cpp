@@ -1,6 +1,7 @@
 #include "support/throwaway_user.h"
 
 #include "discovery/shell.h"
+#include "support/child_process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -195,33 +196,10 @@ void ThrowawayUser::own(const std::string& path) const {
 }
 
 std::optional<std::string> ThrowawayUser::call(const std::function<std::string()>& work) const {
-  int result[2];
-  if (::pipe2(result, O_CLOEXEC) != 0) return std::nullopt;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(result[0]);
+  return answerOfChild([&] {
     if (::setgroups(0, nullptr) != 0 || ::setgid(m_gid) != 0 || ::setuid(m_uid) != 0) ::_exit(127);
-    const std::string answer = work();
-    for (std::size_t sent = 0; sent < answer.size();) {
-      const ssize_t wrote = ::write(result[1], answer.data() + sent, answer.size() - sent);
-      if (wrote <= 0) ::_exit(1);
-      sent += static_cast<std::size_t>(wrote);
-    }
-    ::_exit(0);
-  }
-  ::close(result[1]);
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(result[0], buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    answer.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(result[0]);
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return std::nullopt;
-  return answer;
+    return work();
+  });
 }
 
 std::optional<std::string> ThrowawayUser::makeScratchRoot() {
