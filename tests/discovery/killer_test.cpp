@@ -239,8 +239,8 @@ TEST(Killer, EveryCommandLineTheScanRecordsIsTheOneItSaw) {
 }
 
 TEST(Killer, ProcessThatIsGoneIsNotRunning) {
-  auto child = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sleep", "0"});
-  ASSERT_TRUE(child->waitForEnd(5s));
+  // Seen while it ran: once it is reaped, its pid may already hold another process.
+  auto child = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sleep", "60"});
   const Proc proc = procOf(*child);
   child.reset();
   EXPECT_FALSE(Killer::stillRuns(proc.pid, proc.startTicks, proc.command));
