@@ -42,6 +42,8 @@
 #include <vector>
 
 #include "app/store.h"
+#include "app/store_services.h"
+#include "app/system_core.h"
 #include "app/updater.h"
 #include "bridge/store_bridge.h"
 #include "gui/panel_popup.h"
@@ -51,6 +53,7 @@
 #include "panel/content_view.h"
 #include "panel/tab_pages.h"
 #include "platform/cores.h"
+#include "platform/defaults.h"
 #include "bench_run.h"
 #include "sleeper_fleet.h"
 #include "support/throwaway_user.h"
@@ -281,9 +284,10 @@ void measureStalls() {
   static char name[] = "tray_idle_bench";
   static char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
+  SystemCore core(&platform::Defaults::standard(), SystemCore::Records::kept);
   QtExecutor executor;
   QtScheduler scheduler;
-  Store store(systemStoreServices(executor.executor(), scheduler.scheduler()));
+  Store store(systemStoreServices(core.services(), executor.executor(), scheduler.scheduler()));
   Updater updater(nullptr, nullptr, {});
   StoreBridge bridge(store, updater);
   PanelPopup popup(

@@ -1,9 +1,11 @@
 #include "app/cli.h"
 
 #include "app/cli_words.h"
+#include "app/system_core.h"
 
 #include "common/shortage.h"
 #include "common/utf8.h"
+#include "platform/defaults.h"
 #include "platform/descriptor_output.h"
 #include "platform/worker_process.h"
 
@@ -20,10 +22,10 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
   if (word == "--disk") return detail::disk(out, err, services);
   if (word == "--remove") return detail::remove(arguments, out, err, services);
   if (word == "--list-after") {
-    services.core.observe();
+    services.core.look.observe();
     detail::wait(detail::waitSeconds(arguments), services.sleep);
   }
-  const Observation observation = services.core.observe();
+  const Observation observation = services.core.look.observe();
   // Before any operand is judged: a pid missing from a failed look says nothing about the pid.
   if (observation.failure) return detail::lookFailed(err, *observation.failure);
   if (word == "--list" || word == "--list-after") {
@@ -60,7 +62,9 @@ int run(const std::vector<std::string>& arguments) {
   const platform::WorkerEnd end = platform::runInWorker([&arguments] {
     platform::DescriptorOutput written(platform::kStandardOutput);
     std::ostream out(&written);
-    const int status = run(arguments, out, std::cerr, Services::real());
+    // The command line reads the command groups that the application saved, and saves none.
+    SystemCore core(&platform::Defaults::standard(), SystemCore::Records::readOnly);
+    const int status = run(arguments, out, std::cerr, Services::real(core.services()));
     return written.failure() ? detail::lostOutput(*written.failure()) : status;
   });
   return end.lostOutput ? detail::lostOutput(*end.lostOutput) : end.status;

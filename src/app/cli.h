@@ -18,8 +18,8 @@ struct Services {
   // Blocks the calling thread; never asked for more than an hour at once.
   std::function<void(double seconds)> sleep;
 
-  // The real core and a sleep of the calling thread.
-  static Services real();
+  // The given core and a sleep of the calling thread.
+  static Services real(CoreServices core);
 };
 
 // arguments: the word first, then its operands. Returns the exit status: 1 after the error line of

@@ -53,17 +53,17 @@ std::vector<DiskItem> named(std::vector<DiskItem> items, const std::string& oper
 namespace CLI::detail {
 
 int disk(std::ostream& out, std::ostream& err, const CLI::Services& services) {
-  const CoreServices& core = services.core;
-  const Disk::Context context = core.context(core.observe());
+  DiskCleanup& disk = services.core.disk;
+  const Disk::Context context = disk.context(services.core.look.observe());
   // Busy or free cannot be told without the look: nothing is listed rather than listed wrongly.
   if (context.failure) return lookFailed(err, *context.failure);
   std::vector<DiskItem> items;
   // A look cut short would print a shorter list, or sizes and states it guessed.
   const std::optional<std::string> shortage = cutShort([&] {
-    items = worktreesAndCaches(core, context);
+    items = worktreesAndCaches(disk, context);
     // One at a time, in list order: the command line has nothing else to do meanwhile.
-    for (DiskItem& item : items) item.bytes = core.measure(item.paths);
-    std::vector<DiskItem> scratch = core.scratch(context);
+    for (DiskItem& item : items) item.bytes = disk.measure(item.paths);
+    std::vector<DiskItem> scratch = disk.scratch(context);
     items.insert(items.end(), scratch.begin(), scratch.end());
   });
   if (shortage) return diskLookFailed(err, *shortage);
@@ -75,8 +75,8 @@ int disk(std::ostream& out, std::ostream& err, const CLI::Services& services) {
 
 int remove(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
            const CLI::Services& services) {
-  const CoreServices& core = services.core;
-  const Disk::Context context = core.context(core.observe());
+  DiskCleanup& disk = services.core.disk;
+  const Disk::Context context = disk.context(services.core.look.observe());
   if (context.failure) return lookFailed(err, *context.failure);
   std::vector<DiskItem> found;
   const std::optional<std::string> shortage = cutShort([&] {
@@ -84,8 +84,8 @@ int remove(const std::vector<std::string>& arguments, std::ostream& out, std::os
       // Worktrees are searched before scratch items; the scratch search (which runs du) only when
       // no worktree is named. A worktree's identifier is its absolute path and a scratch item's
       // begins "scratch:", in both forms, so no operand names one of each.
-      found = named(core.worktrees(context), *operand);
-      if (found.empty()) found = named(core.scratch(context), *operand);
+      found = named(disk.worktrees(context), *operand);
+      if (found.empty()) found = named(disk.scratch(context), *operand);
     }
   });
   if (shortage) return diskLookFailed(err, *shortage);
@@ -100,7 +100,7 @@ int remove(const std::vector<std::string>& arguments, std::ostream& out, std::os
   }
   const DiskItem& item = found.front();
   std::optional<std::string> reason;
-  if (const auto cut = cutShort([&] { reason = core.remove(item, context).reason; })) reason = *cut;
+  if (const auto cut = cutShort([&] { reason = disk.remove(item, context).reason; })) reason = *cut;
   line(out, shown(reason ? "not removed: " + *reason : "removed " + item.title));
   return 0;
 }

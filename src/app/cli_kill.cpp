@@ -31,15 +31,15 @@ int kill(const std::vector<std::string>& arguments, const std::vector<Proc>& pro
     return 1;
   }
   const Proc proc = *found;
-  const Killer::Outcome outcome = services.core.terminate({proc}, kGrace);
+  const Killer::Outcome outcome = services.core.killer.terminate({proc}, kGrace);
   const std::string head = "pid " + std::to_string(proc.pid) + ": ";
   // Gone before the signal (or its pid taken by another process): nothing was killed or freed.
   if (outcome.signalled.empty()) {
-    line(out, head + (services.core.alive(proc) ? "STILL RUNNING (not signalled)" : "already gone, nothing signalled"));
+    line(out, head + (services.core.killer.alive(proc) ? "STILL RUNNING (not signalled)" : "already gone, nothing signalled"));
     return 0;
   }
   const bool neededKill = !outcome.forced.empty();
-  const bool alive = services.core.alive(proc);
+  const bool alive = services.core.killer.alive(proc);
   line(out, head + (alive ? std::string("STILL RUNNING") : "gone, freed " + formatBytes(proc.memory)) + " (" +
                 (neededKill ? "needed SIGKILL" : "exited on SIGTERM") + ")");
   return 0;
@@ -61,8 +61,8 @@ int killSession(const std::vector<std::string>& arguments, const std::vector<Run
   const std::uint64_t memory = session->memory();
   std::vector<Proc> targets = {session->process};
   targets.insert(targets.end(), session->procs.begin(), session->procs.end());
-  const Killer::Outcome outcome = services.core.terminate(targets, kGrace);
-  const bool alive = services.core.alive(session->process);
+  const Killer::Outcome outcome = services.core.killer.terminate(targets, kGrace);
+  const bool alive = services.core.killer.alive(session->process);
   const std::string head = "session " + std::to_string(*pid) + ": ";
   // A session whose claude was gone before any signal was not ended by this call.
   if (!alive && std::find(outcome.signalled.begin(), outcome.signalled.end(), *pid) == outcome.signalled.end()) {

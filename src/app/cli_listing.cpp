@@ -68,8 +68,8 @@ int list(const Observation& observation, std::ostream& out, const CLI::Services&
   const std::vector<Proc>& procs = observation.procs;
   std::vector<Proc> leftover, live;
   for (const Proc& proc : procs) (proc.sessionAlive ? live : leftover).push_back(proc);
-  const std::vector<SessionGroup> leftoverGroups = services.core.group(leftover);
-  const std::vector<SessionGroup> liveGroups = services.core.group(live);
+  const std::vector<SessionGroup> leftoverGroups = services.core.look.group(leftover);
+  const std::vector<SessionGroup> liveGroups = services.core.look.group(live);
 
   line(out, "orphans: " + std::to_string(processCount(leftoverGroups)) + ", " + formatBytes(processMemory(leftoverGroups)));
   dump(leftoverGroups, out);
@@ -78,7 +78,7 @@ int list(const Observation& observation, std::ostream& out, const CLI::Services&
 
   const std::vector<RunningSession>& sessions = observation.sessions;
   line(out, "sessions: " + std::to_string(sessions.size()));
-  const TimeStamp now = services.core.now();
+  const TimeStamp now = services.core.clock.now();
   for (const RunningSession& session : sessions) line(out, sessionLine(session, now));
   return 0;
 }

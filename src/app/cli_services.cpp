@@ -1,5 +1,5 @@
-// The command line's real collaborators: the core's, called directly and synchronously, and a
-// sleep of the one thread.
+// The command line's real collaborators: the core it was given, called directly and synchronously,
+// and a sleep of the one thread.
 #include "app/cli.h"
 
 #include <chrono>
@@ -7,9 +7,8 @@
 
 namespace CLI {
 
-Services Services::real() {
-  return {systemCoreServices(),
-          [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }};
+Services Services::real(CoreServices core) {
+  return {core, [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }};
 }
 
 }  // namespace CLI

@@ -2,8 +2,9 @@
 // The one store of the application: what the panel, the tour and the snapshot mode show, the four
 // settings, the timer-driven process scan, kills and idle endings, the disk scan and removals.
 // Every member is read and written on the main queue only; blocking work runs detached on copies
-// and hands its result back to the main queue.
-#include "app/store_services.h"
+// and hands its result back to the main queue. Its collaborators (StoreServices) are declared
+// apart: a view sees the store's values and actions, never the core behind them.
+#include "common/json_fwd.h"
 #include "discovery/process.h"
 #include "discovery/running_session.h"
 #include "discovery/session_group.h"
@@ -19,6 +20,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+struct CoreServices;
+struct Observation;
+struct StoreServices;
 
 class Store {
  public:
@@ -39,8 +44,7 @@ class Store {
     bool operator==(const DiskFailure&) const = default;
   };
 
-  static constexpr std::int64_t kMinLiveAge = 60;  // seconds
-
+  // Reads the settings and the last disk list, starts the timer and the first scan.
   explicit Store(StoreServices services);
   ~Store();
   Store(const Store&) = delete;
@@ -52,6 +56,12 @@ class Store {
   // True while the lists change in one animated step (the observers may animate the change).
   bool listAnimated() const { return m_listAnimated; }
 
+  // The user's home folder, for showing paths with "~"; empty when unknown.
+  const std::string& home() const;
+  // The store's wall clock: views that test ages against the store's limits read the same time.
+  TimeStamp now() const;
+
+  // Processes and sessions: the lists of the last look, and what is being done to them.
   const std::vector<SessionGroup>& orphans() const { return m_orphans; }
   const std::vector<SessionGroup>& live() const { return m_live; }
   const std::vector<RunningSession>& sessions() const { return m_sessions; }
@@ -66,18 +76,39 @@ class Store {
   bool scanning() const { return m_scanning; }
   const std::optional<Freed>& freed() const { return m_freed; }
   const std::optional<AutoEnd>& lastAutoEnd() const { return m_lastAutoEnd; }
+  // Computed from the lists on every read.
+  std::int64_t orphanCount() const;
+  std::uint64_t orphanMemory() const;
+  std::vector<Proc> killableOrphans() const;
+  std::vector<RunningSession> idleSessions() const;
+  void refresh();
+  void kill(const std::vector<Proc>& procs);
+  void kill(const SessionGroup& session);
+  void kill(const RunningSession& running);
+  void killIdleSessions();
+
+  // Protection: whether the protected patterns spare a process from the bulk kills, and the
+  // changes of those patterns that a process row offers (each writes the setting).
+  bool isProtected(const Proc& proc) const;
+  void protect(const Proc& proc);
+  void unprotect(const Proc& proc);
+
+  // Disk: the items of the last disk scan, and their removals.
   const std::vector<DiskItem>& disk() const { return m_disk; }
   bool diskScanning() const { return m_diskScanning; }
   const std::optional<TimeStamp>& diskRead() const { return m_diskRead; }
   const std::set<std::string>& removing() const { return m_removing; }
   std::uint64_t diskFreed() const { return m_diskFreed; }
   const std::optional<DiskFailure>& diskFailure() const { return m_diskFailure; }
-  // The user's home folder, for showing paths with "~"; empty when unknown.
-  const std::string& home() const { return m_services.home; }
-  // The store's wall clock: views that test ages against the store's limits read the same time.
-  TimeStamp now() const { return m_services.core.now(); }
+  // Computed from the items on every read. What the Disk tab lists of a kind: every worktree and
+  // scratch item, a cache only once measured at 100 MiB or more (disk() holds every cache).
+  std::vector<DiskItem> diskListed(DiskItem::Kind kind) const;
+  // The listed items' sizes that a removal could free: busy ones do not count.
+  std::uint64_t diskRemovable() const;
+  void refreshDisk();
+  void remove(const DiskItem& item);
 
-  // The settings: each assignment writes the defaults at once.
+  // Settings: each assignment writes the defaults at once.
   const std::vector<std::string>& protectedPatterns() const { return m_protectedPatterns; }
   void setProtectedPatterns(std::vector<std::string> patterns);
   std::int64_t idleLimitMinutes() const { return m_idleLimitMinutes; }
@@ -86,34 +117,17 @@ class Store {
   void setEndsIdleSessions(bool on);
   std::int64_t interval() const { return m_interval; }
   void setInterval(std::int64_t seconds);
-
-  // Derived values, computed on every read.
-  std::int64_t orphanCount() const;
-  std::uint64_t orphanMemory() const;
-  std::vector<Proc> killableOrphans() const;
-  std::vector<RunningSession> idleSessions() const;
-  bool isProtected(const Proc& proc) const;
-  void protect(const Proc& proc);
-  void unprotect(const Proc& proc);
-  std::vector<DiskItem> disk(DiskItem::Kind kind) const;
-  std::uint64_t diskRemovable() const;
-
-  void refresh();
-  void kill(const std::vector<Proc>& procs);
-  void kill(const SessionGroup& session);
-  void kill(const RunningSession& running);
-  void killIdleSessions();
-
-  void refreshDisk();
-  void remove(const DiskItem& item);
-  // Absent on success, else the reason, unchanged.
-  std::optional<std::string> setLaunchAtLogin(bool on);
-  // The login item's real state, not a stored setting: read again on every call.
-  bool launchesAtLogin() const;
-
+  // The longest refresh interval in force, in seconds (a day): the timer takes a longer one
+  // assigned, and a start a longer one stored, as this.
+  static constexpr std::int64_t kMaxInterval = 86400;
   // The welcome tour was seen: "tourSeen" in the defaults is 1 or more. Ending the tour marks it.
   bool tourSeen() const;
   void markTourSeen();
+
+  // The login item: its real state, not a stored setting, read again on every call; switching it
+  // gives absent on success, else the reason, unchanged.
+  bool launchesAtLogin() const;
+  std::optional<std::string> setLaunchAtLogin(bool on);
 
  private:
   // When a look began: its place among the store's looks, which no change of the wall clock can
@@ -158,12 +172,14 @@ class Store {
   }
   void animated(const std::function<void()>& change);
 
-  // Settings and timer (store_settings.cpp).
-  void readSettings();
+  // The timer (store.cpp).
   void startTimer();
+
+  // Settings (store_settings.cpp).
+  void readSettings();
   void write(const std::string& key, json::Value value);
 
-  // Refresh, kills and the banner (store_cycles.cpp).
+  // Refresh, kills, the banner and the automatic ending (store_processes.cpp).
   // Places a look that begins now among the store's looks: right before it, or in its place when
   // none could be taken.
   static LookTime beginLook(const CoreServices& core, std::atomic<std::uint64_t>& looks);
@@ -197,7 +213,7 @@ class Store {
   static Removed unfinished(const DiskItem& item, const std::string& reason, LookTime taken);
   void removed(Removed result);
 
-  StoreServices m_services;
+  const std::unique_ptr<StoreServices> m_services;
   std::shared_ptr<Store*> m_self;
   std::map<int, std::function<void()>> m_observers;
   int m_nextObserver = 0;
@@ -226,7 +242,7 @@ class Store {
   std::shared_ptr<DiskScan> m_diskScan;  // the running disk scan, touched on the main queue only
   bool m_rereadDiskWhenDone = false;
   std::set<std::string> m_removedDuringScan;
-  TimerCancel m_timer;
+  std::function<void()> m_timer;  // cancels the scan timer
   bool m_rescanWhenDone = false;
   // Looks begun so far, counted on the workers that take them.
   std::shared_ptr<std::atomic<std::uint64_t>> m_looks = std::make_shared<std::atomic<std::uint64_t>>(0);

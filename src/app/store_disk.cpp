@@ -3,10 +3,12 @@
 // scan, and the values derived from the list. The scan is coordinated from the main queue, so no
 // worker ever waits for another.
 #include "app/store.h"
+#include "app/store_services.h"
 
 #include "common/json.h"
 #include "common/shortage.h"
 #include "disk/disk_listing.h"
+#include "platform/defaults.h"
 
 #include <algorithm>
 #include <numeric>
@@ -50,12 +52,12 @@ void Store::refreshDisk() {
   }
   publish(m_diskScanning, true);
   m_removedDuringScan.clear();
-  const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, back = back()] {
+  const bool started = m_services->executor.detached(Priority::utility, [core = m_services->core, back = back()] {
     auto scan = std::make_shared<DiskScan>();
     scan->failure = cutShort([&] {
-      scan->context = core.context(core.observe());
+      scan->context = core.disk.context(core.look.observe());
       // Without a look nothing tells a busy worktree from a free one: the last list stays.
-      if (!scan->context.failure) scan->items = worktreesAndCaches(core, scan->context);
+      if (!scan->context.failure) scan->items = worktreesAndCaches(core.disk, scan->context);
     });
     if (!scan->failure) scan->failure = scan->context.failure;
     back.post([scan](Store& store) { store.diskListed(scan); });
@@ -87,10 +89,10 @@ void Store::diskListed(std::shared_ptr<DiskScan> scan) {
   show(scan->all());
 
   ++scan->running;
-  const bool searching = m_services.executor.detached(
-      Priority::utility, [search = m_services.core.scratch, context = scan->context, back = back()] {
+  const bool searching = m_services->executor.detached(
+      Priority::utility, [&disk = m_services->core.disk, context = scan->context, back = back()] {
         std::vector<DiskItem> found;
-        std::optional<std::string> failure = cutShort([&] { found = search(context); });
+        std::optional<std::string> failure = cutShort([&] { found = disk.scratch(context); });
         back.post([found = std::move(found), failure = std::move(failure)](Store& store) mutable {
           store.scratchFound(std::move(found), std::move(failure));
         });
@@ -105,10 +107,10 @@ void Store::startNext() {
   if (scan.next >= scan.items.size()) return;
   const DiskItem& item = scan.items[scan.next++];
   ++scan.running;
-  const bool started = m_services.executor.detached(
-      Priority::utility, [measure = m_services.core.measure, id = item.id, paths = item.paths, back = back()] {
+  const bool started = m_services->executor.detached(
+      Priority::utility, [&disk = m_services->core.disk, id = item.id, paths = item.paths, back = back()] {
         std::optional<std::uint64_t> bytes;
-        std::optional<std::string> failure = cutShort([&] { bytes = measure(paths); });
+        std::optional<std::string> failure = cutShort([&] { bytes = disk.measure(paths); });
         back.post([id, bytes, failure = std::move(failure)](Store& store) mutable {
           store.measured(id, bytes, std::move(failure));
         });
@@ -157,13 +159,13 @@ void Store::diskScanEnded(bool read) {
   if (m_diskScan && m_diskScan->failure) publish(m_lookFailure, m_diskScan->failure);
   m_diskScan.reset();
   publish(m_diskScanning, false);
-  if (read) publish(m_diskRead, std::optional<TimeStamp>(m_services.core.now()));
-  if (read && m_services.defaults) {
+  if (read) publish(m_diskRead, std::optional<TimeStamp>(m_services->core.clock.now()));
+  if (read && m_services->defaults) {
     // A list that cannot be stored exactly goes rather than come back with changed paths.
     if (std::optional<json::Value> list = encodeDiskItems(m_disk))
-      m_services.defaults->set("diskItems", std::move(*list));
+      m_services->defaults->set("diskItems", std::move(*list));
     else
-      m_services.defaults->remove("diskItems");
+      m_services->defaults->remove("diskItems");
   }
   if (m_rereadDiskWhenDone) {
     m_rereadDiskWhenDone = false;
@@ -185,12 +187,12 @@ void Store::remove(const DiskItem& item) {
   removing.insert(item.id);
   publish(m_removing, std::move(removing));
   publish(m_diskFailure, std::optional<DiskFailure>());
-  const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core, item,
+  const bool started = m_services->executor.detached(Priority::userInitiated, [core = m_services->core, item,
                                                                               looks = m_looks, back = back()] {
     Removed result = removal(core, *looks, item);
     back.post([result = std::move(result)](Store& store) mutable { store.removed(std::move(result)); });
   });
-  if (!started) removed(unfinished(item, shortage::kThread, beginLook(m_services.core, *m_looks)));
+  if (!started) removed(unfinished(item, shortage::kThread, beginLook(m_services->core, *m_looks)));
 }
 
 Store::Removed Store::removal(const CoreServices& core, std::atomic<std::uint64_t>& looks, const DiskItem& item) {
@@ -198,13 +200,13 @@ Store::Removed Store::removal(const CoreServices& core, std::atomic<std::uint64_
   bool tried = false;
   LookTime taken;
   const std::optional<std::string> shortage = cutShort([&] {
-    result.before = core.measure(item.paths);
+    result.before = core.disk.measure(item.paths);
     // The look is taken after the first measurement, so that the check sees this moment.
     taken = beginLook(core, looks);
-    Observation observation = core.observe();
-    result.outcome = core.remove(item, core.context(observation));
+    Observation observation = core.look.observe();
+    result.outcome = core.disk.remove(item, core.disk.context(observation));
     tried = true;
-    result.left = core.measure(item.paths);
+    result.left = core.disk.measure(item.paths);
     result.scan = digest(core, std::move(observation), taken);
   });
   if (!shortage) return result;
@@ -251,12 +253,12 @@ void Store::removed(Removed result) {
 }
 
 void Store::readDiskItems() {
-  if (!m_services.defaults) return;
-  if (const std::optional<json::Value> stored = m_services.defaults->get("diskItems"))
+  if (!m_services->defaults) return;
+  if (const std::optional<json::Value> stored = m_services->defaults->get("diskItems"))
     decodeDiskItems(*stored, m_disk);  // all or nothing: an undecodable list leaves disk empty
 }
 
-std::vector<DiskItem> Store::disk(DiskItem::Kind kind) const {
+std::vector<DiskItem> Store::diskListed(DiskItem::Kind kind) const {
   std::vector<DiskItem> items;
   for (const DiskItem& item : m_disk) {
     if (item.kind == kind && Disk::listed(item)) items.push_back(item);
@@ -267,7 +269,7 @@ std::vector<DiskItem> Store::disk(DiskItem::Kind kind) const {
 std::uint64_t Store::diskRemovable() const {
   std::uint64_t bytes = 0;
   for (DiskItem::Kind kind : {DiskItem::Kind::worktree, DiskItem::Kind::scratch, DiskItem::Kind::cache})
-    for (const DiskItem& item : disk(kind))
+    for (const DiskItem& item : diskListed(kind))
       if (item.state.kind != DiskItem::State::Case::busy) bytes += item.bytes.value_or(0);
   return bytes;
 }

@@ -1,8 +1,11 @@
-// The store's settings: the four the views change, the protected patterns, the timer that follows the
-// refresh interval, the login item and the mark of the seen tour.
+// The store's settings: the four the views change, read once at start and written at each
+// assignment, the protection that the patterns give and the changes of them that a process row
+// offers, and the mark of the seen tour.
 #include "app/store.h"
+#include "app/store_services.h"
 
 #include "common/json.h"
+#include "platform/defaults.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +16,7 @@ namespace {
 constexpr std::int64_t kDefaultInterval = 30;
 constexpr std::int64_t kDefaultIdleLimit = 120;
 constexpr std::int64_t kMinIdleLimit = 30;
-// What a hand-edited file may ask for; beyond these the products in seconds stop meaning anything.
-constexpr std::int64_t kMaxInterval = 86400;      // a day
+// What a hand-edited file may ask for; beyond this the products in seconds stop meaning anything.
 constexpr std::int64_t kMaxIdleLimit = 10080;     // a week, the largest limit the views offer
 const char* const kDefaultPattern = "limactl";
 
@@ -31,7 +33,7 @@ bool contains(const std::string& loweredCommand, const std::string& pattern) {
 
 std::int64_t readInterval(std::optional<std::int64_t> stored) {
   if (!stored || *stored <= 0) return kDefaultInterval;
-  return std::min(*stored, kMaxInterval);
+  return std::min(*stored, Store::kMaxInterval);
 }
 
 std::int64_t readIdleLimit(std::optional<std::int64_t> stored) {
@@ -53,7 +55,7 @@ std::vector<std::string> readPatterns(const std::optional<json::Value>& stored) 
 
 // Set directly: the initial values tell no observer and write nothing back.
 void Store::readSettings() {
-  platform::Defaults* defaults = m_services.defaults;
+  platform::Defaults* defaults = m_services->defaults;
   if (!defaults) {
     m_protectedPatterns = {kDefaultPattern};
     return;
@@ -66,7 +68,7 @@ void Store::readSettings() {
 
 void Store::write(const std::string& key, json::Value value) {
   // Settings are best effort: a file that cannot be written leaves the value in force until exit.
-  if (m_services.defaults) m_services.defaults->set(key, std::move(value));
+  if (m_services->defaults) m_services->defaults->set(key, std::move(value));
 }
 
 void Store::setProtectedPatterns(std::vector<std::string> patterns) {
@@ -75,8 +77,8 @@ void Store::setProtectedPatterns(std::vector<std::string> patterns) {
 }
 
 void Store::setIdleLimitMinutes(std::int64_t minutes) {
-  publish(m_idleLimitMinutes, minutes);
-  if (minutes < kMinIdleLimit) publish(m_idleLimitMinutes, kMinIdleLimit);
+  // A limit below the least is never in force, not even for the observers of its assignment.
+  publish(m_idleLimitMinutes, std::max(minutes, kMinIdleLimit));
   write("idleLimitMinutes", m_idleLimitMinutes);
 }
 
@@ -93,20 +95,12 @@ void Store::setInterval(std::int64_t seconds) {
 }
 
 bool Store::tourSeen() const {
-  return m_services.defaults && m_services.defaults->integer("tourSeen").value_or(0) >= 1;
+  return m_services->defaults && m_services->defaults->integer("tourSeen").value_or(0) >= 1;
 }
 
 void Store::markTourSeen() {
   // Not a published value: nothing on screen shows it.
   write("tourSeen", 1);
-}
-
-void Store::startTimer() {
-  if (m_timer) m_timer();
-  const std::chrono::seconds period{std::clamp<std::int64_t>(m_interval, 1, kMaxInterval)};
-  m_timer = m_services.scheduler.repeat(period, [back = back()] {
-    back.run([](Store& store) { store.timerTick(); });
-  });
 }
 
 bool Store::isProtected(const Proc& proc) const {
@@ -130,15 +124,4 @@ void Store::unprotect(const Proc& proc) {
   for (const std::string& pattern : m_protectedPatterns)
     if (!contains(command, pattern)) patterns.push_back(pattern);
   setProtectedPatterns(std::move(patterns));
-}
-
-std::optional<std::string> Store::setLaunchAtLogin(bool on) {
-  std::optional<std::string> reason = m_services.setLoginItem(on);
-  // The views read the login item's state themselves; a change notification makes them look again.
-  if (!reason) willChange();
-  return reason;
-}
-
-bool Store::launchesAtLogin() const {
-  return m_services.loginItemEnabled && m_services.loginItemEnabled();
 }

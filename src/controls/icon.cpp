@@ -1,7 +1,6 @@
 #include "controls/icon.h"
 
 #include <QPainter>
-#include <QPixmap>
 #include <QSvgRenderer>
 #include <cmath>
 
@@ -65,12 +64,6 @@ const QImage& menuBarClosed() {
 const QImage& menuBarOpen() {
   static const QImage image = render(openDocument(), kScale);
   return image;
-}
-
-QIcon templateIcon(const QImage& image) {
-  QIcon icon(QPixmap::fromImage(image));
-  icon.setIsMask(true);
-  return icon;
 }
 
 }  // namespace Icon

@@ -3,7 +3,6 @@
 // documents built on the doll's path texts. Only their alpha counts: whoever shows them paints
 // them in its own foreground colour (see tinted()).
 #include <QByteArray>
-#include <QIcon>
 #include <QImage>
 
 namespace Icon {
@@ -20,7 +19,5 @@ QByteArray openDocument();
 // A document at `scale` pixels per point on an 18-point square; a transparent square when the
 // document cannot be read. Works without an application object.
 QImage render(const QByteArray& document, double scale);
-// A tray icon from a template image, marked so the desktop may recolour it (needs an application).
-QIcon templateIcon(const QImage& image);
 
 }  // namespace Icon

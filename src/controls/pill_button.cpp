@@ -22,6 +22,10 @@ QFont labelFont() {
 
 }  // namespace
 
+int pillButtonHeight() {
+  return capsuleLabelSize(QString(), labelFont(), {kInsetX, kInsetY}).height();
+}
+
 PillLook pillLook(const PillButtonStyle& style, bool enabled, bool pressed, const Theme& theme) {
   // A neutral (secondary) pill reads in the primary colour: secondary on secondary would fade out.
   const bool neutral = style.tint == Hue::Secondary;

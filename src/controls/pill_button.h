@@ -19,6 +19,9 @@ struct PillLook {
 // Whether the button is enabled and pressed come from the button itself.
 PillLook pillLook(const PillButtonStyle& style, bool enabled, bool pressed, const Theme& theme);
 
+// Every pill is as tall, whatever its label.
+int pillButtonHeight();
+
 class PillButton : public QAbstractButton {
  public:
   PillButton(const QString& label, PillButtonStyle style, QWidget* parent = nullptr);

@@ -7,13 +7,8 @@
 #include "controls/theme.h"
 
 ScrollColumn::ScrollColumn(int insetX, int insetBottom, int spacing, QWidget* parent) : QScrollArea(parent) {
-  setFrameShape(QFrame::NoFrame);
-  // Tab passes to the controls in the column and scrolls to them; the area itself is no stop.
-  setFocusPolicy(Qt::NoFocus);
+  setUpScrollArea(*this);
   setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
   m_column = new QVBoxLayout(content);
   m_column->setContentsMargins(insetX, 0, insetX, insetBottom);
@@ -23,7 +18,6 @@ ScrollColumn::ScrollColumn(int insetX, int insetBottom, int spacing, QWidget* pa
   // setWidget() makes the content paint its own opaque background; an opaque widget is drawn past
   // any fade of the widgets around it, so a list that comes or goes would not fade on screen.
   content->setAutoFillBackground(false);
-  styleBar();
 }
 
 void ScrollColumn::append(QWidget* item, Qt::Alignment alignment) {
@@ -40,12 +34,22 @@ ScrollColumn* scrollingPage(QWidget& page, int insetX, int insetBottom, int spac
 
 void ScrollColumn::changeEvent(QEvent* event) {
   QScrollArea::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) styleBar();
+  if (event->type() == QEvent::PaletteChange) styleScrollBar(*this);
 }
 
-void ScrollColumn::styleBar() {
-  const QColor thumb = withOpacity(themeFor(*this).primary, 0.3);
-  verticalScrollBar()->setStyleSheet(
+void setUpScrollArea(QScrollArea& area) {
+  area.setFrameShape(QFrame::NoFrame);
+  // Tab passes to the controls inside and scrolls to them; the area itself is no stop.
+  area.setFocusPolicy(Qt::NoFocus);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area.viewport()->setAutoFillBackground(false);
+  styleScrollBar(area);
+}
+
+void styleScrollBar(QAbstractScrollArea& area) {
+  const QColor thumb = withOpacity(themeFor(area).primary, 0.3);
+  area.verticalScrollBar()->setStyleSheet(
       QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px 2px 1px; }"
                      "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"

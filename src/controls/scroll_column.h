@@ -21,10 +21,14 @@ class ScrollColumn : public QScrollArea {
   void changeEvent(QEvent* event) override;
 
  private:
-  void styleBar();
-
   QVBoxLayout* m_column;
 };
+
+// The look of the panel's scroll areas: no frame, vertical only, over the panel's own background,
+// no stop of its own for Tab, and the thin rounded scroll bar.
+void setUpScrollArea(QScrollArea& area);
+// That scroll bar's look, in the area's palette: again after the palette changes.
+void styleScrollBar(QAbstractScrollArea& area);
 
 // Fills `page` with a scroll column, edge to edge, and returns it.
 ScrollColumn* scrollingPage(QWidget& page, int insetX, int insetBottom, int spacing);

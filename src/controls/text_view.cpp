@@ -97,6 +97,10 @@ double TextView::symbolWidth() const {
   return symbolSide(m_symbol->points) + (m_shown.isEmpty() ? 0 : kSymbolGap);
 }
 
+int textLineHeight(const QFont& font) {
+  return up(QFontMetricsF(font).height());
+}
+
 TextLines TextView::lines(double width) const {
   QTextLayout layout(m_shown, m_font);
   return place(layout, width, m_fit == Fit::wrap, m_lineSpacing, m_alignment);
@@ -110,7 +114,7 @@ QSize TextView::sizeHint() const {
     return {up(natural.width), up(natural.height)};
   }
   const double side = m_symbol ? symbolSide(m_symbol->points) : 0.0;
-  return {up(symbolWidth() + metrics.horizontalAdvance(m_shown)), up(std::max(metrics.height(), side))};
+  return {up(symbolWidth() + metrics.horizontalAdvance(m_shown)), std::max(textLineHeight(m_font), up(side))};
 }
 
 QSize TextView::minimumSizeHint() const {

@@ -18,6 +18,9 @@ struct TextLines {
   double height = 0;  // all lines with the extra spacing between them
 };
 
+// The height of one line of text in `font`, as a text that does not wrap takes it.
+int textLineHeight(const QFont& font);
+
 class TextView : public QWidget {
  public:
   enum class Fit { tail, middle, wrap };

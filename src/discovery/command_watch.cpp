@@ -45,11 +45,8 @@ bool stillWitnessed(std::int32_t group, const CommandWatch::Command& record, con
 
 }  // namespace
 
-CommandWatch& CommandWatch::shared() {
-  // Never destroyed: the command line leaves through exit while the thread may still poll.
-  static CommandWatch* const watch = new CommandWatch(
-      Services{&platform::Defaults::standard(), secondsSince1970, platform::childPids, platform::processGroup, true});
-  return *watch;
+CommandWatch::Services CommandWatch::system(platform::Defaults* defaults, bool keeps) {
+  return Services{defaults, keeps, secondsSince1970, platform::childPids, platform::processGroup, true};
 }
 
 CommandWatch::CommandWatch(Services services) : m_services(std::move(services)) {
@@ -77,6 +74,12 @@ std::optional<CommandWatch::Command> CommandWatch::command(std::int32_t group) c
   return found->second;
 }
 
+std::optional<Scanner::WatchedGroup> CommandWatch::watchedGroup(std::int32_t group) const {
+  const std::optional<Command> found = command(group);
+  if (!found) return std::nullopt;
+  return Scanner::WatchedGroup{found->session, found->claude};
+}
+
 void CommandWatch::settle(const Groups& groups, const Ages& ages) {
   const double now = m_services.now();
   const auto lowest = lowestMembers(groups, ages);
@@ -96,7 +99,7 @@ void CommandWatch::settle(const Groups& groups, const Ages& ages) {
       record.witness = member->second;
       record.witnessStarted = now - static_cast<double>(ages.at(member->second));
     }
-    if (keeps.load()) stored = commandGroups::encode(m_commands);
+    if (m_services.keeps) stored = commandGroups::encode(m_commands);
   }
   if (stored && m_services.defaults) m_services.defaults->set(commandGroups::kKey, std::move(*stored));
 }

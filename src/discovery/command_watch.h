@@ -3,9 +3,9 @@
 // because such a group may show no environment to ps. Linux has no unprivileged fork events, so
 // one thread looks at the children of every watched claude process when it is first watched and
 // then once a second.
+#include "discovery/group_watch.h"
 #include "platform/defaults.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-class CommandWatch {
+class CommandWatch final : public Scanner::GroupWatch {
  public:
   struct Command {
     std::string session;          // the session of the claude process that started the group
@@ -28,14 +28,13 @@ class CommandWatch {
     double noted = 0;             // when the group was recorded, seconds since 1970
     bool operator==(const Command&) const = default;
   };
-  using Commands = std::unordered_map<std::int32_t, Command>;         // by process-group ID
-  using Groups = std::unordered_map<std::int32_t, std::int32_t>;      // pid -> process group
-  using Ages = std::unordered_map<std::int32_t, std::int64_t>;        // pid -> whole seconds
-  using Sessions = std::map<std::int32_t, std::string>;               // claude pid -> session ID
+  using Commands = std::unordered_map<std::int32_t, Command>;  // by process-group ID
 
   // What the watcher asks of the system; tests hand in fakes and drive the queue themselves.
   struct Services {
     platform::Defaults* defaults = nullptr;  // where "commandGroups" lives; null keeps nothing
+    // Save the records after each settle: the application does; the command line only reads them.
+    bool keeps = false;
     std::function<double()> now;             // seconds since 1970
     std::function<std::vector<std::int32_t>(std::int32_t pid)> childPids;
     std::function<std::optional<std::int32_t>(std::int32_t pid)> processGroup;
@@ -43,26 +42,25 @@ class CommandWatch {
     bool polls = true;
   };
 
-  // The one watcher of the program, made on first use (loading the stored records) and never
-  // destroyed, so its thread may run until the process exits.
-  static CommandWatch& shared();
+  // The real clock and /proc, with the records under "commandGroups" of defaults (none: nothing
+  // is read or kept).
+  static Services system(platform::Defaults* defaults, bool keeps);
 
+  // Loads the stored records. Its thread starts with the first watch and ends with it.
   explicit CommandWatch(Services services);
-  ~CommandWatch();
+  ~CommandWatch() override;
   CommandWatch(const CommandWatch&) = delete;
   CommandWatch& operator=(const CommandWatch&) = delete;
-
-  // Save the records after each settle (the application sets it; the command line never does).
-  std::atomic<bool> keeps{false};
 
   // The record of a command group in force, by its process-group ID; absent when none is.
   std::optional<Command> command(std::int32_t group) const;
 
   // Once per scan, before watch: stored records are decided, groups without members for 60 s go,
   // and each group's witness follows its lowest live member.
-  void settle(const Groups& groups, const Ages& ages);
+  void settle(const Groups& groups, const Ages& ages) override;
   // Once per scan: the claude processes to watch from now on, with their session IDs.
-  void watch(const Sessions& sessions);
+  void watch(const Sessions& sessions) override;
+  std::optional<Scanner::WatchedGroup> watchedGroup(std::int32_t group) const override;
 
   // The queue's work, which the watcher's thread does by itself: note each newly watched pid,
   // and once a second every watched pid. Public so that tests without the thread can run it.

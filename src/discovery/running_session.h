@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Seconds a process of an open session must have run to be listed as one of its processes (or, in
+// the store, as a live one): younger ones may still be the session's tools at work.
+inline constexpr std::int64_t kMinLiveAge = 60;
+
 struct RunningSession {
   struct Status {
     enum class Kind { other, busy, idle, unknown };
@@ -27,7 +31,7 @@ struct RunningSession {
   std::optional<std::string> title;
   Status status;
   std::optional<TimeStamp> statusSince;
-  std::vector<Proc> procs;  // its live processes at least 60 s old
+  std::vector<Proc> procs;  // its live processes at least kMinLiveAge old
 
   bool operator==(const RunningSession&) const = default;
 

@@ -13,12 +13,6 @@
 
 namespace scanning {
 
-namespace {
-
-constexpr const char* kUnreadable = "the process table cannot be read";
-
-}  // namespace
-
 std::string shownName(const platform::ProcessRow& row) {
   return std::string(trimHorizontalSpace(controlsAsQuestionMarks(row.name)));
 }
@@ -143,27 +137,24 @@ platform::TableRequest tableRequest(const Scanner::Services& services, Handed& h
 }  // namespace
 
 Reading readTable(const Scanner::Services& services) {
-  if (!services.processes) return Reading{{}, {}, kUnreadable};
   Handed handed;
-  std::optional<platform::ProcessTable> table = services.processes(tableRequest(services, handed));
-  if (!table) return Reading{{}, {}, kUnreadable};
-  if (table->failure) return Reading{{}, {}, table->failure};
-  Tables tables = tablesOf(table->rows, table->clock);
+  platform::ProcessTable table = services.processes.table(tableRequest(services, handed));
+  if (table.failure) return Reading{{}, {}, table.failure};
+  Tables tables = tablesOf(table.rows, table.clock);
   std::vector<Marks>& marks = handed.marks;
   // A process that ended after its environment was read has no row: nothing of it is listed.
   std::erase_if(marks, [&tables](const Marks& mark) { return !tables.ages.contains(mark.pid); });
   std::sort(marks.begin(), marks.end(), [](const Marks& a, const Marks& b) { return a.pid < b.pid; });
-  if (services.memo) services.memo->keep(marks, *table);
+  if (services.memo) services.memo->keep(marks, table);
   return Reading{std::move(tables), std::move(marks), std::nullopt};
 }
 
 void readCommandLines(const Scanner::Services& services, Tables& tables, Attribution& attribution) {
-  if (!services.processRow) return;
   std::vector<std::int32_t> claudes;
   for (std::int32_t pid : attribution.found) {
     const auto ticks = tables.startTicks.find(pid);
     if (ticks == tables.startTicks.end() || !tables.commandLines[pid].empty()) continue;
-    const std::optional<platform::ProcessRow> row = services.processRow(pid);
+    const std::optional<platform::ProcessRow> row = services.processes.processRow(pid);
     const bool same = row && row->startTicks == ticks->second;
     // The pass read it between its fork and its exec: a claude process is never a leftover.
     if (same && isNamedClaude(*row) && !row->zombie()) claudes.push_back(pid);

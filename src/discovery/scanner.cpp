@@ -2,18 +2,8 @@
 // folded into the records shown, and measured.
 #include "common/json.h"
 #include "common/shortage.h"
-#include "discovery/application_folder.h"
-#include "discovery/command_watch.h"
-#include "discovery/process_memo.h"
 #include "discovery/scan_tables.h"
 #include "discovery/session_records.h"
-#include "platform/bounded_probe.h"
-#include "platform/listening_ports.h"
-#include "platform/proc_fs.h"
-#include "platform/user.h"
-#include "platform/worker_process.h"
-
-#include <memory>
 
 namespace scanning {
 namespace {
@@ -48,8 +38,8 @@ Attribution attribute(const Reading& reading, const Scanner::Services& services,
   auto others = candidates(tables, services.ownPid, services.frontPid);
   // A table without our own process was no real reading; the watcher keeps its records then.
   if (!tables.commandLines.empty()) {
-    if (services.settle) services.settle(tables.processGroups, runningAges(tables));
-    if (services.watch) services.watch(sessions);
+    services.watcher.settle(tables.processGroups, runningAges(tables));
+    services.watcher.watch(sessions);
   }
   Fallbacks context{tables, sessions, others, services.ownPid};
   attributeByOutputFile(context, attribution);
@@ -59,57 +49,10 @@ Attribution attribute(const Reading& reading, const Scanner::Services& services,
   return attribution;
 }
 
-std::optional<Scanner::WatchedGroup> watchedGroup(std::int32_t group) {
-  const std::optional<CommandWatch::Command> command = CommandWatch::shared().command(group);
-  if (!command) return std::nullopt;
-  return Scanner::WatchedGroup{command->session, command->claude};
-}
-
-// A working folder on a mount that stopped answering must not stop the scan: a process whose
-// folder does not answer in time has no worktree.
-std::optional<Worktree> boundedWorktree(const std::string& folder) {
-  return platform::boundedProbe("worktree " + folder, [folder] { return Worktree::containing(folder); })
-      .value_or(std::nullopt);
-}
-
-Scanner::Services makeRealServices() {
-  Scanner::Services services;
-  services.processes = platform::readProcessTable;
-  services.listening = [] { return platform::listeningSockets(); };
-  services.socketInodes = [](std::int32_t pid) { return platform::socketInodes(pid); };
-  services.clock = platform::processClock;
-  services.processRow = [](std::int32_t pid) { return platform::processRow(pid); };
-  services.workingFolder = platform::workingFolder;
-  services.footprint = platform::footprint;
-  services.executable = platform::executableLink;
-  services.startTicks = platform::startTicks;
-  services.state = platform::processState;
-  services.worktree = boundedWorktree;
-  services.settle = [](const auto& groups, const auto& ages) { CommandWatch::shared().settle(groups, ages); };
-  services.watch = [](const auto& sessions) { CommandWatch::shared().watch(sessions); };
-  services.command = watchedGroup;
-  services.memo = std::make_shared<scanning::ProcessMemo>();
-  services.ownPid = platform::ownPid();
-  services.frontPid = platform::frontPid();
-  services.userId = platform::userId();
-  services.home = platform::homeFolder();
-  services.searchPath = scanning::searchPathFolders(platform::searchPath());
-  services.lookup = [cache = std::make_shared<SessionInfo::Cache>(services.home)](const auto& sessionIDs) {
-    return cache->lookup(sessionIDs);
-  };
-  return services;
-}
-
 }  // namespace
 }  // namespace scanning
 
 namespace Scanner {
-
-const Services& realServices() {
-  // Made on first use and never destroyed, like the watcher it leads to.
-  static const Services* const services = new Services(scanning::makeRealServices());
-  return *services;
-}
 
 namespace {
 
@@ -139,10 +82,9 @@ Walk walk(const Services& services) {
 // Sessions without an ID have no record to say where they work: the kernel tells.
 std::vector<std::string> unnamedFolders(const std::vector<RunningSession>& sessions, const Services& services) {
   std::vector<std::string> folders;
-  if (!services.workingFolder) return folders;
   for (const RunningSession& session : sessions) {
     if (session.sessionID) continue;
-    std::string folder = services.workingFolder(session.process.pid);
+    std::string folder = services.measures.workingFolder(session.process.pid);
     if (!folder.empty()) folders.push_back(std::move(folder));
   }
   return folders;
@@ -168,7 +110,5 @@ Observation observe(const Services& services) {
   if (shortage) observation = Observation{{}, {}, {}, std::move(shortage)};
   return observation;
 }
-
-Observation observe() { return observe(realServices()); }
 
 }  // namespace Scanner

@@ -15,7 +15,7 @@ namespace {
 bool startedAfter(std::int32_t claude, std::int32_t pid, const Tables& tables, const Scanner::Services& services) {
   const auto startOf = [&](std::int32_t of) -> std::optional<std::uint64_t> {
     if (auto ticks = tables.startTicks.find(of); ticks != tables.startTicks.end()) return ticks->second;
-    return services.startTicks ? services.startTicks(of) : std::nullopt;
+    return services.processes.startTicks(of);
   };
   auto claudeStart = startOf(claude);
   auto start = startOf(pid);
@@ -45,9 +45,8 @@ bool underRunningClaude(std::int32_t pid, const Tables& tables, ClaudeCheck& cla
 }  // namespace
 
 std::optional<platform::ProcessState> ClaudeCheck::asked(std::int32_t pid) {
-  if (!m_services.state) return std::nullopt;
   auto [asked, fresh] = m_asked.try_emplace(pid);
-  if (fresh) asked->second = m_services.state(pid);
+  if (fresh) asked->second = m_services.processes.state(pid);
   return asked->second;
 }
 
@@ -150,12 +149,11 @@ void attributeByOutputFile(const Fallbacks& context, Attribution& attribution) {
 
 void attributeByWatcher(const Fallbacks& context, const Scanner::Services& services,
                         ClaudeCheck& claudes, Attribution& attribution) {
-  if (!services.command) return;
   for (std::int32_t pid : context.candidates) {
     if (attribution.has(pid) || !attribution.hiddenPids.contains(pid)) continue;
     auto group = context.tables.processGroups.find(pid);
     if (group == context.tables.processGroups.end()) continue;
-    auto command = services.command(group->second);
+    auto command = services.watcher.watchedGroup(group->second);
     if (!command) continue;
     bool alive = claudes.running(command->claude) || context.tables.hasClaudeAncestor(pid);
     attribution.attribute(pid, Owner{command->session, alive});

@@ -30,7 +30,7 @@ const std::string& executableOf(Executables& executables, std::size_t index) {
   if (executables.read[index]) return proc.path;
   executables.read[index] = true;
   const Scanner::Services& services = executables.services;
-  std::optional<platform::ExecutableLink> link = services.executable ? services.executable(proc.pid) : std::nullopt;
+  std::optional<platform::ExecutableLink> link = services.processes.executable(proc.pid);
   if (link && proc.startTicks == link->startTicks) proc.path = std::move(link->path);
   return proc.path;
 }

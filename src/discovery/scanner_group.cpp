@@ -75,14 +75,14 @@ std::string_view worktreeRoot(const SessionGroup& group) {
 
 }  // namespace
 
-std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& services) {
+std::vector<SessionGroup> group(const std::vector<Proc>& procs, SessionInfo::Transcripts& transcripts) {
   std::vector<SessionGroup> groups = collect(procs);
   std::vector<std::string> sessionIDs;
   for (const SessionGroup& group : groups)
     if (std::find(sessionIDs.begin(), sessionIDs.end(), group.sessionID) == sessionIDs.end())
       sessionIDs.push_back(group.sessionID);
   SessionInfo::Infos infos;
-  if (!sessionIDs.empty() && services.lookup) infos = services.lookup(sessionIDs);
+  if (!sessionIDs.empty()) infos = transcripts.lookup(sessionIDs);
   for (SessionGroup& group : groups) {
     // A session with several worktrees has several groups: each gets a copy.
     const SessionInfo::Info& info = infos[group.sessionID];
@@ -106,7 +106,5 @@ std::vector<SessionGroup> group(const std::vector<Proc>& procs, const Services& 
   });
   return groups;
 }
-
-std::vector<SessionGroup> group(const std::vector<Proc>& procs) { return group(procs, realServices()); }
 
 }  // namespace Scanner

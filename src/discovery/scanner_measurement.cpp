@@ -1,5 +1,4 @@
 // What each record costs and where it works: memory, working folder, listening ports, worktree.
-#include "common/text.h"
 #include "discovery/scan_tables.h"
 
 #include <unordered_map>
@@ -9,14 +8,14 @@ namespace {
 
 void addMemory(std::vector<Proc>& procs, const Scanner::Services& services) {
   for (Proc& proc : procs) {
-    proc.memory = services.footprint(proc.pid);
-    for (const Proc::Helper& helper : proc.helpers) proc.memory += services.footprint(helper.pid);
+    proc.memory = services.measures.footprint(proc.pid);
+    for (const Proc::Helper& helper : proc.helpers) proc.memory += services.measures.footprint(helper.pid);
   }
 }
 
 // The kernel's link rather than what a listing prints, which carries error texts and " (deleted)".
 void addWorkingFolders(std::vector<Proc>& procs, const Scanner::Services& services) {
-  for (Proc& proc : procs) proc.cwd = services.workingFolder(proc.pid);
+  for (Proc& proc : procs) proc.cwd = services.measures.workingFolder(proc.pid);
 }
 
 // Leftovers of one session mostly share a folder: each folder is looked up once per scan.
@@ -25,7 +24,7 @@ void addWorktrees(std::vector<Proc>& procs, const Scanner::Services& services) {
   for (Proc& proc : procs) {
     if (proc.cwd.empty()) continue;
     auto [entry, fresh] = found.try_emplace(proc.cwd);
-    if (fresh) entry->second = services.worktree(proc.cwd);
+    if (fresh) entry->second = services.measures.worktree(proc.cwd);
     proc.worktree = entry->second;
   }
 }

@@ -31,7 +31,7 @@ std::vector<Holder> holdersOf(const std::vector<Proc>& procs) {
 
 void follow(Holder& holder, const platform::ListeningSockets& listening, const Scanner::Services& services) {
   holder.inodes.clear();
-  for (std::uint64_t inode : services.socketInodes(holder.pid))
+  for (std::uint64_t inode : services.measures.socketInodes(holder.pid))
     if (listening.port(inode)) holder.inodes.push_back(inode);
   holder.followed = true;
 }
@@ -73,8 +73,7 @@ void findSockets(std::vector<Holder>& holders, const platform::ListeningSockets&
 // A record's ports are those of its own process and of its helpers, by ascending pid and then in
 // the order of each one's descriptors, each port once.
 std::optional<std::string> addPorts(std::vector<Proc>& procs, const Scanner::Services& services) {
-  if (!services.listening || !services.socketInodes) return std::nullopt;
-  const platform::ListeningSockets listening = services.listening();
+  const platform::ListeningSockets listening = services.measures.listening();
   if (listening.failure) return listening.failure;
   std::vector<Holder> holders = holdersOf(procs);
   findSockets(holders, listening, services);

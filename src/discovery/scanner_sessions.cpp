@@ -15,7 +15,6 @@
 namespace Scanner {
 namespace {
 
-constexpr std::int64_t kSettledAge = 60;  // younger processes may still be the session's tools
 constexpr const char* kDefaultProject = "Claude Code";
 
 using ClaudeRow = Claudes::Row;
@@ -24,22 +23,21 @@ using ClaudeRow = Claudes::Row;
 // the stat of the other processes is read. An ended claude that its parent has not reaped yet is
 // no open session.
 std::optional<Claudes> ownClaudes(const Services& services) {
-  if (!services.processes) return std::nullopt;
   platform::TableRequest request;
   request.userId = services.userId;
   request.considers = scanning::isNamedClaude;
   request.wantsCommandLine = [](const platform::ProcessRow&) { return true; };
-  const std::optional<platform::ProcessTable> table = services.processes(request);
-  if (!table || table->failure) return std::nullopt;
+  const platform::ProcessTable table = services.processes.table(request);
+  if (table.failure) return std::nullopt;
   Claudes claudes;
   std::map<std::int32_t, std::uint64_t> starts;
-  for (const platform::ProcessRow& row : table->rows) {
+  for (const platform::ProcessRow& row : table.rows) {
     if (!row.users || row.zombie()) continue;
-    claudes.rows.push_back({row.pid, row.parent, scanning::secondsSince(row.startTicks, table->clock),
+    claudes.rows.push_back({row.pid, row.parent, scanning::secondsSince(row.startTicks, table.clock),
                             scanning::shownCommand(row), row.startTicks});
     starts.emplace(row.pid, row.startTicks);
   }
-  claudes.records = records::matching(starts, table->clock, services.home);
+  claudes.records = records::matching(starts, table.clock, services.home);
   return claudes;
 }
 
@@ -90,7 +88,7 @@ std::vector<Proc> ownProcs(const std::vector<Proc>& procs, const std::optional<s
   std::vector<Proc> own;
   if (!sessionID) return own;
   for (const Proc& proc : procs)
-    if (proc.sessionAlive && proc.age >= kSettledAge && proc.sessionID == *sessionID) own.push_back(proc);
+    if (proc.sessionAlive && proc.age >= kMinLiveAge && proc.sessionID == *sessionID) own.push_back(proc);
   return own;
 }
 
@@ -103,7 +101,7 @@ Proc claudeProc(const ClaudeRow& row, const json::Value* record, const Services&
   proc.sessionAlive = true;
   proc.command = row.command.empty() ? "claude" : row.command;
   proc.cwd = text(record, "cwd").value_or("");
-  proc.memory = services.footprint(row.pid);
+  proc.memory = services.measures.footprint(row.pid);
   proc.startTicks = row.startTicks;
   return proc;
 }
@@ -145,10 +143,6 @@ std::vector<RunningSession> unchanged(const std::vector<RunningSession>& session
   return kept;
 }
 
-std::vector<RunningSession> unchanged(const std::vector<RunningSession>& sessions) {
-  return unchanged(sessions, realServices());
-}
-
 std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Services& services) {
   const std::optional<Claudes> claudes = ownClaudes(services);
   return claudes ? sessions(procs, *claudes, services) : std::vector<RunningSession>{};
@@ -165,7 +159,7 @@ std::vector<RunningSession> sessions(const std::vector<Proc>& procs, const Claud
   for (const ClaudeRow& row : rows)
     if (auto id = text(recordOf(row), "sessionId")) sessionIDs.push_back(std::move(*id));
   SessionInfo::Infos infos;
-  if (!sessionIDs.empty() && services.lookup) infos = services.lookup(sessionIDs);
+  if (!sessionIDs.empty()) infos = services.transcripts.lookup(sessionIDs);
   std::vector<RunningSession> result;
   for (const ClaudeRow& row : rows) result.push_back(session(row, recordOf(row), procs, services, infos));
   return result;

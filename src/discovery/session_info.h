@@ -38,13 +38,21 @@ using Prober = std::function<bool(const std::string& key, std::function<void()> 
 // A bounded probe (platform::boundedProbe): one thread per call.
 Prober boundedProber();
 
+// What the transcripts say of sessions, asked once per look for all of its sessions. Abstract, so
+// that tests answer from a made-up world.
+class Transcripts {
+ public:
+  virtual ~Transcripts() = default;
+  virtual Infos lookup(const std::vector<std::string>& sessionIDs) = 0;
+};
+
 // Lookups under one home folder. A found answer is kept for the life of the cache; a session
 // without a transcript is remembered as such until the projects folder changes. Each call asks
 // the file system at most once, in one probe, whatever the number of sessions.
-class Cache {
+class Cache final : public Transcripts {
  public:
   explicit Cache(std::string home, Prober prober = boundedProber());
-  Infos lookup(const std::vector<std::string>& sessionIDs);
+  Infos lookup(const std::vector<std::string>& sessionIDs) override;
   Info lookup(const std::string& sessionID);
 
  private:

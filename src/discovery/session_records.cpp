@@ -84,14 +84,10 @@ namespace Scanner {
 std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids,
                                             const Services& services) {
   std::map<std::int32_t, std::uint64_t> starts;
-  if (pids.empty() || services.home.empty() || !services.startTicks || !services.clock) return {};
+  if (pids.empty() || services.home.empty()) return {};
   for (std::int32_t pid : pids)
-    if (auto ticks = services.startTicks(pid)) starts.emplace(pid, *ticks);
-  return records::matching(starts, services.clock(), services.home);
-}
-
-std::map<std::int32_t, json::Value> records(const std::vector<std::int32_t>& pids) {
-  return records(pids, realServices());
+    if (auto ticks = services.processes.startTicks(pid)) starts.emplace(pid, *ticks);
+  return records::matching(starts, services.processes.clock(), services.home);
 }
 
 std::optional<double> milliseconds(const json::Value* value) {

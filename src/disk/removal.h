@@ -5,6 +5,7 @@
 #include "disk/deletion.h"
 #include "disk/disk_context.h"
 #include "disk/disk_item.h"
+#include "disk/removal_outcome.h"
 #include "disk/scratch.h"
 #include "platform/remove_tree.h"
 #include "platform/trash.h"
@@ -39,11 +40,6 @@ std::optional<std::string> remove(const DiskItem& item, const Context& context, 
 
 // The same removal with what it found: a worktree decided again and found changed reports how it
 // stands now, so that its row can show it.
-struct RemovalOutcome {
-  std::optional<std::string> reason{};
-  std::optional<DiskItem::State> changedTo{};
-  bool operator==(const RemovalOutcome&) const = default;
-};
 RemovalOutcome removeItem(const DiskItem& item, const Context& context);
 RemovalOutcome removeItem(const DiskItem& item, const Context& context, const RemovalServices& services);
 

@@ -10,32 +10,21 @@
 #include <algorithm>
 
 #include "controls/reading_order.h"
+#include "gui/panel_placement.h"
+#include "panel/content_view.h"
 
 namespace {
 
-constexpr int kGap = 4;                 // between the item and the popup
-constexpr qint64 kSameClickMs = 300;    // a closing click and its arrival at the item
+constexpr qint64 kSameClickMs = 300;  // a closing click and its arrival at the item
 
-QRect screenAround(QPoint point) {
+// The room on the screen around `point`.
+QRect roomAround(QPoint point) {
   QScreen* screen = QGuiApplication::screenAt(point);
   if (!screen) screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1920, 1080));
+  return screen ? panelRoom(*screen) : QRect(QPoint(0, 0), QSize(1920, 1080));
 }
 
 }  // namespace
-
-QRect popupGeometry(std::optional<QRect> item, QPoint cursor, QSize size, QRect screen) {
-  const QRect anchor = item && item->isValid() ? *item : QRect(cursor, QSize(1, 1));
-  const bool upper = anchor.center().y() < screen.center().y();
-  // The room between the item and the screen's far edge, less the gap.
-  const int room = upper ? screen.bottom() - anchor.bottom() - kGap : anchor.top() - kGap - screen.top();
-  const int height = std::min(size.height(), std::max(room, std::min(kPopupMinimumHeight, size.height())));
-  int x = anchor.center().x() - size.width() / 2;
-  int y = upper ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - height;
-  x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
-  y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - height));
-  return {QPoint(x, y), QSize(size.width(), height)};
-}
 
 PanelPopup::PanelPopup(ContentMaker makeContent, Placement placement)
     : QWidget(nullptr, placement == Placement::besideItem ? Qt::Popup | Qt::FramelessWindowHint : Qt::Dialog),
@@ -58,8 +47,12 @@ void PanelPopup::open(std::optional<QRect> item) {
   if (isVisible()) return;
   m_content = m_makeContent(this);
   layout()->addWidget(m_content);
-  adjustSize();
+  const QSize size = m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
+  // Shorter than the panel where the screen is: its page takes what is lost and scrolls.
   if (m_placement == Placement::byCompositor) {
+    const QScreen* where = screen();
+    m_content->setFixedHeight(where ? std::min(size.height(), panelRoom(*where).height()) : size.height());
+    adjustSize();
     show();
     raise();
     activateWindow();
@@ -67,12 +60,9 @@ void PanelPopup::open(std::optional<QRect> item) {
   }
   const QPoint cursor = QCursor::pos();
   const QPoint near = item && item->isValid() ? item->center() : cursor;
-  const QRect geometry = popupGeometry(item, cursor, size(), screenAround(near));
-  // The content's fixed height gives way; its page takes what is lost and scrolls.
-  if (geometry.height() != height()) {
-    m_content->setFixedHeight(geometry.height());
-    adjustSize();
-  }
+  const QRect geometry = popupGeometry(item, cursor, size, roomAround(near), ContentView::kMinimumHeight);
+  m_content->setFixedHeight(geometry.height());
+  adjustSize();
   move(geometry.topLeft());
   show();
 }

@@ -1,30 +1,20 @@
 #pragma once
 // The panel as the tray opens it: a frameless popup of the panel's size beside the tray item (or
-// at the cursor when the tray does not say where its item is), kept inside the screen and never
-// over the item, so that a second click on it still reaches it: on a screen too short for the
-// panel, it is only as tall as the room beside the item, and its lists scroll. Its
-// content is made at each opening and deleted at each closing, so every opening starts on the
-// Leftover tab with nothing left over from the last one. A click outside closes it.
+// at the cursor when the tray does not say where its item is), kept inside the part of the screen
+// that the desktop's bars leave and never over the item, so that a second click on it still
+// reaches it: on a screen too short for the panel, it is only as tall as the room beside the item,
+// and its lists scroll. Its content is made at each opening and deleted at each closing, so every
+// opening starts on the Leftover tab with nothing left over from the last one. A click outside
+// closes it.
 //
-// Where no client may place its own windows (Wayland), it is instead a window of the panel's
-// fixed size, which compositors float rather than tile, placed by the compositor and closed by
-// Escape and by losing the focus.
+// Where no client may place its own windows (Wayland), it is instead a window of a fixed size,
+// which compositors float rather than tile, placed by the compositor and closed by Escape and by
+// losing the focus: the panel's width, and its height where the screen has room for it.
 #include <QElapsedTimer>
-#include <QPoint>
 #include <QRect>
-#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-// Below this the header, tabs and footer leave no room for a list: the popup may cover the item
-// rather than shrink further.
-inline constexpr int kPopupMinimumHeight = 320;
-
-// Below an item in the upper half of the screen, above one in the lower half, centred on it; the
-// cursor stands for an item whose place is unknown. Inside `screen`, and shorter than `size` where
-// the room between the item and the screen's edge is (but never shorter than kPopupMinimumHeight).
-QRect popupGeometry(std::optional<QRect> item, QPoint cursor, QSize size, QRect screen);
 
 class PanelPopup : public QWidget {
  public:

@@ -11,7 +11,7 @@
 #include <functional>
 #include <mutex>
 
-#include "app/store_services.h"
+#include "app/work_queues.h"
 
 class QtExecutor {
  public:

@@ -4,7 +4,7 @@
 // that made this object and stops with it.
 #include <QObject>
 
-#include "app/store_services.h"
+#include "app/work_queues.h"
 
 class QtScheduler {
  public:

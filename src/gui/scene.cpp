@@ -35,6 +35,8 @@ Scene::Scene(StoreBridge& bridge, std::function<QWidget*(QWidget* parent)> makeC
       m_host(new TrayHost(QDBusConnection::sessionBus(), xembedTrayPresent, [this] { trayNews(); }, this)) {
   m_waiting.setInterval(kLookEvery);
   connect(&m_waiting, &QTimer::timeout, this, &Scene::lookForTray);
+  m_unseen.setInterval(kLookLaterEvery);
+  connect(&m_unseen, &QTimer::timeout, this, &Scene::lookForXEmbedTray);
   lookForTray();
   if (!m_tray) m_waiting.start();
 }
@@ -51,18 +53,28 @@ bool Scene::present() {
     if (m_holdWindow && m_holdWindow()) return false;
     openWindow();
   }
-  m_window->show();
-  m_window->raise();
-  m_window->activateWindow();
+  m_window->present();
   return true;
 }
 
 // An answer of the bus, or the end of the wait for one.
 void Scene::trayNews() {
   if (!m_tray) return lookForTray();
+  if (!m_host->hostUp()) return lookForXEmbedTray();
   // Qt's icon went into an XEmbed tray before the bus named a host (a slow answer, or a panel that
   // came up later): our own item takes over.
-  if (m_host->hostUp() && !m_tray->ownItem() && m_tray->moveToStatusNotifier() && m_trayArrived) m_trayArrived();
+  if (!m_tray->ownItem() && m_tray->moveToStatusNotifier() && m_trayArrived) m_trayArrived();
+}
+
+// Our own item that no host shows any more: Qt's icon goes into an XEmbed tray, now or once one
+// is up.
+void Scene::lookForXEmbedTray() {
+  const bool unseen = m_tray->ownItem() && !m_host->hostUp();
+  if (unseen && xembedTrayPresent()) m_tray->moveToXEmbed();
+  if (unseen && m_tray->ownItem())
+    m_unseen.start();
+  else
+    m_unseen.stop();
 }
 
 void Scene::lookForTray() {

@@ -3,7 +3,8 @@
 // ordinary window. A tray that is still coming up (the program started with the session) gets a
 // few seconds before the window is chosen, and one that comes up later still (a desktop panel
 // that starts after tavlin) is taken as soon as it shows: from then on closing the window leaves
-// the program in the tray.
+// the program in the tray. Our own item whose host goes gives way to Qt's icon in an XEmbed tray,
+// one that is there or one that comes up later, and takes its place again when a host comes back.
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -41,6 +42,7 @@ class Scene : public QObject {
  private:
   void trayNews();
   void lookForTray();
+  void lookForXEmbedTray();
   void adoptTray(TrayKind kind);
   void openWindow();
 
@@ -51,6 +53,7 @@ class Scene : public QObject {
   std::function<void()> m_trayArrived;
   TrayHost* m_host;
   QTimer m_waiting;
+  QTimer m_unseen;  // while our own item has no host and no XEmbed tray is there
   int m_looks = 0;
   std::unique_ptr<PanelPopup> m_popup;
   std::unique_ptr<Tray> m_tray;

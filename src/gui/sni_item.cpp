@@ -71,9 +71,11 @@ QDBusObjectPath SniItem::menu() const {
   return QDBusObjectPath(menuPath());
 }
 
-void SniItem::setPixmaps(const SniPixmaps& pixmaps) {
-  if (pixmaps == m_pixmaps) return;
-  m_pixmaps = pixmaps;
+void SniItem::setIcon(const SniIcon& icon) {
+  if (icon == m_icon) return;
+  const bool newName = icon.themePath != m_icon.themePath || icon.name != m_icon.name;
+  m_icon = icon;
+  if (newName && !m_icon.themePath.isEmpty()) emit NewIconThemePath(m_icon.themePath);
   emit NewIcon();
 }
 

@@ -17,6 +17,15 @@
 #include "gui/dbus_menu.h"
 #include "gui/sni_types.h"
 
+// What the item shows: its pictures, and the icon theme folder and name under which trays that
+// read a theme find them drawn for their own size.
+struct SniIcon {
+  QString themePath;
+  QString name;
+  SniPixmaps pixmaps;
+  bool operator==(const SniIcon&) const = default;
+};
+
 class SniItem : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -25,8 +34,8 @@ class SniItem : public QObject {
   Q_PROPERTY(QString Title READ title)
   Q_PROPERTY(QString Status READ status)
   Q_PROPERTY(int WindowId READ windowId)
-  Q_PROPERTY(QString IconThemePath READ none)
-  Q_PROPERTY(QString IconName READ none)
+  Q_PROPERTY(QString IconThemePath READ iconThemePath)
+  Q_PROPERTY(QString IconName READ iconName)
   Q_PROPERTY(SniPixmaps IconPixmap READ iconPixmap)
   Q_PROPERTY(QString OverlayIconName READ none)
   Q_PROPERTY(SniPixmaps OverlayIconPixmap READ noPixmaps)
@@ -51,8 +60,9 @@ class SniItem : public QObject {
   QString serviceName() const { return m_service; }
 
   // Each announced to the tray only when it differs from what it had. Both texts are plain: the
-  // description goes out as the markup trays read it as.
-  void setPixmaps(const SniPixmaps& pixmaps);
+  // description goes out as the markup trays read it as. A new name is announced with the theme
+  // folder as well: waybar reads the folder again only then, and would not find the name.
+  void setIcon(const SniIcon& icon);
   void setToolTip(const QString& title, const QString& description);
 
   QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -61,7 +71,9 @@ class SniItem : public QObject {
   QString status() const { return QStringLiteral("Active"); }
   int windowId() const { return 0; }
   QString none() const { return {}; }
-  SniPixmaps iconPixmap() const { return m_pixmaps; }
+  QString iconThemePath() const { return m_icon.themePath; }
+  QString iconName() const { return m_icon.name; }
+  SniPixmaps iconPixmap() const { return m_icon.pixmaps; }
   SniPixmaps noPixmaps() const { return {}; }
   SniToolTip toolTip() const { return m_toolTip; }
   bool itemIsMenu() const { return false; }
@@ -76,6 +88,7 @@ class SniItem : public QObject {
  signals:
   void NewTitle();
   void NewIcon();
+  void NewIconThemePath(const QString& path);
   void NewAttentionIcon();
   void NewOverlayIcon();
   void NewToolTip();
@@ -90,7 +103,7 @@ class SniItem : public QObject {
   QDBusServiceWatcher m_watcher;
   QString m_service;
   std::optional<std::string> m_failure;
-  SniPixmaps m_pixmaps;
+  SniIcon m_icon;
   SniToolTip m_toolTip{QString(), {}, title(), QString()};
 };
 

@@ -9,6 +9,8 @@
 
 #include "app/display_check.h"
 #include "app/store.h"
+#include "app/store_services.h"
+#include "app/system_core.h"
 #include "app/updater.h"
 #include "bridge/store_bridge.h"
 #include "controls/qt_text.h"
@@ -20,6 +22,7 @@
 #include "panel/content_view.h"
 #include "panel/tab_pages.h"
 #include "platform/bounded_probe.h"
+#include "platform/defaults.h"
 #include "platform/display_probe.h"
 #include "platform/hang_up.h"
 #include "platform/quit_request.h"
@@ -35,9 +38,12 @@ constexpr std::chrono::milliseconds kStopLimit{3000};
 }  // namespace
 
 TavlinApp::TavlinApp(const Launch& launch)
-    : m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), toQString(kAppId),
+    // The application keeps the command groups it saw, so that a restart still knows them.
+    : m_core(std::make_unique<SystemCore>(&platform::Defaults::standard(), SystemCore::Records::kept)),
+      m_notifications(std::make_unique<DBusNotificationPort>(QDBusConnection::sessionBus(), toQString(kAppId),
                                                              notificationIcons(desktopIconPlaces()))) {
-  m_store = std::make_unique<Store>(systemStoreServices(m_executor.executor(), m_scheduler.scheduler()));
+  m_store = std::make_unique<Store>(
+      systemStoreServices(m_core->services(), m_executor.executor(), m_scheduler.scheduler()));
   // Updates on Linux come from the package manager, never from inside the program: no update
   // framework, so nothing offers a check. The banner and the notification still work when a
   // version is set by hand ("--pretend-update").

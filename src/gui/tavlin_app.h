@@ -1,8 +1,8 @@
 #pragma once
-// The tray application: the one store and the one updater with their Qt adapters, the bridge the
-// widgets listen to, the tour, the scene (the tray with its popup, or a window where there is no
-// tray) and the launch hook. It owns them all and hands each part what it needs of the others.
-// Everything lives on the main thread.
+// The tray application: the look at the machine, the one store and the one updater with their Qt
+// adapters, the bridge the widgets listen to, the tour, the scene (the tray with its popup, or a
+// window where there is no tray) and the launch hook. It owns them all and hands each part what it
+// needs of the others. Everything lives on the main thread.
 #include <memory>
 
 #include "app/launch.h"
@@ -16,6 +16,7 @@ class DBusNotificationPort;
 class Scene;
 class Store;
 class StoreBridge;
+class SystemCore;
 class Updater;
 class Welcome;
 
@@ -51,6 +52,9 @@ class TavlinApp {
   // The notification's click, once the event loop comes round.
   void openPanelSoon();
 
+  // The look at the machine that the store's work uses: made first, so that it outlives the
+  // executor, which waits for that work when it goes.
+  std::unique_ptr<SystemCore> m_core;
   QtExecutor m_executor;
   QtScheduler m_scheduler;
   std::unique_ptr<DBusNotificationPort> m_notifications;

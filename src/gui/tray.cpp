@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <array>
+#include <vector>
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
@@ -13,27 +14,38 @@
 #include "gui/panel_popup.h"
 #include "gui/sni_item.h"
 #include "gui/tray_icon.h"
+#include "gui/tray_icon_theme.h"
 #include "gui/tray_tooltip.h"
 
 namespace {
 
-// Trays ask for 16 to 48 pixels. One drawn for each common size keeps the badge's digits crisp
-// where the tray takes the picture of its size (Qt's own icon in an XEmbed tray, lxqt-panel,
-// plasmashell); a picture shrunk from a larger one blurs them. xfce4-panel and waybar shrink the
-// largest they are given whatever their size.
-constexpr std::array kPixels{16, 22, 24, 32, 48, 64};
+// Trays ask for 16 to 32 pixels, twice that at scale 2 (44 for the common 22). One drawn for each
+// keeps the badge's digits crisp where the tray takes the picture of its size (Qt's own icon in an
+// XEmbed tray, lxqt-panel, a theme's picture in xfce4-panel and waybar); a picture shrunk from a
+// larger one blurs them. From the item's own list xfce4-panel and waybar take the largest.
+constexpr std::array kPixels{16, 22, 24, 32, 44, 48, 64};
 
-SniPixmaps pixmapsFor(const TrayPicture& picture) {
-  SniPixmaps pixmaps;
-  for (const int pixels : kPixels) pixmaps.append(sniPixmap(trayImage(picture, pixels)));
-  return pixmaps;
+std::vector<QImage> imagesFor(const TrayPicture& picture) {
+  std::vector<QImage> images;
+  for (const int pixels : kPixels) images.push_back(trayImage(picture, pixels));
+  return images;
+}
+
+SniIcon itemIcon(const std::vector<QImage>& images, TrayIconTheme* theme) {
+  SniIcon icon;
+  for (const QImage& image : images) icon.pixmaps.append(sniPixmap(image));
+  if (const std::optional<QString> name = theme ? theme->show(images) : std::nullopt) {
+    icon.themePath = toQString(theme->folder());
+    icon.name = *name;
+  }
+  return icon;
 }
 
 }  // namespace
 
 QIcon trayIcon(const TrayPicture& picture) {
   QIcon icon;
-  for (const int pixels : kPixels) icon.addPixmap(QPixmap::fromImage(trayImage(picture, pixels)));
+  for (const QImage& image : imagesFor(picture)) icon.addPixmap(QPixmap::fromImage(image));
   return icon;
 }
 
@@ -67,13 +79,25 @@ bool Tray::moveToStatusNotifier() {
   return true;
 }
 
+void Tray::moveToXEmbed() {
+  if (!m_item) return;
+  m_item.reset();
+  m_theme.reset();
+  showIcon();
+  m_drawn.reset();
+  sync(false);
+  m_icon->show();
+}
+
 void Tray::showStatusNotifier() {
   SniItem::Actions actions{[this] { m_popup.toggle(std::nullopt); }, [this](QPoint at) { contextMenu(at); }};
   m_item = std::make_unique<SniItem>(
       QDBusConnection::sessionBus(), std::move(actions),
       std::vector<DBusMenuEntry>{{QStringLiteral("Open"), [this] { open(); }},
                                  {QStringLiteral("Quit"), [] { QCoreApplication::quit(); }}});
-  if (m_item->failure()) m_item.reset();
+  if (m_item->failure()) return m_item.reset();
+  const std::vector<int> sides(kPixels.begin(), kPixels.end());
+  m_theme = std::make_unique<TrayIconTheme>(trayThemeFolder(), sides);
 }
 
 // Wayland hangs a menu only from a window of the program's own: without one it would be a window
@@ -96,7 +120,7 @@ void Tray::sync(bool) {
   const bool redraw = m_drawn != picture;
   m_drawn = picture;
   if (m_item) {
-    if (redraw) m_item->setPixmaps(pixmapsFor(picture));
+    if (redraw) m_item->setIcon(itemIcon(imagesFor(picture), m_theme.get()));
     const TrayToolTipTexts texts = trayToolTipTexts(m_bridge.store());
     m_item->setToolTip(toQString(texts.title), toQString(texts.description));
     return;

@@ -3,9 +3,9 @@
 // click opens and closes the panel, and a menu with Open and Quit for trays that pass on no plain
 // click. While it shows, it is the status item's button the tour and the notification reach.
 //
-// Trays that speak StatusNotifierItem get an item of our own, with pictures drawn for each size and
-// a tooltip that reads whole whether the tray shows its title alone or its description too; Qt's
-// tray icon stays for XEmbed trays.
+// Trays that speak StatusNotifierItem get an item of our own, with pictures drawn for each size, in
+// an icon theme of its own as well, and a tooltip that reads whole whether the tray shows its title
+// alone or its description too; Qt's tray icon stays for XEmbed trays.
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
@@ -21,6 +21,7 @@
 class PanelPopup;
 class SniItem;
 class StoreBridge;
+class TrayIconTheme;
 
 // Qt's icon for an XEmbed tray: a picture drawn for each common tray size, which Qt takes as it is
 // rather than shrinking a larger one.
@@ -34,6 +35,9 @@ class Tray : public QObject {
   // A host came up while Qt's icon shows: our own item takes its place. False when it could not
   // (no name on the bus), and Qt's icon stays.
   bool moveToStatusNotifier();
+  // The host went while an XEmbed tray is there: Qt's icon takes the place of our item, which
+  // nobody shows any more.
+  void moveToXEmbed();
   bool ownItem() const { return m_item != nullptr; }
 
   // Opens the panel at the item; an open one stays.
@@ -55,6 +59,7 @@ class Tray : public QObject {
   PanelPopup& m_popup;
   QMenu m_menu;
   std::unique_ptr<SniItem> m_item;          // on a StatusNotifierItem tray
+  std::unique_ptr<TrayIconTheme> m_theme;   // the item's pictures, for trays that read a theme
   std::unique_ptr<QSystemTrayIcon> m_icon;  // on an XEmbed tray
   std::optional<TrayPicture> m_drawn;       // what the icon shows
 };

@@ -15,6 +15,7 @@
 #include "controls/shapes.h"
 #include "controls/symbols.h"
 #include "controls/vizavedoza.h"
+#include "gui/badge_digits.h"
 #include "panel/frame_texts.h"
 
 namespace {
@@ -80,10 +81,18 @@ QRectF paintBadgeShape(QPainter& painter, double contentWidth, const QColor& fil
 
 void paintCount(QPainter& painter, const QString& text, int pixels) {
   QFont font = badgeFont(pixels);
-  // "99+" on the smallest pictures: a smaller text, rather than one cut at the edge.
-  while (font.pixelSize() > 1 && QFontMetricsF(font).horizontalAdvance(text) > pixels - 2)
-    font.setPixelSize(font.pixelSize() - 1);
-  const QRectF badge = paintBadgeShape(painter, QFontMetricsF(font).horizontalAdvance(text), kBadge, pixels);
+  const auto fits = [&] { return QFontMetricsF(font).horizontalAdvance(text) <= pixels - 2; };
+  // "99+" on the smallest pictures: digits on the pixel grid, where a smaller text would be a
+  // smudge; elsewhere a smaller text, rather than one cut at the edge.
+  const int gridWidth = pixels < kSmallSide && !fits() ? badgeDigitsWidth(text).value_or(0) : 0;
+  while (gridWidth == 0 && font.pixelSize() > 1 && !fits()) font.setPixelSize(font.pixelSize() - 1);
+  const double textWidth = gridWidth > 0 ? gridWidth : QFontMetricsF(font).horizontalAdvance(text);
+  const QRectF badge = paintBadgeShape(painter, textWidth, kBadge, pixels);
+  if (gridWidth > 0) {
+    const QPointF corner = badge.center() - QPointF(gridWidth, kBadgeDigitHeight) / 2;
+    return painter.fillPath(badgeDigits(text, static_cast<int>(std::round(corner.x())),
+                                        static_cast<int>(std::round(corner.y()))), Qt::white);
+  }
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(badge, Qt::AlignCenter, text);

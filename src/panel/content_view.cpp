@@ -7,6 +7,7 @@
 #include "app/store.h"
 #include "bridge/store_bridge.h"
 #include "controls/divider.h"
+#include "controls/page_scroll.h"
 #include "controls/reading_order.h"
 #include "controls/theme.h"
 #include "panel/footer_view.h"
@@ -29,18 +30,20 @@ ContentView::ContentView(StoreBridge& bridge, std::array<PageMaker, kPanelTabCou
       m_header(new PanelHeader(bridge, [this] { refresh(); }, this)),
       m_banner(new UpdateBanner(bridge, this)),
       m_tabBar(new PanelTabBar(bridge, start, [this](Tab tab) { selectTab(tab); }, this)),
-      m_pageHolder(new QVBoxLayout),
+      m_pageArea(new PageScroll(this)),
       m_divider(new Divider(kDividerOpacity, this)),
       m_footer(new FooterView(bridge, start == Tab::orphans, this)) {
-  setFixedSize(kWidth, kHeight);
-  m_pageHolder->setContentsMargins(0, 0, 0, 0);
+  setFixedWidth(kWidth);
+  setMinimumHeight(kMinimumHeight);
+  setMaximumHeight(kHeight);
+  resize(kWidth, kHeight);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(m_header);
   column->addWidget(m_banner);
   column->addWidget(m_tabBar);
-  column->addLayout(m_pageHolder, 1);
+  column->addWidget(m_pageArea, 1);
   column->addWidget(m_divider);
   column->addWidget(m_footer);
   makePage();
@@ -55,12 +58,14 @@ void ContentView::selectTab(Tab tab) {
 }
 
 void ContentView::makePage() {
-  delete m_page;
+  // The page before goes first, before the new one asks the store for anything.
+  m_pageArea->setPage(nullptr);
   m_page = nullptr;
-  if (const PageMaker& make = m_pages[static_cast<int>(m_tab)]) m_page = make(m_bridge, this);
-  if (!m_page) m_page = new QWidget(this);  // a page that could not be made leaves a blank
-  m_pageHolder->addWidget(m_page);
-  m_page->show();
+  if (const PageMaker& make = m_pages[static_cast<int>(m_tab)]) m_page = make(m_bridge, m_pageArea);
+  if (!m_page) m_page = new QWidget(m_pageArea);  // a page that could not be made leaves a blank
+  // Its lists scroll in whatever room the panel leaves; only a panel too short for the page's
+  // smallest height scrolls the whole page.
+  m_pageArea->setPage(m_page);
 }
 
 void ContentView::refresh() {

@@ -1,8 +1,9 @@
 #pragma once
-// The panel: a fixed 480 × 600 frame with the header, the update banner while an update is ready,
-// the tab bar, the selected tab's page, a divider and the footer. The application hands it the
-// makers of its five pages; a tab switch deletes the page shown and makes the new one, so a page's
-// view state starts fresh each time.
+// The panel: a frame 480 wide and 600 high with the header, the update banner while an update is
+// ready, the tab bar, the selected tab's page, a divider and the footer. On a screen too short for
+// it, its window makes it shorter: the page gives way and scrolls, the rest keeps its height. The
+// application hands it the makers of its five pages; a tab switch deletes the page shown and makes
+// the new one, so a page's view state starts fresh each time.
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -12,7 +13,7 @@
 class FooterView;
 class PanelHeader;
 class PanelTabBar;
-class QVBoxLayout;
+class PageScroll;
 class StoreBridge;
 class UpdateBanner;
 
@@ -23,6 +24,8 @@ class ContentView : public QWidget {
   using Tab = PanelTab;
   static constexpr int kWidth = 480;
   static constexpr int kHeight = 600;
+  // The shortest it becomes: the header, the tab bar, the footer and a few lines of the page.
+  static constexpr int kMinimumHeight = 320;
 
   // Pages in the order of the tabs: orphans, sessions, disk, settings, about.
   ContentView(StoreBridge& bridge, std::array<PageMaker, kPanelTabCount> pages, Tab start = Tab::orphans,
@@ -35,6 +38,7 @@ class ContentView : public QWidget {
   UpdateBanner* banner() const { return m_banner; }
   PanelTabBar* tabBar() const { return m_tabBar; }
   FooterView* footer() const { return m_footer; }
+  QSize sizeHint() const override { return {kWidth, kHeight}; }
 
  protected:
   // Each opening of the panel asks for a fresh process scan.
@@ -53,7 +57,7 @@ class ContentView : public QWidget {
   PanelHeader* m_header;
   UpdateBanner* m_banner;
   PanelTabBar* m_tabBar;
-  QVBoxLayout* m_pageHolder;
+  PageScroll* m_pageArea;
   QWidget* m_page = nullptr;
   QWidget* m_divider;
   FooterView* m_footer;

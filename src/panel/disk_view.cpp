@@ -95,7 +95,7 @@ void DiskView::sync(bool animated) {
   m_detail->setText(toQString(diskSummaryDetail(store.diskFreed())));
   m_detail->setInk(store.diskFreed() > 0 ? Hue::Green : Hue::Secondary);
   m_spinner->setVisible(store.diskScanning());
-  for (Section& section : m_sections) syncSection(section, store.disk(section.kind), animated);
+  for (Section& section : m_sections) syncSection(section, store.diskListed(section.kind), animated);
 }
 
 void DiskView::syncSection(Section& section, const std::vector<DiskItem>& items, bool animated) {

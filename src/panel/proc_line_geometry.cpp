@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 
 #include "controls/fonts.h"
 #include "controls/qt_text.h"
@@ -48,13 +49,30 @@ QFont procMemoryFont(bool heavy) {
   return systemFont(10.5, heavy ? Weight::Semibold : Weight::Regular, Design::Monospaced);
 }
 
-ProcLineGeometry procLineGeometry(const ProcLine& line, double width) {
-  // Every row is as tall as its tallest possible part, so a row keeps its height whatever its end
-  // mark shows.
+namespace {
+
+// Every row is as tall as its tallest possible part, so a row keeps its height whatever its end mark
+// shows.
+double lineHeight() {
   const double content = std::max({symbolSide(kKillMarkPoints), kSpinnerSide, QFontMetricsF(procCommandFont()).height(),
                                     QFontMetricsF(procPortsFont()).height() + 2 * kPortsInsetY});
+  return content + 2 * kInsetY;
+}
+
+}  // namespace
+
+int procLineHeight() {
+  return static_cast<int>(std::ceil(lineHeight()));
+}
+
+QRectF procLineEnd(EndMark end, double width) {
+  const double side = endWidth(end), height = end == EndMark::spinner ? kSpinnerSide : side;
+  return {width - kInsetX - side, (lineHeight() - height) / 2, side, height};
+}
+
+ProcLineGeometry procLineGeometry(const ProcLine& line, double width) {
   ProcLineGeometry g;
-  g.height = content + 2 * kInsetY;
+  g.height = lineHeight();
   const double mid = g.height / 2;
   const auto box = [mid](double left, double w, double h) { return QRectF(left, mid - h / 2, w, h); };
 
@@ -70,10 +88,8 @@ ProcLineGeometry procLineGeometry(const ProcLine& line, double width) {
     x += w + kSpacing;
   }
 
-  const double end = endWidth(line.end);
-  double right = width - kInsetX;
-  g.end = box(right - end, end, line.end == EndMark::spinner ? kSpinnerSide : end);
-  right -= end + kSpacing;
+  g.end = procLineEnd(line.end, width);
+  double right = g.end.left() - kSpacing;
   const double memory = textWidth(procMemoryFont(line.heavy), line.memory);
   g.memory = box(right - memory, memory, QFontMetricsF(procMemoryFont(line.heavy)).height());
   // Between the command and the memory: a spacing, the spacer of at least 4 points, a spacing.

@@ -21,3 +21,7 @@ inline constexpr double kKillMarkPoints = 14;
 inline constexpr double kLockPoints = 10;
 
 ProcLineGeometry procLineGeometry(const ProcLine& line, double width);
+// Where the end mark goes, the same box as the geometry's: found without measuring any text.
+QRectF procLineEnd(EndMark end, double width);
+// Every line is as tall, whatever it shows: the height its row takes while folded.
+int procLineHeight();

@@ -8,6 +8,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
@@ -50,6 +52,7 @@ class ProcRow::LineView : public QWidget {
   explicit LineView(ProcRow& row)
       : QWidget(&row), m_row(row), m_turn(this, 0, [this](double t) { m_turnValue = t; update(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(procLineHeight());
     setFocusPolicy(Qt::TabFocus);
     // Inside the line: the row spans its card, and a ring around it would lie over the card's edge.
     new FocusRing(*this, [this] { return continuousRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 6); });
@@ -57,19 +60,25 @@ class ProcRow::LineView : public QWidget {
 
   void turn(bool expanded) { m_turn.easeTo(expanded ? 1 : 0, kTurnSeconds, kEaseOut); }
 
+  // The row shows another line: its parts go elsewhere.
+  void lineChanged() {
+    m_geometry.reset();
+    layoutMarks();
+    update();
+  }
+
   void layoutMarks() {
-    const ProcLineGeometry g = procLineGeometry(m_row.m_line, width());
-    setFixedHeight(static_cast<int>(std::ceil(g.height)));
+    const QRectF end = procLineEnd(m_row.m_line.end, width());
     const auto place = [](QWidget* widget, const QRectF& box) {
       widget->move(static_cast<int>(std::round(box.center().x() - widget->width() / 2.0)),
                    static_cast<int>(std::round(box.center().y() - widget->height() / 2.0)));
     };
-    place(m_row.m_killMark, g.end);
-    place(m_row.m_spinner, g.end);
+    place(m_row.m_killMark, end);
+    place(m_row.m_spinner, end);
   }
 
   QSize sizeHint() const override {
-    return {320, static_cast<int>(std::ceil(procLineGeometry(m_row.m_line, 320).height))};
+    return {320, minimumHeight()};
   }
 
  protected:
@@ -77,7 +86,7 @@ class ProcRow::LineView : public QWidget {
 
   void paintEvent(QPaintEvent*) override {
     const ProcLine& line = m_row.m_line;
-    const ProcLineGeometry g = procLineGeometry(line, width());
+    const ProcLineGeometry& g = geometry();
     const Theme& t = themeFor(*this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -104,7 +113,7 @@ class ProcRow::LineView : public QWidget {
   bool event(QEvent* event) override {
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
-    const ProcLineGeometry g = procLineGeometry(m_row.m_line, width());
+    const ProcLineGeometry& g = geometry();
     QString text;
     if (g.memory.contains(help->pos())) text = toQString(kMemoryHelp);
     if (m_row.m_line.end == EndMark::lock && g.end.contains(help->pos())) text = toQString(kProtectedHelp);
@@ -133,7 +142,16 @@ class ProcRow::LineView : public QWidget {
   }
 
  private:
+  // Measuring the line's texts is most of the work of drawing it: done again only when the line
+  // or the width changes.
+  const ProcLineGeometry& geometry() {
+    if (!m_geometry || m_geometry->first != width())
+      m_geometry.emplace(width(), procLineGeometry(m_row.m_line, width()));
+    return m_geometry->second;
+  }
+
   ProcRow& m_row;
+  std::optional<std::pair<int, ProcLineGeometry>> m_geometry;  // for a width
   ValueAnimator m_turn;
   double m_turnValue = 0;
   bool m_pressed = false;
@@ -178,8 +196,7 @@ void ProcRow::sync() {
   m_killing = killing;
   if (line != m_line) {
     m_line = std::move(line);
-    m_lineView->layoutMarks();
-    m_lineView->update();
+    m_lineView->lineChanged();
   }
   if (changed || m_details) showState();
 }

@@ -21,9 +21,12 @@ class ProcRow : public QWidget {
   void setProc(const Proc& proc);
   void sync();
 
+  const Proc& proc() const { return m_proc; }
   const ProcLine& line() const { return m_line; }
   bool hovering() const { return m_hovering; }
   bool expanded() const { return m_expanded; }
+  // Unfolded or under the pointer: what a list must not lose by deleting the row.
+  bool holdsViewState() const { return m_expanded || m_hovering; }
   // What a click on the line does.
   void toggleExpanded();
   void setHovering(bool hovering);

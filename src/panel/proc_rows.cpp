@@ -2,21 +2,27 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
+#include "panel/proc_line_geometry.h"
 #include "panel/proc_row.h"
 #include "panel/proc_row_look.h"
 #include "panel/worktree_tag.h"
 
 namespace {
 
+constexpr int kHeaderInsetX = 10;
+constexpr int kHeaderInsetTop = 7;
+constexpr int kHeaderInsetBottom = 2;
+
 class SectionHeader : public QWidget {
  public:
   SectionHeader(const Worktree& worktree, const std::string& home) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 7, 10, 2);
+    row->setContentsMargins(kHeaderInsetX, kHeaderInsetTop, kHeaderInsetX, kHeaderInsetBottom);
     row->setSpacing(0);
     tag = new WorktreeTag(worktree, home);
     row->addWidget(tag);
@@ -57,6 +63,20 @@ void ProcRows::setProcs(const std::vector<Proc>& procs, bool animated) {
 void ProcRows::sync() {
   for (QWidget* entry : m_entries)
     if (auto* row = dynamic_cast<ProcRow*>(entry)) row->sync();
+}
+
+bool ProcRows::holdsViewState() const {
+  return std::any_of(m_entries.begin(), m_entries.end(), [](const QWidget* entry) {
+    const auto* row = dynamic_cast<const ProcRow*>(entry);
+    return row && row->holdsViewState();
+  });
+}
+
+int ProcRows::heightOf(const std::vector<Proc>& procs) {
+  const int row = procLineHeight(), header = kHeaderInsetTop + worktreeTagHeight() + kHeaderInsetBottom;
+  int height = 0;
+  for (const ProcEntry& entry : procEntries(procs)) height += entry.header ? header : row;
+  return height;
 }
 
 ProcRow* ProcRows::row(std::int32_t pid) const {

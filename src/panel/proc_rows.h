@@ -22,6 +22,9 @@ class ProcRows : public QWidget {
   // Reads the store's flags again without a new list.
   void sync();
   ProcRow* row(std::int32_t pid) const;
+  bool holdsViewState() const;
+  // The height the rows of `procs` take, all folded.
+  static int heightOf(const std::vector<Proc>& procs);
   // The widgets in the order they show (rows and section headers).
   std::vector<QWidget*> entries() const { return m_entries; }
 

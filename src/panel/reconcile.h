@@ -22,6 +22,18 @@
 
 #include "panel/transitions.h"
 
+// Puts `widget` at index `at` of `layout`, or leaves it there, after stepping over the widgets
+// `leaving` names (they keep their places while they fade); returns the index after it. The widget
+// is new to the layout or lies after `at`.
+template <class Leaving>
+int placeAt(QBoxLayout& layout, int at, QWidget* widget, Leaving leaving) {
+  while (at < layout.count() && leaving(layout.itemAt(at)->widget())) ++at;
+  if (at < layout.count() && layout.itemAt(at)->widget() == widget) return at + 1;
+  layout.removeWidget(widget);
+  layout.insertWidget(at, widget);
+  return at + 1;
+}
+
 template <class Key, class W>
 class KeyedWidgets {
  public:
@@ -38,13 +50,7 @@ class KeyedWidgets {
       const bool made = widget == nullptr;
       if (made) widget = make(entry);
       ordered.push_back(widget);
-      while (at < layout.count() && leaving(layout.itemAt(at)->widget())) ++at;
-      if (at < layout.count() && layout.itemAt(at)->widget() == widget) {
-        ++at;
-        continue;
-      }
-      layout.removeWidget(widget);
-      layout.insertWidget(at++, widget);
+      at = placeAt(layout, at, widget, [this](const QWidget* each) { return leaving(each); });
       if (!made) continue;
       // A layout shows what it is given only on a later turn of the event loop; show it now.
       widget->show();

@@ -3,18 +3,19 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
 #include "controls/divider.h"
 #include "controls/dot.h"
-#include "controls/fonts.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
 #include "controls/reading_order.h"
 #include "controls/shown_text.h"
 #include "controls/spinner.h"
 #include "controls/text_view.h"
+#include "panel/card_header.h"
 #include "panel/proc_rows.h"
 
 namespace {
@@ -32,14 +33,14 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
 
   m_header = new QWidget;
   auto* header = new QHBoxLayout(m_header);
-  header->setContentsMargins(10, 8, 10, 8);
+  header->setContentsMargins(kCardHeaderInsetX, kCardHeaderInsetY, kCardHeaderInsetX, kCardHeaderInsetY);
   header->setSpacing(9);
   m_dot = new Dot(Hue::Secondary, kDotSide);
   header->addWidget(m_dot);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  m_title = new TextView(QString(), systemFont(12.5, Weight::Semibold), Hue::Primary);
-  m_subtitle = new TextView(QString(), systemFont(10.5), Hue::Secondary);
+  texts->setSpacing(kCardLinesApart);
+  m_title = new TextView(QString(), cardTitleFont(), Hue::Primary);
+  m_subtitle = new TextView(QString(), cardSubtitleFont(), Hue::Secondary);
   texts->addWidget(m_title);
   texts->addWidget(m_subtitle);
   header->addLayout(texts, 1);
@@ -61,6 +62,17 @@ RunningSessionCard::RunningSessionCard(StoreBridge& bridge, const RunningSession
   connect(m_cancel, &QAbstractButton::clicked, this, [this] { setConfirming(false); });
   connect(m_end, &QAbstractButton::clicked, this, &RunningSessionCard::end);
   setSession(session, false);
+}
+
+int RunningSessionCard::heightOf(const RunningSession& session) {
+  const int texts = cardLinesHeight(textLineHeight(cardTitleFont()));
+  const int header = 2 * kCardHeaderInsetY + std::max({texts, pillButtonHeight(), kDotSide});
+  if (session.procs.empty()) return header;
+  return header + kCardDividerHeight + ProcRows::heightOf(session.procs);
+}
+
+bool RunningSessionCard::holdsViewState() const {
+  return m_confirming || m_rows->holdsViewState();
 }
 
 void RunningSessionCard::setSession(const RunningSession& session, bool animated) {

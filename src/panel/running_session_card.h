@@ -23,6 +23,10 @@ class RunningSessionCard : public CardFrame {
   void setSession(const RunningSession& session, bool animated);
 
   bool confirming() const { return m_confirming; }
+  // Asking, or a row unfolded or under the pointer.
+  bool holdsViewState() const;
+  // The height the card of `session` takes with its rows folded, not asking.
+  static int heightOf(const RunningSession& session);
   PillButton* killButton() const { return m_kill; }
   PillButton* cancelButton() const { return m_cancel; }
   PillButton* endButton() const { return m_end; }

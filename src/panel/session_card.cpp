@@ -2,15 +2,17 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/store.h"
 #include "bridge/store_bridge.h"
 #include "controls/divider.h"
-#include "controls/fonts.h"
 #include "controls/pill_button.h"
 #include "controls/qt_text.h"
 #include "controls/shown_text.h"
 #include "controls/text_view.h"
+#include "panel/card_header.h"
+#include "panel/proc_line_geometry.h"
 #include "panel/proc_row.h"
 #include "panel/title_row.h"
 #include "panel/worktree_tag.h"
@@ -22,13 +24,13 @@ SessionCard::SessionCard(StoreBridge& bridge, const SessionGroup& group, QWidget
   m_column->setSpacing(0);
 
   auto* header = new QHBoxLayout;
-  header->setContentsMargins(10, 8, 10, 8);
+  header->setContentsMargins(kCardHeaderInsetX, kCardHeaderInsetY, kCardHeaderInsetX, kCardHeaderInsetY);
   header->setSpacing(8);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  m_title = new TextView(QString(), systemFont(12.5, Weight::Semibold), Hue::Primary);
+  texts->setSpacing(kCardLinesApart);
+  m_title = new TextView(QString(), cardTitleFont(), Hue::Primary);
   m_titleRow = new TitleRow(m_title, nullptr, 6);
-  m_subtitle = new TextView(QString(), systemFont(10.5), Hue::Secondary);
+  m_subtitle = new TextView(QString(), cardSubtitleFont(), Hue::Secondary);
   texts->addWidget(m_titleRow);
   texts->addWidget(m_subtitle);
   header->addLayout(texts, 1);
@@ -40,6 +42,22 @@ SessionCard::SessionCard(StoreBridge& bridge, const SessionGroup& group, QWidget
   connect(m_kill, &QAbstractButton::clicked, this, [this] { m_bridge.store().kill(m_group); });
 
   setGroup(group, false);
+}
+
+SessionCard::Heights SessionCard::heights() {
+  const auto header = [](int title) {
+    return 2 * kCardHeaderInsetY + std::max(cardLinesHeight(title), pillButtonHeight()) + kCardDividerHeight;
+  };
+  const int title = textLineHeight(cardTitleFont());
+  return {header(title), header(std::max(title, worktreeTagHeight())), procLineHeight()};
+}
+
+int SessionCard::Heights::of(const SessionGroup& group) const {
+  return (group.worktree ? taggedHeader : header) + static_cast<int>(group.procs.size()) * row;
+}
+
+bool SessionCard::holdsViewState() const {
+  return std::any_of(m_order.begin(), m_order.end(), [](const ProcRow* row) { return row->holdsViewState(); });
 }
 
 WorktreeTag* SessionCard::tag() const {

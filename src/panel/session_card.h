@@ -25,6 +25,17 @@ class SessionCard : public CardFrame {
   void setGroup(const SessionGroup& group, bool animated);
   // Reads the store's flags again (protection, processes being killed).
   void sync();
+  // A row unfolded or under the pointer.
+  bool holdsViewState() const;
+  // The heights of the card's parts, which depend on the fonts alone: what a card of a group
+  // takes with its rows folded, without making it.
+  struct Heights {
+    int header = 0;        // without a worktree tag
+    int taggedHeader = 0;  // with one
+    int row = 0;
+    int of(const SessionGroup& group) const;
+  };
+  static Heights heights();
 
   const SessionGroup& group() const { return m_group; }
   const SessionCardLook& look() const { return m_look; }

@@ -62,6 +62,8 @@ SessionsView::SessionsView(StoreBridge& bridge, QWidget* parent) : QWidget(paren
   connect(&m_bridge, &StoreBridge::changed, this, &SessionsView::sync);
 }
 
+SessionsView::~SessionsView() = default;
+
 QWidget* SessionsView::makeList() {
   m_listBox = new QWidget;
   auto* list = new QVBoxLayout(m_listBox);
@@ -72,7 +74,33 @@ QWidget* SessionsView::makeList() {
   // leaves is drawn whole while its room closes, and a box of its own would cut it at its edge.
   m_scroll = new ScrollColumn(12, 12, 10);
   list->addWidget(m_scroll, 1);
+  m_cards = std::make_unique<LazyCards<CardKey>>(*m_scroll, cardHooks());
   return m_listBox;
+}
+
+LazyColumn::Hooks SessionsView::cardHooks() {
+  LazyColumn::Hooks hooks;
+  hooks.make = [this](std::size_t index, QWidget& content) -> QWidget* {
+    if (index < m_sessions.size()) return new RunningSessionCard(m_bridge, m_sessions[index], &content);
+    return new SessionCard(m_bridge, m_live[index - m_sessions.size()], &content);
+  };
+  hooks.show = [this](QWidget& card, std::size_t index, bool animated) {
+    if (index < m_sessions.size()) static_cast<RunningSessionCard&>(card).setSession(m_sessions[index], animated);
+    else static_cast<SessionCard&>(card).setGroup(m_live[index - m_sessions.size()], animated);
+  };
+  hooks.holds = [](const QWidget& card) {
+    if (const auto* running = dynamic_cast<const RunningSessionCard*>(&card)) return running->holdsViewState();
+    return static_cast<const SessionCard&>(card).holdsViewState();
+  };
+  return hooks;
+}
+
+RunningSessionCard* SessionsView::runningCard(std::int32_t pid) const {
+  return static_cast<RunningSessionCard*>(m_cards->find(pid));
+}
+
+SessionCard* SessionsView::liveCard(const std::string& id) const {
+  return static_cast<SessionCard*>(m_cards->find(id));
 }
 
 QWidget* SessionsView::makeIdleCard() {
@@ -239,25 +267,28 @@ void SessionsView::syncSummary() {
 
 void SessionsView::syncLists(bool animated, bool listTurns) {
   const Store& store = m_bridge.store();
-  QVBoxLayout& column = *m_scroll->column();
-  const std::vector<RunningSession>& sessions = store.sessions();
-  const auto running = m_running.reconcile(
-      column, 0, sessions, [](const RunningSession& session) { return session.process.pid; },
-      [this](const RunningSession& session) { return new RunningSessionCard(m_bridge, session, m_scroll->content()); },
-      animated, kCardScale);
-  for (std::size_t i = 0; i < running.size(); ++i) running[i]->setSession(sessions[i], animated);
-
-  // The live cards follow every session card, leaving ones included. They have no transition of
-  // their own, but fade in and out as the list comes and goes, with the summary row.
-  int afterRunning = 0;
-  while (afterRunning < column.count() && dynamic_cast<RunningSessionCard*>(column.itemAt(afterRunning)->widget()))
-    ++afterRunning;
-  const std::vector<SessionGroup>& groups = store.live();
-  const auto live = m_live.reconcile(
-      column, afterRunning, groups, [](const SessionGroup& group) { return group.id; },
-      [this](const SessionGroup& group) { return new SessionCard(m_bridge, group, m_scroll->content()); },
-      animated && listTurns);
-  for (std::size_t i = 0; i < live.size(); ++i) live[i]->setGroup(groups[i], animated);
+  m_sessions = store.sessions();
+  m_live = store.live();
+  std::vector<CardKey> keys;
+  std::vector<int> heights;
+  keys.reserve(m_sessions.size() + m_live.size());
+  heights.reserve(keys.capacity());
+  for (const RunningSession& session : m_sessions) {
+    keys.emplace_back(session.process.pid);
+    heights.push_back(RunningSessionCard::heightOf(session));
+  }
+  const SessionCard::Heights parts = SessionCard::heights();
+  for (const SessionGroup& group : m_live) {
+    keys.emplace_back(group.id);
+    heights.push_back(parts.of(group));
+  }
+  // The live cards follow the session cards. They have no transition of their own, but fade in
+  // and out as the list comes and goes, with the summary row.
+  const auto transition = [animated, live = animated && listTurns](const CardKey& key) {
+    if (std::holds_alternative<std::int32_t>(key)) return LazyColumn::Transition{animated, kCardScale};
+    return LazyColumn::Transition{live, kRowScale};
+  };
+  m_cards->reset(keys, heights, transition, animated);
 }
 
 void SessionsView::choosePreset(std::int64_t minutes) {

@@ -4,10 +4,16 @@
 // other live groups; or, with neither, a short empty state (which, until a look has succeeded,
 // says that tavlin could not look).
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
-#include "panel/reconcile.h"
+#include "discovery/running_session.h"
+#include "discovery/session_group.h"
+#include "panel/lazy_column.h"
 
 class Chip;
 class PillButton;
@@ -24,6 +30,7 @@ class QVBoxLayout;
 class SessionsView : public QWidget {
  public:
   explicit SessionsView(StoreBridge& bridge, QWidget* parent = nullptr);
+  ~SessionsView() override;
 
   void sync(bool animated);
 
@@ -44,8 +51,9 @@ class SessionsView : public QWidget {
   PillButton* killIdleButton() const { return m_killIdle; }
   PillButton* cancelButton() const { return m_cancel; }
   PillButton* confirmButton() const { return m_confirm; }
-  RunningSessionCard* runningCard(std::int32_t pid) const { return m_running.find(pid); }
-  SessionCard* liveCard(const std::string& id) const { return m_live.find(id); }
+  // The cards, when they are made: only those in view and near it are.
+  RunningSessionCard* runningCard(std::int32_t pid) const;
+  SessionCard* liveCard(const std::string& id) const;
   ScrollColumn* scrollColumn() const { return m_scroll; }
 
  private:
@@ -54,6 +62,7 @@ class SessionsView : public QWidget {
   QWidget* makeCustomRow();
   QWidget* makeEmptyState();
   QWidget* makeList();
+  LazyColumn::Hooks cardHooks();
   QWidget* makeSummaryRow();
   void syncIdleCard();
   void syncSummary();
@@ -91,6 +100,9 @@ class SessionsView : public QWidget {
   std::optional<bool> m_showsEmpty;  // unset until the first sync
   QWidget* m_listBox = nullptr;  // the summary row over the cards
   ScrollColumn* m_scroll = nullptr;
-  KeyedWidgets<std::int32_t, RunningSessionCard> m_running;
-  KeyedWidgets<std::string, SessionCard> m_live;
+  // An open session's card by its pid, then a live group's by its ID.
+  using CardKey = std::variant<std::int32_t, std::string>;
+  std::unique_ptr<LazyCards<CardKey>> m_cards;  // goes before m_scroll
+  std::vector<RunningSession> m_sessions;  // what the cards stand for, in order
+  std::vector<SessionGroup> m_live;
 };

@@ -30,6 +30,11 @@ QString shownLabel(const WorktreeTagLook& look) {
 
 }  // namespace
 
+int worktreeTagHeight() {
+  const double height = std::max(symbolSide(kSymbolPoints), QFontMetricsF(labelFont()).height()) + kInsetY * 2;
+  return static_cast<int>(std::ceil(height));
+}
+
 WorktreeTag::WorktreeTag(const Worktree& worktree, const std::string& home, QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setWorktree(worktree, home);
@@ -48,8 +53,7 @@ QSize WorktreeTag::sizeHint() const {
   const QFontMetricsF metrics(labelFont());
   const double side = symbolSide(kSymbolPoints);
   const double width = kInsetX * 2 + side + kSpacing + metrics.horizontalAdvance(shownLabel(m_look));
-  const double height = std::max(side, metrics.height()) + kInsetY * 2;
-  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+  return {static_cast<int>(std::ceil(width)), worktreeTagHeight()};
 }
 
 QSize WorktreeTag::minimumSizeHint() const {

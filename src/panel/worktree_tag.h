@@ -6,6 +6,9 @@
 #include "discovery/worktree.h"
 #include "panel/proc_row_look.h"
 
+// Every tag is as tall, whatever its label.
+int worktreeTagHeight();
+
 class WorktreeTag : public QWidget {
  public:
   WorktreeTag(const Worktree& worktree, const std::string& home, QWidget* parent = nullptr);

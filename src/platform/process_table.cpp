@@ -275,7 +275,7 @@ ProcessClock processClock() {
   return clock;
 }
 
-std::optional<ProcessTable> readProcessTable(const TableRequest& request) {
+ProcessTable readProcessTable(const TableRequest& request) {
   ProcessTable table;
   DIR* folder = ::opendir(request.root.c_str());
   if (!folder) {

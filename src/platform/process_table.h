@@ -91,8 +91,8 @@ struct TableRequest {
   bool kernelOnly = true;
 };
 
-// Always a table: one that could not be read whole carries its failure.
-std::optional<ProcessTable> readProcessTable(const TableRequest& request);
+// A table that could not be read whole carries its failure.
+ProcessTable readProcessTable(const TableRequest& request);
 // The row of the process pid with its command line, read as the pass reads it, every file through
 // one folder descriptor; its user is not asked (`users` stays false). Absent once it is gone.
 std::optional<ProcessRow> processRow(std::int32_t pid, const std::string& root = "/proc");

@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 const std::string kOnTheWay = "A symbolic link or a file is on the way to it. Nothing was removed.";
 const std::string kInItsPlace = "A symbolic link or a file is in its place. Nothing was removed.";
 
-std::vector<std::string> ids(const std::vector<DiskItem>& items) {
-  std::vector<std::string> list;
-  for (const DiskItem& item : items) list.push_back(item.id);
-  return list;
-}
-
 // A home with a repository whose agent worktree "notes" holds changes, and folders elsewhere in
 // the home that a link could lead to: elsewhere/notes and elsewhere/worktrees/notes.
 struct Home {
@@ -54,6 +48,33 @@ struct Home {
   void swap(const std::string& folder, const std::string& target) const {
     fs::rename(folder, tmp / "aside");
     fs::create_directory_symlink(target, folder);
+  }
+};
+
+// The real listing, measurement and removal of the home's worktrees; the world says what is in use,
+// and has no caches or scratch.
+struct RealWorktrees final : DiskCleanup {
+  DiskCleanup& world;
+  const Home& at;
+  const std::optional<std::string>& git;
+  Disk::RemovalServices removal{{at.home, std::nullopt, platform::removeTree},
+                                {},
+                                {at.home + "/.local/share/Trash", platform::userId(),
+                                 [](const std::string&) { return std::optional<std::string>(); }},
+                                git,
+                                {}};
+
+  RealWorktrees(DiskCleanup& of, const Home& home, const std::optional<std::string>& gitPath)
+      : world(of), at(home), git(gitPath) {}
+  Disk::Context context(const Observation& observation) override { return world.context(observation); }
+  std::vector<DiskItem> worktrees(const Disk::Context& context) override {
+    return Disk::worktrees(context, {at.repo}, git);
+  }
+  std::vector<DiskItem> caches() override { return world.caches(); }
+  std::vector<DiskItem> scratch(const Disk::Context& context) override { return world.scratch(context); }
+  std::uint64_t measure(const std::vector<std::string>& paths) override { return FolderSize::measure(paths); }
+  Disk::RemovalOutcome remove(const DiskItem& item, const Disk::Context& context) override {
+    return Disk::removeItem(item, context, removal);
   }
 };
 
@@ -86,29 +107,19 @@ TEST_F(StoreOverTheDisk, ALinkBelowTheRepositoryIsNeitherListedNorActedThrough) 
     SCOPED_TRACE(row.position);
     Home at;
     StoreHarness world;
-    StoreServices services = world.services();
-    Disk::RemovalServices removal{{at.home, std::nullopt, platform::removeTree},
-                                  {},
-                                  {at.home + "/.local/share/Trash", platform::userId(),
-                                   [](const std::string&) { return std::optional<std::string>(); }},
-                                  git,
-                                  {}};
-    services.core.worktrees = [&](const Disk::Context& context) { return Disk::worktrees(context, {at.repo}, git); };
-    services.core.measure = [](const std::vector<std::string>& paths) { return FolderSize::measure(paths); };
-    services.core.remove = [&](const DiskItem& item, const Disk::Context& context) {
-      return Disk::removeItem(item, context, removal);
-    };
-    Store store(services);
+    const CoreServices core = world.core();
+    RealWorktrees disk(core.disk, at, git);
+    Store store(world.services({core.look, core.killer, core.clock, disk}));
     store.refreshDisk();
     world.executor.drain();
-    ASSERT_EQ(ids(store.disk()), std::vector<std::string>{at.notes});
+    ASSERT_EQ(idsOf(store.disk()), std::vector<std::string>{at.notes});
 
     row.link(at);
     store.remove(store.disk().front());
     world.executor.drain();
     if (row.refusal) {
       EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{at.notes, *row.refusal}));
-      EXPECT_EQ(ids(store.disk()), std::vector<std::string>{at.notes}) << "the refused row stays";
+      EXPECT_EQ(idsOf(store.disk()), std::vector<std::string>{at.notes}) << "the refused row stays";
       EXPECT_FALSE(present(at.home + "/.local/share/Trash"));
     } else {
       EXPECT_EQ(store.diskFailure(), std::nullopt);
@@ -120,6 +131,6 @@ TEST_F(StoreOverTheDisk, ALinkBelowTheRepositoryIsNeitherListedNorActedThrough) 
 
     store.refreshDisk();
     world.executor.drain();
-    EXPECT_TRUE(store.disk().empty()) << ::testing::PrintToString(ids(store.disk()));
+    EXPECT_TRUE(store.disk().empty()) << ::testing::PrintToString(idsOf(store.disk()));
   }
 }

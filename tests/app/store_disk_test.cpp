@@ -10,12 +10,6 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = DiskItem::Kind;
 
-std::vector<std::string> ids(const std::vector<DiskItem>& items) {
-  std::vector<std::string> list;
-  for (const DiskItem& item : items) list.push_back(item.id);
-  return list;
-}
-
 std::optional<std::uint64_t> sizeOf(const Store& store, const std::string& id) {
   for (const DiskItem& item : store.disk())
     if (item.id == id) return item.bytes;
@@ -49,24 +43,24 @@ TEST_F(DiskWorld, KnownSizesShowAtOnceAndEachResultAsItComes) {
   store.refreshDisk();
   EXPECT_TRUE(store.diskScanning());
   world.executor.runDetached(0);  // the listing
-  EXPECT_EQ(ids(store.disk()), (std::vector<std::string>{"w1", "w2", "s-old", "c1"}));
+  EXPECT_EQ(idsOf(store.disk()), (std::vector<std::string>{"w1", "w2", "s-old", "c1"}));
   EXPECT_EQ(sizeOf(store, "w1"), 500u);
   EXPECT_EQ(sizeOf(store, "w2"), std::nullopt);
-  EXPECT_EQ(ids(store.disk(Kind::cache)), std::vector<std::string>{"c1"});
+  EXPECT_EQ(idsOf(store.diskListed(Kind::cache)), std::vector<std::string>{"c1"});
 
   // Children queued: the scratch search, then w1, w2 and c1.
   ASSERT_EQ(world.executor.detached().size(), 4u);
   world.executor.runDetached(3);
   EXPECT_EQ(sizeOf(store, "c1"), 90 * kMiB);
-  EXPECT_TRUE(store.disk(Kind::cache).empty()) << "under 100 kMiB the section leaves it out";
+  EXPECT_TRUE(store.diskListed(Kind::cache).empty()) << "under 100 kMiB the section leaves it out";
   world.executor.runDetached(0);
-  EXPECT_EQ(ids(store.disk()), (std::vector<std::string>{"w1", "w2", "s-new", "c1"}));
+  EXPECT_EQ(idsOf(store.disk()), (std::vector<std::string>{"w1", "w2", "s-new", "c1"}));
   EXPECT_FALSE(store.diskRead());
 
   world.executor.drain();
   EXPECT_FALSE(store.diskScanning());
   EXPECT_EQ(store.diskRead(), world.time.now());
-  EXPECT_EQ(ids(store.disk()), (std::vector<std::string>{"w1", "w2", "s-new", "c1"}));
+  EXPECT_EQ(idsOf(store.disk()), (std::vector<std::string>{"w1", "w2", "s-new", "c1"}));
   EXPECT_EQ(world.measured, (std::vector<std::string>{"/made-up/c1", "/made-up/w1", "/made-up/w2"}))
       << "every worktree and cache measured once, known sizes too";
 
@@ -85,7 +79,7 @@ TEST_F(DiskWorld, AListThatCannotBeStoredExactlyRemovesTheSavedOne) {
   world.worktrees = {odd};
   store.refreshDisk();
   world.executor.drain();
-  ASSERT_EQ(ids(store.disk()), std::vector<std::string>{"w-odd"});
+  ASSERT_EQ(idsOf(store.disk()), std::vector<std::string>{"w-odd"});
   EXPECT_EQ(world.defaults.get("diskItems"), std::nullopt);
 }
 
@@ -101,16 +95,16 @@ TEST_F(DiskWorld, DisplayOrderByKindThenSizeThenAsFound) {
   store.refreshDisk();
   world.executor.runDetached(0);
   world.executor.runDetached(2);  // w-none measures 0 and keeps its place among the zeros
-  EXPECT_EQ(ids(store.disk()), (std::vector<std::string>{"w-small", "w-none", "w-big", "w-zero", "c"}));
+  EXPECT_EQ(idsOf(store.disk()), (std::vector<std::string>{"w-small", "w-none", "w-big", "w-zero", "c"}));
   world.executor.drain();
-  EXPECT_EQ(ids(store.disk()), (std::vector<std::string>{"w-big", "w-small", "w-none", "w-zero", "s", "c"}));
+  EXPECT_EQ(idsOf(store.disk()), (std::vector<std::string>{"w-big", "w-small", "w-none", "w-zero", "s", "c"}));
 }
 
 TEST_F(DiskWorld, ScratchSearchReplacesThePreviousItemsEvenWithNone) {
   Store& store = start({makeItem("s-old", Kind::scratch, 30)});
   store.refreshDisk();
   world.executor.runDetached(0);
-  EXPECT_EQ(ids(store.disk()), std::vector<std::string>{"s-old"});
+  EXPECT_EQ(idsOf(store.disk()), std::vector<std::string>{"s-old"});
   world.executor.drain();
   EXPECT_TRUE(store.disk().empty());
 }
@@ -155,15 +149,15 @@ TEST_F(DiskWorld, AnItemRemovedDuringAScanStaysAwayUntilTheNextScan) {
   world.executor.runDetached(0);
   store.remove(store.disk().front());
   world.executor.runDetached(world.executor.detached().size() - 1);  // the removal
-  EXPECT_EQ(ids(store.disk()), std::vector<std::string>{"w2"});
+  EXPECT_EQ(idsOf(store.disk()), std::vector<std::string>{"w2"});
 
   setSize("w1", 10);  // the scan still measures it, and finds it again
   world.executor.drain();
-  EXPECT_EQ(ids(store.disk()), std::vector<std::string>{"w2"});
+  EXPECT_EQ(idsOf(store.disk()), std::vector<std::string>{"w2"});
 
   store.refreshDisk();
   world.executor.drain();
-  EXPECT_EQ(ids(store.disk()), (std::vector<std::string>{"w1", "w2"}));
+  EXPECT_EQ(idsOf(store.disk()), (std::vector<std::string>{"w1", "w2"}));
 }
 
 struct FreedRow {
@@ -358,7 +352,7 @@ TEST_F(DiskWorld, AFailedLookKeepsTheDiskList) {
   store.refreshDisk();
   world.executor.drain();
   EXPECT_FALSE(store.diskScanning());
-  EXPECT_EQ(ids(store.disk()), std::vector<std::string>{"w"});
+  EXPECT_EQ(idsOf(store.disk()), std::vector<std::string>{"w"});
   EXPECT_EQ(store.diskRead(), std::nullopt);
   EXPECT_TRUE(world.measured.empty());
   EXPECT_EQ(world.scratchSearches, 0);
@@ -384,7 +378,7 @@ TEST_F(DiskWorld, ADiskLookCutShortIsAFailedLook) {
     EXPECT_EQ(store.lookFailure(), cut == "no thread" ? "no thread could be started" : "out of memory");
     std::vector<DiskItem> saved;
     ASSERT_EQ(decodeDiskItems(one.defaults.get("diskItems").value(), saved), std::nullopt);
-    EXPECT_EQ(ids(saved), std::vector<std::string>{"w"});
+    EXPECT_EQ(idsOf(saved), std::vector<std::string>{"w"});
   }
 }
 
@@ -396,7 +390,7 @@ TEST_F(DiskWorld, ARemovalCutShortFailsWithItsReason) {
   store.remove(item);
   world.executor.drain();
   EXPECT_EQ(store.diskFailure(), (Store::DiskFailure{"w", "Could not finish: out of memory"}));
-  EXPECT_EQ(ids(store.disk()), std::vector<std::string>{"w"});
+  EXPECT_EQ(idsOf(store.disk()), std::vector<std::string>{"w"});
   EXPECT_TRUE(store.removing().empty());
 
   world.outOfMemory.clear();

@@ -67,7 +67,7 @@ TEST(StoreSettings, AssignmentsWriteAtOnceAndTellObserversFirst) {
   std::vector<std::int64_t> seen;
   Notifications notes(store, [&] { seen.push_back(store.idleLimitMinutes()); });
   store.setIdleLimitMinutes(5);
-  EXPECT_EQ(seen, (std::vector<std::int64_t>{120, 5})) << "observers see the low value, then 30";
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{120})) << "told once, and never of the low value";
   EXPECT_EQ(store.idleLimitMinutes(), 30);
   EXPECT_EQ(world.defaults.integer("idleLimitMinutes"), 30);
   store.setIdleLimitMinutes(45);
@@ -135,7 +135,6 @@ TEST(StoreSettings, TourSeenReadsAnyStoredNumberAndEndingTheTourWritesOne) {
 TEST(StoreSettings, StartTakesNoActionsBeyondTheFirstScanAndTheTimer) {
   StoreHarness world;
   Store& store = world.start();
-  EXPECT_TRUE(world.keptCommandGroups);
   EXPECT_TRUE(store.scanning());
   ASSERT_EQ(world.executor.detached().size(), 1u);
   EXPECT_EQ(world.executor.detached().front().priority, Priority::utility);
@@ -244,9 +243,9 @@ TEST(StoreSettings, DiskSectionsAndRemovableTotal) {
   world.defaults.set("diskItems", encodeDiskItems(stored).value());
   Store& store = world.start();
   EXPECT_EQ(store.disk(), stored) << "the saved list, as stored";
-  EXPECT_EQ(store.disk(DiskItem::Kind::worktree).size(), 3u);
-  ASSERT_EQ(store.disk(DiskItem::Kind::cache).size(), 1u);
-  EXPECT_EQ(store.disk(DiskItem::Kind::cache).front().id, "c-at-floor");
+  EXPECT_EQ(store.diskListed(DiskItem::Kind::worktree).size(), 3u);
+  ASSERT_EQ(store.diskListed(DiskItem::Kind::cache).size(), 1u);
+  EXPECT_EQ(store.diskListed(DiskItem::Kind::cache).front().id, "c-at-floor");
   EXPECT_EQ(store.diskRemovable(), 7u + 11u + 104857600u);
 }
 

@@ -28,9 +28,11 @@ struct Table {
 
 class CommandWatchTest : public testing::Test {
  protected:
-  std::unique_ptr<CommandWatch> makeWatch(bool polls = false) {
+  // keeps: saves its records, as the application's does.
+  std::unique_ptr<CommandWatch> makeWatch(bool polls = false, bool keeps = false) {
     CommandWatch::Services services;
     services.defaults = &defaults;
+    services.keeps = keeps;
     services.now = [this] { return table.now; };
     services.childPids = [this](std::int32_t pid) {
       const auto found = table.children.find(pid);
@@ -46,10 +48,10 @@ class CommandWatchTest : public testing::Test {
   }
 
   // claude 100 of the session, watched, has noted its child 200 that leads group 200.
-  std::unique_ptr<CommandWatch> watchingGroup200(const std::string& session) {
+  std::unique_ptr<CommandWatch> watchingGroup200(const std::string& session, bool keeps = false) {
     table.children = {{100, {200}}};
     table.groups = {{200, 200}};
-    auto watch = makeWatch();
+    auto watch = makeWatch(false, keeps);
     watch->watch({{100, session}});
     watch->runQueued();
     return watch;
@@ -188,11 +190,11 @@ TEST_F(CommandWatchTest, WitnessFollowsTheLowestLiveMember) {
 }
 
 TEST_F(CommandWatchTest, WritesOnlyWhenKeepingAndReadsItsOwnRecordsBack) {
-  auto watch = watchingGroup200("s");
-  watch->settle({{200, 200}}, {{200, 30}});
+  auto reading = watchingGroup200("s");
+  reading->settle({{200, 200}}, {{200, 30}});
   EXPECT_FALSE(defaults.get(commandGroups::kKey));
 
-  watch->keeps = true;
+  auto watch = watchingGroup200("s", true);
   watch->settle({{200, 200}}, {{200, 30}});
   ASSERT_TRUE(defaults.get(commandGroups::kKey));
 
@@ -205,10 +207,9 @@ TEST_F(CommandWatchTest, WritesOnlyWhenKeepingAndReadsItsOwnRecordsBack) {
 TEST_F(CommandWatchTest, UnchangedRecordsAreNotWrittenAgain) {
   table.children = {{100, {200, 300, 400}}};
   table.groups = {{200, 200}, {300, 300}, {400, 400}};
-  auto watch = makeWatch();
+  auto watch = makeWatch(false, true);
   watch->watch({{100, "s"}});
   watch->runQueued();
-  watch->keeps = true;
   const CommandWatch::Groups groups = {{200, 200}, {300, 300}, {400, 400}};
   watch->settle(groups, {{200, 30}, {300, 31}, {400, 32}});
   // A second name for the file as written: a rewrite puts a new file under the first name only.
@@ -218,8 +219,7 @@ TEST_F(CommandWatchTest, UnchangedRecordsAreNotWrittenAgain) {
   table.now = kNow + 1;
   watch->settle(groups, {{200, 31}, {300, 32}, {400, 33}});
   EXPECT_EQ(inodeOf(defaults.path()), inodeOf(written));
-  auto restarted = makeWatch();
-  restarted->keeps = true;
+  auto restarted = makeWatch(false, true);
   restarted->settle(groups, {{200, 31}, {300, 32}, {400, 33}});
   EXPECT_EQ(inodeOf(defaults.path()), inodeOf(written)) << "records taken back after a restart";
 

@@ -58,9 +58,8 @@ std::string scannedCommand(pid_t pid) {
   platform::TableRequest request;
   request.userId = ::getuid();
   request.wantsCommandLine = [pid](const platform::ProcessRow& row) { return row.pid == pid; };
-  if (const auto table = platform::readProcessTable(request))
-    for (const platform::ProcessRow& row : table->rows)
-      if (row.pid == pid) return scanning::shownCommand(row);
+  for (const platform::ProcessRow& row : platform::readProcessTable(request).rows)
+    if (row.pid == pid) return scanning::shownCommand(row);
   return {};
 }
 
@@ -240,8 +239,8 @@ TEST(Killer, EveryCommandLineTheScanRecordsIsTheOneItSaw) {
 }
 
 TEST(Killer, ProcessThatIsGoneIsNotRunning) {
-  auto child = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sleep", "0"});
-  ASSERT_TRUE(child->waitForEnd(5s));
+  // Seen while it ran: once it is reaped, its pid may already hold another process.
+  auto child = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sleep", "60"});
   const Proc proc = procOf(*child);
   child.reset();
   EXPECT_FALSE(Killer::stillRuns(proc.pid, proc.startTicks, proc.command));

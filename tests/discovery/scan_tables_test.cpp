@@ -1,9 +1,11 @@
 // The process table as the scan reads it, and the marks in environment text and task output paths.
 #include "common/text.h"
+#include "discovery/command_watch.h"
 #include "discovery/environment_markers.h"
 #include "discovery/output.h"
 #include "discovery/scan_tables.h"
 #include "discovery/scanner.h"
+#include "discovery/system_scan.h"
 #include "platform/user.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +90,9 @@ TEST(ScanTables, MarksOfAnEnvironment) {
 
 // Our own row, from this machine's table.
 TEST(ScanTables, ReadThisMachinesTable) {
-  Scanner::Services services = Scanner::realServices();
+  CommandWatch watch(CommandWatch::system(nullptr, false));
+  const SystemScan system(watch);
+  const Scanner::Services& services = system.services();
   auto reading = scanning::readTable(services);
   ASSERT_EQ(reading.failure, std::nullopt);
   const std::int32_t self = platform::ownPid();

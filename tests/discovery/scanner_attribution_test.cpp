@@ -215,15 +215,19 @@ TEST_F(AttributionTest, ReadsTheTableOnceAndEachEnvironmentAtMostOnce) {
 
 // A process that ends, or whose pid another process takes, before its command line is read.
 TEST_F(AttributionTest, AProcessGoneBeforeItsCommandIsReadShowsNone) {
-  fake.processes = {FakeProcess(300, "node").runs("node server.js").writes(task(kA)),
-                    FakeProcess(301, "node").runs("node worker.js").writes(task(kA))};
-  Scanner::Services services = fake.services();
-  services.processRow = [read = services.processRow](std::int32_t pid) {
-    std::optional<platform::ProcessRow> row = read(pid);
-    if (row && pid == 301) ++row->startTicks;
-    return row;
-  };
-  auto procs = Scanner::scan(services);
+  // After the pass, the pid of 301 holds a later process.
+  struct Replaced : FakeProcesses {
+    std::optional<platform::ProcessRow> processRow(std::int32_t pid) override {
+      std::optional<platform::ProcessRow> row = FakeProcesses::processRow(pid);
+      if (row && pid == 301) ++row->startTicks;
+      return row;
+    }
+  } machine;
+  machine.home = fake.home;
+  machine.frontPid = fake.frontPid;
+  machine.processes = {FakeProcess(300, "node").runs("node server.js").writes(task(kA)),
+                       FakeProcess(301, "node").runs("node worker.js").writes(task(kA))};
+  auto procs = Scanner::scan(machine.services());
   ASSERT_EQ(procs.size(), 2u);
   EXPECT_EQ(procs[0].command, "node server.js");
   EXPECT_EQ(procs[1].command, "?");

@@ -166,19 +166,19 @@ TEST(Ports, LandOnTheRecordOrTheHelpersOwner) {
 // A session's dev server behind its wrapping shell: one record, measured with its helper, each
 // with the start time that tells it apart from a later process with its pid.
 TEST(Measurement, WrapperFoldsAndEverythingIsMeasured) {
-  FakeProcesses fake;
+  struct StartsFromTheTable : FakeProcesses {
+    std::optional<std::uint64_t> startTicks(std::int32_t) override {
+      ADD_FAILURE() << "the starts come from the table";
+      return std::nullopt;
+    }
+  } fake;
   fake.home = "/nonexistent";
   fake.processes = {
       FakeProcess(50, "zsh").runs(wrapper("npm run dev")).uses(1000).listen(4000).started(4050),
       FakeProcess(51, "node").parent(50).group(50).runs("node vite").env("CLAUDECODE=1").uses(24000).started(4051)
           .in("/home/dev/shop/.claude/worktrees/feat/web").listen(5173).listen(5173),
   };
-  Scanner::Services services = fake.services();
-  services.startTicks = [](std::int32_t) -> std::optional<std::uint64_t> {
-    ADD_FAILURE() << "the starts come from the table";
-    return std::nullopt;
-  };
-  auto procs = Scanner::scan(services);
+  auto procs = Scanner::scan(fake.services());
   ASSERT_EQ(procs.size(), 1u);
   const Proc& node = procs[0];
   EXPECT_EQ(node.pid, 51);
@@ -194,35 +194,36 @@ TEST(Measurement, WrapperFoldsAndEverythingIsMeasured) {
 
 // Leftovers of one session share their folder: a scan looks each folder up once.
 TEST(Measurement, EachFolderIsLookedUpOnce) {
-  FakeProcesses fake;
+  struct Asked : FakeProcesses {
+    std::vector<std::string> folders;
+    std::optional<Worktree> worktree(const std::string& folder) override {
+      folders.push_back(folder);
+      return FakeProcesses::worktree(folder);
+    }
+  } fake;
   const std::string folder = "/home/dev/shop/.claude/worktrees/feat";
   fake.processes = {FakeProcess(51, "node").env("CLAUDECODE=1").in(folder),
                     FakeProcess(52, "node").env("CLAUDECODE=1").in(folder),
                     FakeProcess(53, "node").env("CLAUDECODE=1").in("/home/dev")};
-  Scanner::Services services = fake.services();
-  std::vector<std::string> asked;
-  services.worktree = [&asked, lookup = services.worktree](const std::string& path) {
-    asked.push_back(path);
-    return lookup(path);
-  };
-  auto procs = Scanner::scan(services);
+  auto procs = Scanner::scan(fake.services());
   ASSERT_EQ(procs.size(), 3u);
-  EXPECT_EQ(asked, (std::vector<std::string>{folder, "/home/dev"}));
+  EXPECT_EQ(fake.folders, (std::vector<std::string>{folder, "/home/dev"}));
   ASSERT_TRUE(procs[1].worktree);
   EXPECT_EQ(procs[1].worktree, procs[0].worktree);
   EXPECT_FALSE(procs[2].worktree);
 }
 
 TEST(Measurement, WithoutPortsOrFolderNothingIsGuessed) {
-  FakeProcesses fake;
+  // The socket tables tell no ports.
+  struct Unmeasured : FakeProcesses {
+    platform::ListeningSockets listening() override { return {}; }
+    std::optional<Worktree> worktree(const std::string&) override {
+      ADD_FAILURE() << "no folder, no worktree lookup";
+      return std::nullopt;
+    }
+  } fake;
   fake.processes = {FakeProcess(51, "node").env("CLAUDECODE=1").listen(1)};
-  Scanner::Services services = fake.services();
-  services.listening = nullptr;
-  services.worktree = [](const std::string&) -> std::optional<Worktree> {
-    ADD_FAILURE() << "no folder, no worktree lookup";
-    return std::nullopt;
-  };
-  auto procs = Scanner::scan(services);
+  auto procs = Scanner::scan(fake.services());
   ASSERT_EQ(procs.size(), 1u);
   EXPECT_TRUE(procs[0].ports.empty());
   EXPECT_EQ(procs[0].cwd, "");

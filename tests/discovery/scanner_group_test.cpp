@@ -1,6 +1,7 @@
 #include "discovery/scanner.h"
 
 #include "common/path_text.h"
+#include "fakes/fake_transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,16 @@ Proc leftover(std::int32_t pid, const std::string& session, std::int64_t age,
 
 // Answers every session with a project named after it and remembers what each look asked.
 struct Grouping {
-  std::vector<std::vector<std::string>> asked;
-  Scanner::Services services;
+  FakeTranscripts transcripts;
+  const std::vector<std::vector<std::string>>& asked = transcripts.asked;
 
   Grouping() {
-    services.lookup = [this](const std::vector<std::string>& sessionIDs) {
-      asked.push_back(sessionIDs);
-      return SessionInfo::lookupEach(sessionIDs, [](const std::string& sessionID) {
-        return SessionInfo::Info{"project of " + sessionID, "title of " + sessionID};
-      });
+    transcripts.answer = [](const std::string& sessionID) {
+      return SessionInfo::Info{"project of " + sessionID, "title of " + sessionID};
     };
   }
 
-  std::vector<SessionGroup> group(const std::vector<Proc>& procs) { return Scanner::group(procs, services); }
+  std::vector<SessionGroup> group(const std::vector<Proc>& procs) { return Scanner::group(procs, transcripts); }
 };
 
 std::vector<std::string> ids(const std::vector<SessionGroup>& groups) {

@@ -135,11 +135,11 @@ TEST(PortsMemo, RecalledOnlyUnderTheSocketsItWasFollowedUnder) {
 // Listening sockets that could not be read (no descriptor left) fail the look: no port is
 // guessed, and no empty list passes for the answer.
 TEST(Ports, SocketsThatCannotBeReadFailTheLook) {
-  FakeProcesses fake;
+  struct OutOfDescriptors : FakeProcesses {
+    platform::ListeningSockets listening() override { return {{}, std::string("no file descriptor left")}; }
+  } fake;
   fake.processes = {FakeProcess(210, "node").env(kMarked).listen(3000)};
-  Scanner::Services services = fake.services();
-  services.listening = [] { return platform::ListeningSockets{{}, std::string("no file descriptor left")}; };
-  const Observation observation = Scanner::observe(services);
+  const Observation observation = Scanner::observe(fake.services());
   EXPECT_EQ(observation.failure, "no file descriptor left");
   EXPECT_TRUE(observation.procs.empty());
 }

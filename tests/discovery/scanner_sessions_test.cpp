@@ -48,14 +48,10 @@ struct FakeSystem {
   FakeProcesses machine;
   std::shared_ptr<SessionInfo::Cache> cache = std::make_shared<SessionInfo::Cache>(home.path);
 
-  Scanner::Services services() {
-    machine.ownPid = 1;
-    machine.userId = 4321;
-    machine.home = home.path;
-    Scanner::Services services = machine.services();
-    auto shared = cache;
-    services.lookup = [shared](const std::vector<std::string>& sessionIDs) { return shared->lookup(sessionIDs); };
-    return services;
+  // The machine's, or other measures of its processes, with the transcripts under the home folder.
+  Scanner::Services services(Scanner::Measures* measures = nullptr) {
+    return Scanner::Services{machine, measures ? *measures : machine, *cache, machine, nullptr, 1, 0, 4321, home.path,
+                             {}};
   }
 
   FakeProcess& claude(std::int32_t pid, std::int32_t ppid, std::int64_t age, const std::string& name = "claude") {
@@ -376,9 +372,19 @@ TEST(Observation, AWalkCutShortIsAFailedLook) {
     system.claude(70, 1, 600);
     system.machine.processes.push_back(
         FakeProcess(80, "node").parent(70).age(120).in("/w").env("CLAUDECODE=1 CLAUDE_CODE_SESSION_ID=s70"));
-    Scanner::Services services = system.services();
-    services.worktree = row.worktree;
-    const Observation observation = Scanner::observe(services);
+    // The machine's measures, but for the worktree lookup, which runs out.
+    struct RunningOut final : Scanner::Measures {
+      FakeProcesses& machine;
+      const std::function<std::optional<Worktree>(const std::string&)>& lookup;
+      RunningOut(FakeProcesses& of, const std::function<std::optional<Worktree>(const std::string&)>& worktree)
+          : machine(of), lookup(worktree) {}
+      std::uint64_t footprint(std::int32_t pid) override { return machine.footprint(pid); }
+      std::string workingFolder(std::int32_t pid) override { return machine.workingFolder(pid); }
+      platform::ListeningSockets listening() override { return machine.listening(); }
+      std::vector<std::uint64_t> socketInodes(std::int32_t pid) override { return machine.socketInodes(pid); }
+      std::optional<Worktree> worktree(const std::string& folder) override { return lookup(folder); }
+    } measures(system.machine, row.worktree);
+    const Observation observation = Scanner::observe(system.services(&measures));
     EXPECT_EQ(observation.failure, row.reason);
     EXPECT_TRUE(observation.procs.empty());
     EXPECT_TRUE(observation.sessions.empty());

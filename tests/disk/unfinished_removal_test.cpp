@@ -5,6 +5,7 @@
 
 #include "discovery/shell.h"
 #include "disk/git.h"
+#include "fakes/fake_world.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,6 @@ std::string hidden(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().filename().native().starts_with(".tavlin-removing-")) return entry.path().native();
   return {};
-}
-
-std::vector<std::string> ids(const std::vector<DiskItem>& items) {
-  std::vector<std::string> list;
-  for (const DiskItem& item : items) list.push_back(item.id);
-  return list;
 }
 
 // Forking is safe only while this process runs one thread: the probes of an earlier look end on
@@ -102,7 +97,7 @@ TEST_F(UnfinishedRemoval, AWorktreeLeftAsideIsPutBackByTheNextLook) {
     EXPECT_FALSE(hidden(worktrees).empty());
     EXPECT_TRUE(prunable());  // what a prune would have dropped
 
-    const std::vector<std::string> found = ids(look());
+    const std::vector<std::string> found = idsOf(look());
     EXPECT_EQ(hidden(worktrees), "");
     EXPECT_EQ(readText(path + "/file.txt"), row.dirty ? "changed\n" : "x\n");
     EXPECT_NE(std::find(found.begin(), found.end(), path), found.end());
@@ -122,7 +117,7 @@ TEST_F(UnfinishedRemoval, WhatALaterStepLeavesIsNeverHidden) {
   std::vector<DiskItem> items = look();
   EXPECT_EQ(hidden(worktrees), "");
   EXPECT_TRUE(present(half));
-  EXPECT_EQ(ids(items), std::vector<std::string>{half});
+  EXPECT_EQ(idsOf(items), std::vector<std::string>{half});
 
   fs::remove_all(half);
   ASSERT_EQ(runGit({"-C", repo, "worktree", "prune"}), std::nullopt);
@@ -145,7 +140,7 @@ TEST_F(UnfinishedRemoval, AWorktreeWhoseNameWasTakenIsListedWhereItLies) {
   fs::create_directory(path);
 
   const std::vector<DiskItem> items = look();
-  ASSERT_EQ(ids(items), (std::vector<std::string>{aside, path}));
+  ASSERT_EQ(idsOf(items), (std::vector<std::string>{aside, path}));
   EXPECT_EQ(items.front().state, State::uncommitted());
   EXPECT_EQ(readText(aside + "/file.txt"), "changed\n");
 }
@@ -155,7 +150,7 @@ TEST_F(UnfinishedRemoval, AWorktreeBeingRemovedIsLeftToItsRemoval) {
   const std::string path = add("busy");
   std::vector<std::string> seen;
   services.stepping = [&](Step reached) {
-    if (reached == Step::checking) seen = ids(look());
+    if (reached == Step::checking) seen = idsOf(look());
   };
   EXPECT_EQ(remove(listed(path)), std::nullopt);
   EXPECT_TRUE(seen.empty()) << ::testing::PrintToString(seen);

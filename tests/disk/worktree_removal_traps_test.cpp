@@ -153,7 +153,7 @@ TEST_F(WorktreeRemoval, AWorktreeWithSubmodulesIsRefusedAsGitRefusesIt) {
 
 // Each refusal says its own reason: git failing says git's words, and a process out of file
 // descriptors says so, rather than "It changed since the list was made".
-TEST_F(WorktreeRemoval, GitFailingAndNoFreeDescriptorSayWhy) {
+TEST_F(WorktreeRemoval, GitFailingSaysWhy) {
   const std::string broken = add("broken");
   const DiskItem item = listed(broken);
   ASSERT_EQ(item.state, State::removable());
@@ -163,7 +163,12 @@ TEST_F(WorktreeRemoval, GitFailingAndNoFreeDescriptorSayWhy) {
   EXPECT_TRUE(failed->starts_with("Nothing was removed: git could not check it: ")) << *failed;
   EXPECT_NE(failed->find("index"), std::string::npos) << *failed;
   EXPECT_TRUE(present(broken + "/file.txt"));
+}
 
+TEST_F(WorktreeRemoval, NoFreeDescriptorSaysWhy) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check memory";
+#endif
   const std::string clean = add("clean");
   const std::string dirty = addDirty("dirty");
   for (const std::string& path : {clean, dirty}) {

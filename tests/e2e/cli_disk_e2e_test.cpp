@@ -151,6 +151,10 @@ TEST_F(CliDiskE2E, WithoutTheProcessTableNothingIsListedOrRemoved) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizers' runtime reads /proc itself (its leak check cannot run without it)";
 #endif
+  // A chroot whose root is no mount point cannot have a mount namespace of its own made this way.
+  const platform::SpawnResult probe = platform::spawn(
+      {"/usr/bin/unshare", {"--mount", "--propagation", "private", "--", "/bin/true"}, {}, platform::PipedStream::both});
+  if (probe.exitStatus != 0) GTEST_SKIP() << "no mount namespace of its own to be had here: " << probe.output;
   const std::string said = "tavlin: could not look at the processes: /proc is not the kernel's process table\n";
   const std::vector<std::vector<std::string>> runs = {
       {"--list"}, {"--disk"}, {"--remove", worktrees + "busy"}, {"--remove", worktrees + "clean"},

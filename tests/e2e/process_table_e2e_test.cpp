@@ -114,7 +114,7 @@ Pass readPass(bool guessing) {
   request.environment = [&pass](const platform::ProcessRow& row, std::string_view environment) {
     pass.marks[row.pid] = scanning::marksOf(row.pid, environment);
   };
-  pass.table = platform::readProcessTable(request).value();
+  pass.table = platform::readProcessTable(request);
   return pass;
 }
 

@@ -8,7 +8,9 @@
 #include "cli_fixture.h"
 #include "common/json.h"
 #include "listening_child.h"
+#include "discovery/command_watch.h"
 #include "discovery/scanner.h"
+#include "discovery/system_scan.h"
 #include "support/file_checks.h"
 
 #include <chrono>
@@ -112,9 +114,11 @@ TEST_F(ScanE2E, ChildrenOfAnEndedSessionBecomeItsLeftovers) {
 TEST(ScanE2EChild, Scan) {
   const char* claude = std::getenv("TAVLIN_E2E_SCAN");
   if (!claude) GTEST_SKIP() << "runs only as part of ScanE2E";
-  for (const auto& [pid, record] : Scanner::records({std::stoi(claude)}))
+  CommandWatch watch(CommandWatch::system(nullptr, false));
+  const SystemScan system(watch);
+  for (const auto& [pid, record] : Scanner::records({std::stoi(claude)}, system.services()))
     std::printf("record %d %s\n", pid, record.value("sessionId", "").c_str());
-  for (const Proc& proc : Scanner::observe().procs) {
+  for (const Proc& proc : Scanner::observe(system.services()).procs) {
     std::string ports;
     for (const std::string& port : proc.ports) ports += (ports.empty() ? "" : ",") + port;
     std::printf("proc %d %s %d %s\n", proc.pid, proc.sessionID.c_str(), proc.sessionAlive ? 1 : 0,

@@ -135,9 +135,9 @@ class NoXEmbedTrayE2E : public TrayE2E {
   NoXEmbedTrayE2E() { trayAtStart = false; }
 
   // The host, recording what it reads of the items into `record()`; true once it owns the
-  // watcher's name.
+  // watcher's name. `host` is its process.
   bool startHost() {
-    start({user->install(TAVLIN_SNI_HOST, "sni_host"), record()}, options);
+    host = &start({user->install(TAVLIN_SNI_HOST, "sni_host"), record()}, options);
     return waitFor([&] { return call({"--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                                       "org.freedesktop.DBus.Properties.Get",
                                       "string:org.kde.StatusNotifierWatcher",
@@ -146,7 +146,8 @@ class NoXEmbedTrayE2E : public TrayE2E {
                    30s);
   }
   std::string record() { return user->home() + "/items"; }
-  bool itemRecorded() { return readText(record()).find("\nend\n") != std::string::npos; }
+  // The item's block, which ends with its pictures.
+  bool itemRecorded() { return readText(record()).find("\npixmaps ") != std::string::npos; }
 
   // The values of the record's lines that start with `key` and a space, in order.
   std::vector<std::string> allRecorded(const std::string& key) {
@@ -238,6 +239,7 @@ class NoXEmbedTrayE2E : public TrayE2E {
   }
 
   UserProcess::Options options;
+  UserProcess* host = nullptr;
   UserProcess* tavlin = nullptr;  // the last one started here
 };
 
@@ -339,6 +341,41 @@ TEST_F(StatusNotifierE2E, TheItemsClickAndMenuReachThePanelAndQuit) {
   EXPECT_EQ(app.exitStatus(), 0);
 }
 
+// xfce4-panel and waybar take the largest of an item's own pictures and shrink it, which blurs the
+// badge's digit: the item names its picture in an icon theme of its own as well, where a tray
+// finds one drawn for its size. A new count comes under a new name, the old pictures go, and
+// nothing is left once tavlin quits.
+TEST_F(StatusNotifierE2E, TheItemsPictureIsInAThemeOfItsOwnDrawnForEachSize) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  UserProcess& claude = startClaude();
+  std::vector<UserProcess*> leftovers;
+  for (int i = 0; i < 3; ++i) leftovers.push_back(&startChild(claude, {"/bin/sleep", "617"}));
+  claude.end();
+  writeSettings(R"({"tourSeen":1,"refreshInterval":1})");
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the tray did not come up";
+  UserProcess& app = startTavlin(options);
+  ASSERT_TRUE(waitFor([&] { return recorded("title").starts_with("tavlin  \u00b7  3 ") || !app.running(); }, 30s))
+      << readText(record());
+  ASSERT_TRUE(waitFor([&] { return !recorded("name").empty(); }, 30s)) << readText(record());
+  const std::string theme = recorded("theme"), three = recorded("name");
+  EXPECT_TRUE(readText(theme + "/hicolor/index.theme").find("Directories=16x16/apps,22x22/apps,") != std::string::npos);
+  for (const int side : {16, 22, 24, 32, 44, 48, 64}) {
+    const std::string folder = theme + "/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/";
+    const QImage picture(QString::fromStdString(folder + three + ".png"));
+    EXPECT_EQ(picture.size(), QSize(side, side)) << folder;
+    EXPECT_GE(badgeTextPixels(picture), 5) << folder;
+  }
+
+  leftovers.back()->end();
+  ASSERT_TRUE(waitFor([&] { return recorded("name") != three; }, 30s)) << readText(record());
+  EXPECT_TRUE(std::filesystem::exists(theme + "/hicolor/16x16/apps/" + recorded("name") + ".png"));
+  EXPECT_FALSE(std::filesystem::exists(theme + "/hicolor/16x16/apps/" + three + ".png"));
+  app.signal(SIGTERM);
+  ASSERT_TRUE(app.waitForEnd(60s));
+  EXPECT_FALSE(std::filesystem::exists(theme)) << "the theme stayed after tavlin quit";
+}
+
 // A panel that offers both kinds of tray, as xfce4-panel and lxqt-panel do: an XEmbed tray on the
 // display and a StatusNotifierItem host on the bus.
 class BothTraysE2E : public NoXEmbedTrayE2E {
@@ -347,7 +384,7 @@ class BothTraysE2E : public NoXEmbedTrayE2E {
 
   // The pictures of our own item, one drawn for each size a tray asks for; Qt's item offers a
   // large one and a middle one, which a tray shrinks to mush at 16 pixels.
-  static constexpr const char* kOwnPictures = "16x16 22x22 24x24 32x32 48x48 64x64";
+  static constexpr const char* kOwnPictures = "16x16 22x22 24x24 32x32 44x44 48x48 64x64";
 };
 
 TEST_F(BothTraysE2E, OurOwnItemTakesTheHostAndQtsIconShowsNowhere) {
@@ -377,6 +414,48 @@ TEST_F(BothTraysE2E, AHostThatComesUpLaterTakesTheItemFromTheXEmbedTray) {
   EXPECT_TRUE(waitFor([&] { return !shownWindow(isIconSized); }, 10s)) << "Qt's icon stayed in the XEmbed tray";
   EXPECT_TRUE(itemAnswers() && app.running());
   EXPECT_TRUE(onlyTheLastItemAnswers()) << readText(record());
+}
+
+// The host goes while the XEmbed tray stays (a panel whose StatusNotifierItem part ends): our own
+// item, which nobody shows any more, leaves the bus, and Qt's icon goes into the XEmbed tray with
+// the count on its badge.
+TEST_F(BothTraysE2E, AHostThatGoesAwayLeavesQtsIconInTheXEmbedTray) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  UserProcess& claude = startClaude();
+  startChild(claude, {"/bin/sleep", "619"});
+  claude.end();
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the host did not come up";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return recorded("pixmaps") == kOwnPictures || !app.running(); }, 30s))
+      << readText(record());
+  ASSERT_TRUE(itemAnswers());
+  const std::string item = recorded("item");
+
+  host->end();
+  std::optional<QRect> icon;
+  ASSERT_TRUE(waitFor([&] { return (icon = shownWindow(isIconSized)).has_value(); }, 30s))
+      << "no icon in the XEmbed tray once the host went";
+  EXPECT_TRUE(waitFor([&] { return badgeTextPixels(grab(*icon)) >= 5; }, 30s)) << "no count on the icon";
+  EXPECT_TRUE(waitFor([&] { return !answersAt(item); }, 10s)) << "our item stayed on the bus";
+  EXPECT_TRUE(app.running());
+}
+
+// The same when the XEmbed tray comes up only after the host went.
+TEST_F(LateTrayE2E, AnXEmbedTrayThatComesUpAfterTheHostWentTakesQtsIcon) {
+  if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs a session bus";
+  options.environment = desktopEnvironment();
+  ASSERT_TRUE(startHost()) << "the host did not come up";
+  UserProcess& app = startTavlinHere();
+  ASSERT_TRUE(waitFor([&] { return itemRecorded() || !app.running(); }, 30s)) << "the host got no item";
+  ASSERT_TRUE(itemAnswers());
+  const std::string item = recorded("item");
+
+  host->end();
+  startTray();
+  EXPECT_TRUE(waitFor([&] { return shownWindow(isIconSized).has_value(); }, 30s)) << "the XEmbed tray got no icon";
+  EXPECT_TRUE(waitFor([&] { return !answersAt(item); }, 10s)) << "our item stayed on the bus";
+  EXPECT_TRUE(app.running());
 }
 
 }  // namespace

@@ -59,14 +59,6 @@ bool displayAnswers(const std::string& display) {
   return answers;
 }
 
-xcb_atom_t internAtom(xcb_connection_t* x, const std::string& atomName) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(atomName.size()), atomName.c_str()), nullptr);
-  const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return found;
-}
-
 // A window manager's WM_PROTOCOLS message: the protocol, a time stamp, and a word more.
 void sendProtocol(xcb_connection_t* x, xcb_window_t window, xcb_atom_t protocol, uint32_t time, uint32_t more) {
   xcb_client_message_event_t message{};
@@ -106,6 +98,14 @@ bool pongCame(xcb_connection_t* x, xcb_atom_t ping, uint32_t serial, xcb_window_
 }
 
 }  // namespace
+
+xcb_atom_t internAtom(xcb_connection_t* x, const std::string& atomName) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(atomName.size()), atomName.c_str()), nullptr);
+  const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return found;
+}
 
 std::string sanitizerReport(const std::string& errors) {
   std::istringstream lines(errors);
@@ -153,8 +153,11 @@ void TrayE2E::startDisplay() {
   int named[2];
   ASSERT_EQ(::pipe2(named, O_CLOEXEC), 0);
   ::fcntl(named[1], F_SETFD, 0);  // the server's end
+  // Without -noreset the server resets when its last client leaves, as the check below that it
+  // answers does, and turns away the next client for a moment.
   display = std::make_unique<ChildProcess>(std::vector<std::string>{
-      kXvfb, "-displayfd", std::to_string(named[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-ac"});
+      kXvfb, "-displayfd", std::to_string(named[1]), "-noreset", "-screen", "0", screenSize + "x24", "-nolisten", "tcp",
+      "-ac"});
   ::close(named[1]);
   const std::string number = readDisplayNumber(named[0], *display, 30s);
   ::close(named[0]);
@@ -282,6 +285,37 @@ QRect TrayE2E::geometry(const std::string& window) {
     if (key == "HEIGHT") height = value;
   }
   return {x, y, width, height};
+}
+
+QRect TrayE2E::placeOnScreen(const std::string& window) {
+  xcb_connection_t* x = xcb_connect(name.c_str(), nullptr);
+  QRect place;
+  const auto id = static_cast<xcb_window_t>(std::stoul(window));
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(x, xcb_get_geometry(x, id), nullptr);
+  xcb_translate_coordinates_reply_t* origin =
+      xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, id, root, 0, 0), nullptr);
+  if (size && origin) place = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
+  std::free(size);
+  std::free(origin);
+  xcb_disconnect(x);
+  return place;
+}
+
+std::vector<uint32_t> TrayE2E::property(const std::string& window, const std::string& propertyName) {
+  xcb_connection_t* x = xcb_connect(name.c_str(), nullptr);
+  const xcb_window_t id = window.empty() ? xcb_setup_roots_iterator(xcb_get_setup(x)).data->root
+                                         : static_cast<xcb_window_t>(std::stoul(window));
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      x, xcb_get_property(x, 0, id, internAtom(x, propertyName), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  std::vector<uint32_t> values;
+  if (reply && reply->format == 32) {
+    const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    values.assign(first, first + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  xcb_disconnect(x);
+  return values;
 }
 
 std::optional<std::string> TrayE2E::shownWindowId(const std::function<bool(QSize)>& fits) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <xcb/xcb.h>
 
 #include "cli_fixture.h"
 #include "support/child_process.h"
@@ -50,6 +51,11 @@ class TrayE2E : public CliE2E {
   // Windows of a class name: all of them, or only those shown.
   std::vector<std::string> windows(const std::string& className, bool shownOnly = false);
   QRect geometry(const std::string& window);
+  // Where a window's own area lies on the screen, without the frame a window manager puts round it.
+  QRect placeOnScreen(const std::string& window);
+  // A property of 32-bit values (CARDINAL, WINDOW, ATOM) of a window, or of the root window when
+  // `window` is empty; empty when there is none.
+  std::vector<uint32_t> property(const std::string& window, const std::string& propertyName);
   // The first shown window of tavlin whose size fits: its number, or its place.
   std::optional<std::string> shownWindowId(const std::function<bool(QSize)>& fits);
   std::optional<QRect> shownWindow(const std::function<bool(QSize)>& fits);
@@ -66,6 +72,7 @@ class TrayE2E : public CliE2E {
   void savePicture(const QImage& image, const char* file);
 
   bool trayAtStart = true;  // set false in a fixture's constructor
+  std::string screenSize = "1280x800";  // or set there
   std::unique_ptr<ChildProcess> display;
   std::unique_ptr<ChildProcess> tray;
   std::unique_ptr<QGuiApplication> screen;
@@ -85,6 +92,9 @@ class TrayE2E : public CliE2E {
 
 // The first line of a sanitizer's report in a program's standard error; empty when there is none.
 std::string sanitizerReport(const std::string& errors);
+
+// The atom of that name on the server.
+xcb_atom_t internAtom(xcb_connection_t* x, const std::string& atomName);
 
 // Pixels close to the colour, opaque.
 int pixelsLike(const QImage& image, QColor colour);

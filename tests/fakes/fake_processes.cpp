@@ -63,11 +63,14 @@ std::optional<platform::ProcessRow> FakeProcesses::row(const FakeProcess& p, con
   return row;
 }
 
-std::optional<platform::ProcessTable> FakeProcesses::table(const platform::TableRequest& request) {
+platform::ProcessTable FakeProcesses::table(const platform::TableRequest& request) {
   ++tableReads;
-  if (tableUnreadable) return std::nullopt;
   platform::ProcessTable table;
   table.clock = kClock;
+  if (tableUnreadable) {
+    table.failure = "the process table cannot be read";
+    return table;
+  }
   for (const FakeProcess& process : processes)
     if (!process.late)
       if (auto read = row(process, request)) table.rows.push_back(std::move(*read));
@@ -80,87 +83,93 @@ std::optional<platform::ProcessTable> FakeProcesses::table(const platform::Table
   return table;
 }
 
+std::optional<platform::ProcessRow> FakeProcesses::processRow(std::int32_t pid) {
+  commandLinesRead.push_back(pid);
+  const FakeProcess* p = find(pid);
+  if (!p) return std::nullopt;
+  platform::ProcessRow row = stat(*p, p->name);
+  row.commandLine = arguments(*p);
+  return row;
+}
+
+std::optional<std::uint64_t> FakeProcesses::startTicks(std::int32_t pid) {
+  const FakeProcess* p = find(pid);
+  if (!p) return std::nullopt;
+  return startTicks(*p);
+}
+
+std::optional<platform::ProcessState> FakeProcesses::state(std::int32_t pid) {
+  const FakeProcess* p = find(pid);
+  if (!p) return std::nullopt;
+  return platform::ProcessState{p->name, p->defunct ? 'Z' : 'S'};
+}
+
+std::optional<platform::ExecutableLink> FakeProcesses::executable(std::int32_t pid) {
+  executablesRead.push_back(pid);
+  const FakeProcess* p = find(pid);
+  if (!p || p->exePath.empty()) return std::nullopt;
+  return platform::ExecutableLink{p->exePath, startTicks(*p) + (p->takenOver ? 1 : 0)};
+}
+
+std::uint64_t FakeProcesses::footprint(std::int32_t pid) {
+  const FakeProcess* p = find(pid);
+  return p ? p->footprint : 0;
+}
+
+std::string FakeProcesses::workingFolder(std::int32_t pid) {
+  const FakeProcess* p = find(pid);
+  return p ? p->cwd : std::string();
+}
+
+platform::ListeningSockets FakeProcesses::listening() {
+  ++listeningReads;
+  platform::ListeningSockets listening;
+  for (const FakeProcess& process : processes)
+    if (!process.ends) listening.byInode.insert(listening.byInode.end(), process.sockets.begin(), process.sockets.end());
+  std::sort(listening.byInode.begin(), listening.byInode.end());
+  listening.byInode.erase(std::unique(listening.byInode.begin(), listening.byInode.end()), listening.byInode.end());
+  return listening;
+}
+
+std::vector<std::uint64_t> FakeProcesses::socketInodes(std::int32_t pid) {
+  descriptorsFollowed.push_back(pid);
+  std::vector<std::uint64_t> inodes;
+  if (const FakeProcess* p = find(pid))
+    for (const auto& [inode, port] : p->sockets) inodes.push_back(inode);
+  return inodes;
+}
+
+std::optional<Worktree> FakeProcesses::worktree(const std::string& folder) {
+  constexpr std::string_view kMark = "/.claude/worktrees/";
+  std::size_t at = folder.find(kMark);
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t end = folder.find('/', at + kMark.size());
+  Worktree worktree;
+  worktree.root = folder.substr(0, end);
+  worktree.name = folder.substr(at + kMark.size(), end == std::string::npos ? end : end - at - kMark.size());
+  return worktree;
+}
+
+void FakeProcesses::settle(const Groups& groups, const Ages&) {
+  ++settles;
+  lastSettleGroups = groups.size();
+}
+
+void FakeProcesses::watch(const Sessions& sessions) {
+  ++watches;
+  lastWatch = sessions;
+}
+
+std::optional<Scanner::WatchedGroup> FakeProcesses::watchedGroup(std::int32_t group) const {
+  auto it = watched.find(group);
+  if (it == watched.end()) return std::nullopt;
+  return it->second;
+}
+
+SessionInfo::Infos FakeProcesses::lookup(const std::vector<std::string>& sessionIDs) {
+  return SessionInfo::lookupEach(sessionIDs, [](const std::string&) { return SessionInfo::Info{}; });
+}
+
 Scanner::Services FakeProcesses::services() {
-  Scanner::Services s;
-  s.processes = [this](const platform::TableRequest& request) { return table(request); };
-  s.listening = [this] {
-    ++listeningReads;
-    platform::ListeningSockets listening;
-    for (const FakeProcess& process : processes)
-      if (!process.ends) listening.byInode.insert(listening.byInode.end(), process.sockets.begin(), process.sockets.end());
-    std::sort(listening.byInode.begin(), listening.byInode.end());
-    listening.byInode.erase(std::unique(listening.byInode.begin(), listening.byInode.end()), listening.byInode.end());
-    return listening;
-  };
-  s.socketInodes = [this](std::int32_t pid) {
-    descriptorsFollowed.push_back(pid);
-    std::vector<std::uint64_t> inodes;
-    if (const FakeProcess* p = find(pid))
-      for (const auto& [inode, port] : p->sockets) inodes.push_back(inode);
-    return inodes;
-  };
-  s.clock = [] { return kClock; };
-  s.processRow = [this](std::int32_t pid) -> std::optional<platform::ProcessRow> {
-    commandLinesRead.push_back(pid);
-    const FakeProcess* p = find(pid);
-    if (!p) return std::nullopt;
-    platform::ProcessRow row = stat(*p, p->name);
-    row.commandLine = arguments(*p);
-    return row;
-  };
-  s.workingFolder = [this](std::int32_t pid) {
-    const FakeProcess* p = find(pid);
-    return p ? p->cwd : std::string();
-  };
-  s.executable = [this](std::int32_t pid) -> std::optional<platform::ExecutableLink> {
-    executablesRead.push_back(pid);
-    const FakeProcess* p = find(pid);
-    if (!p || p->exePath.empty()) return std::nullopt;
-    return platform::ExecutableLink{p->exePath, startTicks(*p) + (p->takenOver ? 1 : 0)};
-  };
-  s.footprint = [this](std::int32_t pid) {
-    const FakeProcess* p = find(pid);
-    return p ? p->footprint : 0;
-  };
-  s.startTicks = [this](std::int32_t pid) -> std::optional<std::uint64_t> {
-    const FakeProcess* p = find(pid);
-    if (!p) return std::nullopt;
-    return startTicks(*p);
-  };
-  s.state = [this](std::int32_t pid) -> std::optional<platform::ProcessState> {
-    const FakeProcess* p = find(pid);
-    if (!p) return std::nullopt;
-    return platform::ProcessState{p->name, p->defunct ? 'Z' : 'S'};
-  };
-  s.worktree = [](const std::string& folder) -> std::optional<Worktree> {
-    constexpr std::string_view kMark = "/.claude/worktrees/";
-    std::size_t at = folder.find(kMark);
-    if (at == std::string::npos) return std::nullopt;
-    std::size_t end = folder.find('/', at + kMark.size());
-    Worktree worktree;
-    worktree.root = folder.substr(0, end);
-    worktree.name = folder.substr(at + kMark.size(), end == std::string::npos ? end : end - at - kMark.size());
-    return worktree;
-  };
-  s.lookup = [](const std::vector<std::string>& sessionIDs) {
-    return SessionInfo::lookupEach(sessionIDs, [](const std::string&) { return SessionInfo::Info{}; });
-  };
-  s.settle = [this](const auto& groups, const auto&) {
-    ++settles;
-    lastSettleGroups = groups.size();
-  };
-  s.watch = [this](const auto& sessions) {
-    ++watches;
-    lastWatch = sessions;
-  };
-  s.command = [this](std::int32_t group) -> std::optional<Scanner::WatchedGroup> {
-    auto it = watched.find(group);
-    if (it == watched.end()) return std::nullopt;
-    return it->second;
-  };
-  s.ownPid = ownPid;
-  s.frontPid = frontPid;
-  s.userId = userId;
-  s.home = home;
-  return s;
+  return Scanner::Services{*this, *this, *this, *this, nullptr, ownPid, frontPid, userId, home, {}};
 }

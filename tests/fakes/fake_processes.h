@@ -1,6 +1,8 @@
 #pragma once
 // A fake process table for the scan: each process is one row, from which the fake answers the
-// pass over the process table, the listening ports and the per-process /proc readers alike.
+// pass over the process table, the listening ports and the per-process /proc readers alike. It is
+// the watcher the scan tells of each look too, and its transcripts know no session. A test that
+// needs one read to answer otherwise overrides it.
 #include "discovery/scanner.h"
 
 #include <cstdint>
@@ -76,7 +78,10 @@ struct FakeProcess {
   }
 };
 
-class FakeProcesses {
+class FakeProcesses : public Scanner::Processes,
+                      public Scanner::Measures,
+                      public Scanner::GroupWatch,
+                      public SessionInfo::Transcripts {
  public:
   // Booted Mon Mar  4 09:00:00 2024 UTC, a million seconds ago, at 100 ticks a second.
   static constexpr platform::ProcessClock kClock{1'000'000, 1'709'542'800, 100};
@@ -104,10 +109,34 @@ class FakeProcesses {
   std::map<std::int32_t, std::string> lastWatch;
   std::size_t lastSettleGroups = 0;
 
-  std::optional<platform::ProcessTable> table(const platform::TableRequest& request);
+  FakeProcesses() = default;
+  FakeProcesses(const FakeProcesses&) = delete;
+  FakeProcesses& operator=(const FakeProcesses&) = delete;
+
+  // The scan over this machine, which must outlive what it gives.
   Scanner::Services services();
   // The start of a process in clock ticks on kClock.
   static std::uint64_t startTicks(const FakeProcess& process);
+
+  platform::ProcessTable table(const platform::TableRequest& request) override;
+  platform::ProcessClock clock() override { return kClock; }
+  std::optional<platform::ProcessRow> processRow(std::int32_t pid) override;
+  std::optional<std::uint64_t> startTicks(std::int32_t pid) override;
+  std::optional<platform::ProcessState> state(std::int32_t pid) override;
+  std::optional<platform::ExecutableLink> executable(std::int32_t pid) override;
+
+  std::uint64_t footprint(std::int32_t pid) override;
+  std::string workingFolder(std::int32_t pid) override;
+  platform::ListeningSockets listening() override;
+  std::vector<std::uint64_t> socketInodes(std::int32_t pid) override;
+  // A folder below ".claude/worktrees/<name>" lies in that worktree.
+  std::optional<Worktree> worktree(const std::string& folder) override;
+
+  void settle(const Groups& groups, const Ages& ages) override;
+  void watch(const Sessions& sessions) override;
+  std::optional<Scanner::WatchedGroup> watchedGroup(std::int32_t group) const override;
+
+  SessionInfo::Infos lookup(const std::vector<std::string>& sessionIDs) override;
 
  private:
   static std::string arguments(const FakeProcess& process);

@@ -1,17 +1,18 @@
 #pragma once
 // The wall clock and the sleep clock of a made-up machine: they move together, and only when the
 // test says so, firing the timers and delayed work of the scheduler it hands out on the way.
-#include "app/store_services.h"
+#include "app/core_services.h"
+#include "app/work_queues.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class FakeTime {
+class FakeTime final : public WallClock {
  public:
   Scheduler scheduler();
-  TimeStamp now() const { return m_wall; }
+  TimeStamp now() const override { return m_wall; }
   std::chrono::nanoseconds sleep() const { return m_sleep; }
   // Moves both clocks forward, firing every timer and delayed task that falls due on the way, at
   // its own time.

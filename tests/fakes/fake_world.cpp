@@ -1,6 +1,7 @@
 #include "fake_world.h"
 
 #include "discovery/scanner.h"
+#include "fakes/fake_transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,102 +35,109 @@ void mayRunOut(const FakeWorld& world, const char* call) {
 
 }  // namespace
 
-CoreServices FakeWorld::core() {
-  CoreServices core;
-  core.observe = [this] {
-    ++scans;
-    Observation observation;
-    if (lookFailure) {
-      observation.failure = lookFailure;
-      return observation;
-    }
-    observation.procs = procs;
-    observation.sessions = running;
-    if (whileLooking) whileLooking();
+Observation FakeWorld::Look::observe() {
+  ++world.scans;
+  Observation observation;
+  if (world.lookFailure) {
+    observation.failure = world.lookFailure;
     return observation;
-  };
-  // A session's record is what running says of it now.
-  core.unchangedSessions = [this](const std::vector<RunningSession>& sessions) {
-    std::vector<RunningSession> kept;
-    for (const RunningSession& listed : sessions)
-      if (std::any_of(running.begin(), running.end(), [&listed](const RunningSession& now) {
-            return now.process.pid == listed.process.pid && now.sessionID == listed.sessionID &&
-                   now.status == listed.status && now.statusSince == listed.statusSince;
-          }))
-        kept.push_back(listed);
-    return kept;
-  };
-  core.group = [this](const std::vector<Proc>& list) {
-    mayRunOut(*this, "group");
-    if (grouping) return grouping(list);
-    Scanner::Services lookups;
-    lookups.lookup = [this](const std::vector<std::string>& sessionIDs) {
-      return SessionInfo::lookupEach(sessionIDs, [this](const std::string& session) {
-        const auto look = looks.find(session);
-        return look == looks.end() ? SessionInfo::Info{} : look->second;
-      });
-    };
-    return Scanner::group(list, lookups);
-  };
-  core.terminate = [this](const std::vector<Proc>& list, double grace) {
-    EXPECT_EQ(grace, 2.0) << "every kill waits 2 s between SIGTERM and SIGKILL";
-    mayRunOut(*this, "terminate");
-    signalled.push_back(pidsOf(list));
-    graces.push_back(grace);
-    return terminateIn(*this, list);
-  };
-  core.alive = [this](const Proc& proc) {
-    const std::int32_t pid = proc.pid;
-    if (alreadyGone.contains(pid)) return false;
-    return survivors.contains(pid) ||
-           std::any_of(procs.begin(), procs.end(), [pid](const Proc& listed) { return listed.pid == pid; });
-  };
-  core.now = [this] { return time.now(); };
+  }
+  observation.procs = world.procs;
+  observation.sessions = world.running;
+  if (world.whileLooking) world.whileLooking();
+  return observation;
+}
 
-  core.context = [this](const Observation& observation) {
-    ++contexts;
-    if (observation.failure) {
-      Disk::Context failed;
-      failed.failure = observation.failure;
-      return failed;
-    }
-    return context;
+std::vector<SessionGroup> FakeWorld::Look::group(const std::vector<Proc>& list) {
+  mayRunOut(world, "group");
+  if (world.grouping) return world.grouping(list);
+  FakeTranscripts transcripts;
+  transcripts.answer = [this](const std::string& session) {
+    const auto look = world.looks.find(session);
+    return look == world.looks.end() ? SessionInfo::Info{} : look->second;
   };
-  core.worktrees = [this](const Disk::Context&) {
-    mayRunOut(*this, "worktrees");
-    return worktrees;
-  };
-  core.caches = [this] { return caches; };
-  core.scratch = [this](const Disk::Context&) {
-    ++scratchSearches;
-    mayRunOut(*this, "scratch");
-    return scratch;
-  };
-  core.measure = [this](const std::vector<std::string>& paths) {
-    measured.push_back(paths.empty() ? std::string() : paths.front());
-    mayRunOut(*this, "measure");
-    std::uint64_t total = 0;
-    for (const std::string& path : paths)
-      if (const auto size = sizes.find(path); size != sizes.end()) total += size->second;
-    return total;
-  };
-  core.remove = [this](const DiskItem& item, const Disk::Context&) -> Disk::RemovalOutcome {
-    removed.push_back(item.id);
-    mayRunOut(*this, "remove");
-    if (removal) {
-      std::optional<std::string> reason = removal(item);
-      return {reason, reason ? changedTo : std::nullopt};
-    }
-    for (const std::string& path : item.paths) sizes[path] = 0;
-    return {};
-  };
-  return core;
+  return Scanner::group(list, transcripts);
+}
+
+std::vector<RunningSession> FakeWorld::Look::unchangedSessions(const std::vector<RunningSession>& sessions) {
+  std::vector<RunningSession> kept;
+  for (const RunningSession& listed : sessions)
+    if (std::any_of(world.running.begin(), world.running.end(), [&listed](const RunningSession& now) {
+          return now.process.pid == listed.process.pid && now.sessionID == listed.sessionID &&
+                 now.status == listed.status && now.statusSince == listed.statusSince;
+        }))
+      kept.push_back(listed);
+  return kept;
+}
+
+Killer::Outcome FakeWorld::Killing::terminate(const std::vector<Proc>& list, double grace) {
+  EXPECT_EQ(grace, 2.0) << "every kill waits 2 s between SIGTERM and SIGKILL";
+  mayRunOut(world, "terminate");
+  world.signalled.push_back(pidsOf(list));
+  world.graces.push_back(grace);
+  return terminateIn(world, list);
+}
+
+bool FakeWorld::Killing::alive(const Proc& proc) {
+  const std::int32_t pid = proc.pid;
+  if (world.alreadyGone.contains(pid)) return false;
+  return world.survivors.contains(pid) ||
+         std::any_of(world.procs.begin(), world.procs.end(), [pid](const Proc& listed) { return listed.pid == pid; });
+}
+
+Disk::Context FakeWorld::Disks::context(const Observation& observation) {
+  ++world.contexts;
+  if (observation.failure) {
+    Disk::Context failed;
+    failed.failure = observation.failure;
+    return failed;
+  }
+  return world.context;
+}
+
+std::vector<DiskItem> FakeWorld::Disks::worktrees(const Disk::Context&) {
+  mayRunOut(world, "worktrees");
+  return world.worktrees;
+}
+
+std::vector<DiskItem> FakeWorld::Disks::caches() { return world.caches; }
+
+std::vector<DiskItem> FakeWorld::Disks::scratch(const Disk::Context&) {
+  ++world.scratchSearches;
+  mayRunOut(world, "scratch");
+  return world.scratch;
+}
+
+std::uint64_t FakeWorld::Disks::measure(const std::vector<std::string>& paths) {
+  world.measured.push_back(paths.empty() ? std::string() : paths.front());
+  mayRunOut(world, "measure");
+  std::uint64_t total = 0;
+  for (const std::string& path : paths)
+    if (const auto size = world.sizes.find(path); size != world.sizes.end()) total += size->second;
+  return total;
+}
+
+Disk::RemovalOutcome FakeWorld::Disks::remove(const DiskItem& item, const Disk::Context&) {
+  world.removed.push_back(item.id);
+  mayRunOut(world, "remove");
+  if (world.removal) {
+    std::optional<std::string> reason = world.removal(item);
+    return {reason, reason ? world.changedTo : std::nullopt};
+  }
+  for (const std::string& path : item.paths) world.sizes[path] = 0;
+  return {};
 }
 
 std::vector<std::int32_t> pidsOf(const std::vector<Proc>& procs) {
   std::vector<std::int32_t> pids;
   for (const Proc& proc : procs) pids.push_back(proc.pid);
   return pids;
+}
+
+std::vector<std::string> idsOf(const std::vector<DiskItem>& items) {
+  std::vector<std::string> ids;
+  for (const DiskItem& item : items) ids.push_back(item.id);
+  return ids;
 }
 
 Proc makeProc(std::int32_t pid, std::string session, bool alive, std::int64_t age, std::uint64_t memory,

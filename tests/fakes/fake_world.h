@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-struct FakeWorld {
+// What the world holds, and what it was asked.
+struct WorldState {
   FakeTime time;  // the wall clock the core reads
 
   // The process side.
@@ -51,13 +52,54 @@ struct FakeWorld {
   std::function<std::optional<std::string>(const DiskItem&)> removal;
   std::optional<DiskItem::State> changedTo;  // what a removal that gave a reason found the item to be
   std::vector<std::string> removed;
+};
+
+struct FakeWorld : WorldState {
+  FakeWorld() = default;
+  // A copy holds what the original holds, and its core is its own.
+  FakeWorld(const FakeWorld& other) : WorldState(other) {}
+  FakeWorld& operator=(const FakeWorld& other) {
+    WorldState::operator=(other);
+    return *this;
+  }
 
   // The core over this world; it refers to the world, which must outlive it.
-  CoreServices core();
+  CoreServices core() { return {m_look, m_killer, time, m_disk}; }
+
+ private:
+  struct Look final : ProcessLook {
+    FakeWorld& world;
+    explicit Look(FakeWorld& of) : world(of) {}
+    Observation observe() override;
+    std::vector<SessionGroup> group(const std::vector<Proc>& procs) override;
+    // A session's record is what running says of it now.
+    std::vector<RunningSession> unchangedSessions(const std::vector<RunningSession>& sessions) override;
+  };
+  struct Killing final : ProcessKiller {
+    FakeWorld& world;
+    explicit Killing(FakeWorld& of) : world(of) {}
+    Killer::Outcome terminate(const std::vector<Proc>& procs, double grace) override;
+    bool alive(const Proc& proc) override;
+  };
+  struct Disks final : DiskCleanup {
+    FakeWorld& world;
+    explicit Disks(FakeWorld& of) : world(of) {}
+    Disk::Context context(const Observation& observation) override;
+    std::vector<DiskItem> worktrees(const Disk::Context& context) override;
+    std::vector<DiskItem> caches() override;
+    std::vector<DiskItem> scratch(const Disk::Context& context) override;
+    std::uint64_t measure(const std::vector<std::string>& paths) override;
+    Disk::RemovalOutcome remove(const DiskItem& item, const Disk::Context& context) override;
+  };
+  Look m_look{*this};
+  Killing m_killer{*this};
+  Disks m_disk{*this};
 };
 
 // The pids of the processes, in their order.
 std::vector<std::int32_t> pidsOf(const std::vector<Proc>& procs);
+// The IDs of the items, in their order.
+std::vector<std::string> idsOf(const std::vector<DiskItem>& items);
 // A process of the user for one-line tables: its own process group, parent 1.
 Proc makeProc(std::int32_t pid, std::string session, bool alive, std::int64_t age = 600,
               std::uint64_t memory = 0, std::string command = "node server.js");

@@ -122,7 +122,7 @@ TEST_F(SniItemTest, ThePicturesGoInNetworkByteOrder) {
   QImage image(2, 1, QImage::Format_ARGB32);
   image.setPixel(0, 0, qRgba(0x11, 0x22, 0x33, 0x44));
   image.setPixel(1, 0, qRgba(0xaa, 0xbb, 0xcc, 0xff));
-  makeItem().setPixmaps({sniPixmap(image)});
+  makeItem().setIcon({QString(), QString(), {sniPixmap(image)}});
   const SniPixmaps pixmaps = read<SniPixmaps>(property(QStringLiteral("IconPixmap")));
   ASSERT_EQ(pixmaps.size(), 1);
   EXPECT_EQ(pixmaps[0].width, 2);
@@ -141,9 +141,30 @@ TEST_F(SniItemTest, TheToolTipAndTheIconAreAnnouncedOnlyWhenTheyChange) {
   for (const QString& text : {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b")})
     made.setToolTip(QStringLiteral("tavlin"), text);
   made.setToolTip(QStringLiteral("tavlin 2"), QStringLiteral("b"));
-  for (const SniPixmaps& pixmaps : {one, one, other, other}) made.setPixmaps(pixmaps);
+  for (const SniPixmaps& pixmaps : {one, one, other, other}) made.setIcon({QString(), QString(), pixmaps});
   EXPECT_EQ(toolTips, 3);
   EXPECT_EQ(icons, 2);
+}
+
+// waybar reads the theme folder again only when told it changed: a new name comes with the folder,
+// announced before the icon, and pictures under the same name need no such word.
+TEST_F(SniItemTest, ANewNameInTheThemeIsAnnouncedWithItsFolderFirst) {
+  SniItem& made = makeItem();
+  QStringList heard;
+  QObject::connect(&made, &SniItem::NewIconThemePath, [&heard](const QString& path) { heard << path; });
+  QObject::connect(&made, &SniItem::NewIcon, [&heard] { heard << QStringLiteral("icon"); });
+  const SniPixmaps pixmaps{SniPixmap{1, 1, QByteArray(4, '\x7f')}};
+  made.setIcon({QStringLiteral("/run/user/1/theme"), QStringLiteral("tavlin-a"), pixmaps});
+  EXPECT_EQ(property(QStringLiteral("IconThemePath")), QStringLiteral("/run/user/1/theme"));
+  EXPECT_EQ(property(QStringLiteral("IconName")), QStringLiteral("tavlin-a"));
+  EXPECT_EQ(read<SniPixmaps>(property(QStringLiteral("IconPixmap"))), pixmaps);
+  made.setIcon({QStringLiteral("/run/user/1/theme"), QStringLiteral("tavlin-b"), pixmaps});
+  made.setIcon({QStringLiteral("/run/user/1/theme"), QStringLiteral("tavlin-b"), {}});
+  // Without a theme of its own, only the pictures go.
+  made.setIcon({QString(), QString(), pixmaps});
+  EXPECT_EQ(heard, (QStringList{QStringLiteral("/run/user/1/theme"), QStringLiteral("icon"),
+                                QStringLiteral("/run/user/1/theme"), QStringLiteral("icon"), QStringLiteral("icon"),
+                                QStringLiteral("icon")}));
 }
 
 TEST_F(SniItemTest, ItRegistersWithTheWatcherAndAgainWhenTheWatcherComesBack) {

@@ -108,6 +108,28 @@ TEST_F(TrayHostTest, WithoutAHostTheXEmbedTrayIsTakenOnceTheBusHasSaid) {
   EXPECT_EQ(xembed.tray(), TrayKind::xembed);
 }
 
+// The panel's host ends, or only unregisters, while an XEmbed tray stays: that is news, and the
+// XEmbed tray is the one to take.
+TEST_F(TrayHostTest, AHostThatGoesIsNewsAndLeavesTheXEmbedTray) {
+  startWatcher(true);
+  TrayHost& both = makeHost(true);
+  ASSERT_TRUE(waitUntil([&] { return both.tray() == TrayKind::statusNotifier; }));
+  const int heard = news;
+  watcher.host = false;
+  tray.send(QDBusMessage::createSignal("/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                       "StatusNotifierHostUnregistered"));
+  EXPECT_TRUE(waitUntil([&] { return !both.hostUp(); }));
+  EXPECT_EQ(news, heard + 1);
+  EXPECT_EQ(both.tray(), TrayKind::xembed);
+
+  watcher.host = true;
+  announceHost();
+  ASSERT_TRUE(waitUntil([&] { return both.hostUp(); }));
+  ASSERT_TRUE(tray.unregisterService("org.kde.StatusNotifierWatcher"));
+  EXPECT_TRUE(waitUntil([&] { return !both.hostUp(); }));
+  EXPECT_EQ(both.tray(), TrayKind::xembed);
+}
+
 // A bus slow to answer holds nothing up for long: the XEmbed tray is taken after a moment, and
 // the host's answer, when it comes, is news.
 TEST_F(TrayHostTest, ASlowAnswerLeavesTheXEmbedTrayFirstThenNamesTheHost) {

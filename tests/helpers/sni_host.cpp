@@ -9,7 +9,8 @@
 //   pixmaps 16x16 22x22 …                     end
 //   end
 // Each time the item announces a new tooltip, the tooltip is read again and a block "tooltip",
-// "title …", "description …", "end" follows. Blocks come in the order of the readings, so the
+// "title …", "description …", "end" follows. Its icon theme folder and icon name are read when it
+// registers and again each time it announces a new icon: a block "icon", "theme …", "name …", "end". Blocks come in the order of the readings, so the
 // last description is the latest. A line break inside a text is written as "\n".
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -126,6 +127,9 @@ class Watcher : public QObject {
     // From any sender: Qt drops a signal of a named service whose owner it has not looked up yet.
     QDBusConnection::sessionBus().connect(QString(), m_path, QString::fromLatin1(kItemInterface),
                                           QStringLiteral("NewToolTip"), this, SLOT(toolTipChanged()));
+    QDBusConnection::sessionBus().connect(QString(), m_path, QString::fromLatin1(kItemInterface),
+                                          QStringLiteral("NewIcon"), this, SLOT(iconChanged()));
+    iconChanged();
     // This item's, though another may register before the answers come.
     const QString service = m_service, itemPath = m_path;
     ask(propertyCall(service, itemPath, QStringLiteral("ToolTip")), [this, service, itemPath](const QDBusMessage& toolTip) {
@@ -155,6 +159,16 @@ class Watcher : public QObject {
   void StatusNotifierHostRegistered();
 
  private slots:
+  void iconChanged() {
+    const QString service = m_service, itemPath = m_path;
+    ask(propertyCall(service, itemPath, QStringLiteral("IconThemePath")), [this, service, itemPath](const QDBusMessage& theme) {
+      ask(propertyCall(service, itemPath, QStringLiteral("IconName")), [this, theme](const QDBusMessage& name) {
+        write(QStringLiteral("icon\ntheme ") + answered(theme).toString() + QStringLiteral("\nname ") +
+              answered(name).toString() + QStringLiteral("\nend\n"));
+      });
+    });
+  }
+
   void toolTipChanged() {
     ask(propertyCall(m_service, m_path, QStringLiteral("ToolTip")), [this](const QDBusMessage& toolTip) {
       write(QStringLiteral("tooltip\n") + texts(toolTip) + QStringLiteral("end\n"));

@@ -46,12 +46,8 @@ class PanelKeyboard : public testing::Test {
                            makeProc(12, "one", false, 500, 1 << 20, "vite --port 5173")};
     world.start();
     view = std::make_unique<ContentView>(world.bridge(), panelPages([] {}));
-    view->show();
-    QApplication::setActiveWindow(view.get());
-    world.settle();
+    world.showActive(*view);
     ASSERT_TRUE(view->isActiveWindow());
-    // The window hands its first control the focus on its own, no key pressed.
-    if (QWidget* first = QApplication::focusWidget()) first->clearFocus();
   }
   void TearDown() override { view.reset(); }
 

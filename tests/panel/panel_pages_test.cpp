@@ -11,6 +11,10 @@
 #include "controls/theme.h"
 #include "controls/widget_picture.h"
 #include "panel/about_view.h"
+#include "panel/footer_view.h"
+#include "panel/panel_header.h"
+#include "panel/panel_tab_bar.h"
+#include "panel/update_banner.h"
 #include "panel/disk_view.h"
 #include "panel/session_list.h"
 #include "panel/sessions_view.h"
@@ -55,19 +59,32 @@ void savePicture(QWidget& panel, const QString& name, Appearance appearance) {
   EXPECT_EQ(saveWidgetPng(panel, folder + "/panel-" + name + shade + ".png", 2), std::nullopt);
 }
 
-TEST(PanelPages, EachTabShowsItsOwnPage) {
-  ensureGuiApp();
-  StoreHarness harness;
-  lived(harness);
-  Store& store = harness.start();
-  Updater updater(nullptr, nullptr, [] {});
-  StoreBridge bridge(store, updater);
-  const auto settle = [&harness] {
+// The lived-in store and the bridge the panel listens to.
+struct LivedWorld {
+  // The store's work done and the bridge's change delivered.
+  void settle() {
     harness.executor.drain();
     QCoreApplication::sendPostedEvents();
-  };
+  }
+  static Store& start(StoreHarness& harness) {
+    ensureGuiApp();
+    lived(harness);
+    return harness.start();
+  }
+
+  StoreHarness harness;
+  Store& store = start(harness);
+  Updater updater{nullptr, nullptr, [] {}};
+  StoreBridge bridge{store, updater};
+};
+
+TEST(PanelPages, EachTabShowsItsOwnPage) {
+  LivedWorld world;
+  Updater& updater = world.updater;
+  StoreBridge& bridge = world.bridge;
+  const auto settle = [&world] { world.settle(); };
   settle();
-  store.refreshDisk();
+  world.store.refreshDisk();
   settle();
 
   const char* const names[] = {"leftover", "sessions", "disk", "settings", "about"};
@@ -87,6 +104,41 @@ TEST(PanelPages, EachTabShowsItsOwnPage) {
     savePicture(panel, "update", appearance);
     updater.setAvailableVersion(std::nullopt);
     settle();
+  }
+}
+
+// On a screen too short for the panel its window makes it shorter: the header, the update banner,
+// the tab bar and the footer keep their heights, and the page gets the rest, never less than it
+// needs, the whole page scrolling where the rest is less.
+TEST(PanelPages, AShortPanelKeepsItsFrameWholeAndEveryPageWithin) {
+  LivedWorld world;
+  StoreBridge& bridge = world.bridge;
+  const auto settle = [&world] { world.settle(); };
+  world.updater.setAvailableVersion("0.2.0");
+  settle();
+  const char* const names[] = {"leftover", "sessions", "disk", "settings", "about"};
+  // The smallest height, and a laptop's 1920 x 1080 at scale 2 less a share for its bar.
+  for (const int height : {ContentView::kMinimumHeight, 459}) {
+    ContentView panel(bridge, panelPages([] {}), Tab::orphans);
+    panel.resize(ContentView::kWidth, height);
+    for (int i = 0; i < kPanelTabCount; ++i) {
+      SCOPED_TRACE(std::string(names[i]) + " at " + std::to_string(height));
+      panel.selectTab(static_cast<Tab>(i));
+      settle();
+      renderWidget(panel, 1);  // laid out as shown
+      EXPECT_EQ(panel.height(), height);
+      int top = 0;
+      for (QWidget* part : {static_cast<QWidget*>(panel.header()), static_cast<QWidget*>(panel.banner()),
+                            static_cast<QWidget*>(panel.tabBar())}) {
+        EXPECT_EQ(part->geometry(), QRect(0, top, ContentView::kWidth, part->sizeHint().height()));
+        top += part->height();
+      }
+      const QWidget& footer = *panel.footer();
+      EXPECT_EQ(footer.geometry(), QRect(0, height - footer.sizeHint().height(), ContentView::kWidth,
+                                         footer.sizeHint().height()));
+      EXPECT_GE(panel.page()->height(), panel.page()->minimumSizeHint().height());
+      if (height == ContentView::kMinimumHeight) savePicture(panel, QString("short-") + names[i], Appearance::Light);
+    }
   }
 }
 

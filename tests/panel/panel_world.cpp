@@ -40,6 +40,13 @@ void PanelWorld::rescan() {
   settle();
 }
 
+void PanelWorld::showActive(QWidget& window) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  settle();
+  if (QWidget* first = QApplication::focusWidget()) first->clearFocus();
+}
+
 void click(QWidget& widget, QPoint at) {
   if (at == QPoint(-1, -1)) at = widget.rect().center();
   const QPointF local(at), global(widget.mapToGlobal(at));

@@ -24,6 +24,9 @@ class PanelWorld {
   void settle();
   // Scans again (the store publishes the harness's current table).
   void rescan();
+  // Shows `window` as the active window, settled, with nothing focused: a window hands its first
+  // control the focus on its own, no key pressed.
+  void showActive(QWidget& window);
 
   StoreHarness harness;
 

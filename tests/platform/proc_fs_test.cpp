@@ -208,7 +208,7 @@ TEST(ProcFs, TheWholeEnvironmentOfAChild) {
     size = text.size();
     marked = text.ends_with(std::string_view("CLAUDECODE=1\0CLAUDE_CODE_SESSION_ID=late\0", 41));
   };
-  ASSERT_TRUE(platform::readProcessTable(request));
+  ASSERT_EQ(platform::readProcessTable(request).failure, std::nullopt);
   EXPECT_GT(size, std::size_t{1} << 20);
   EXPECT_TRUE(marked);
 }

@@ -111,8 +111,7 @@ class ProcessTableTest : public ::testing::Test {
     request.environment = [this](const platform::ProcessRow& row, std::string_view text) {
       environments[row.pid] = std::string(text);
     };
-    auto table = platform::readProcessTable(request);
-    return table ? table->rows : std::vector<platform::ProcessRow>{};
+    return platform::readProcessTable(request).rows;
   }
 };
 
@@ -166,12 +165,11 @@ TEST_F(ProcessTableTest, OnlyWhatIsConsidered) {
   request.kernelOnly = false;
   request.considers = [](const platform::ProcessRow& row) { return row.name == "sleep" || row.name == "node"; };
   request.wantsCommandLine = [](const platform::ProcessRow&) { return true; };
-  const auto table = platform::readProcessTable(request);
-  ASSERT_TRUE(table);
-  ASSERT_EQ(table->rows.size(), 2u);  // 21 ended halfway
-  EXPECT_EQ(table->rows[0].pid, 11);
-  EXPECT_EQ(table->rows[0].commandLine, "sleep\0" "60\0"s);
-  EXPECT_EQ(table->rows[1].pid, 16);
+  const platform::ProcessTable table = platform::readProcessTable(request);
+  ASSERT_EQ(table.rows.size(), 2u);  // 21 ended halfway
+  EXPECT_EQ(table.rows[0].pid, 11);
+  EXPECT_EQ(table.rows[0].commandLine, "sleep\0" "60\0"s);
+  EXPECT_EQ(table.rows[1].pid, 16);
 }
 
 // What the request guesses a process will want is read before its stat, by its pid's path; right,
@@ -194,8 +192,7 @@ TEST_F(ProcessTableTest, GuessesChangeNothingOfWhatIsRead) {
     request.wantsCommandLine = [](const platform::ProcessRow& row) { return row.pid != 11; };
     request.wantsOutputs = [](const platform::ProcessRow& row) { return row.pid != 12; };
     request.prefetch = std::move(guess);
-    auto table = platform::readProcessTable(request);
-    return table ? table->rows : std::vector<platform::ProcessRow>{};
+    return platform::readProcessTable(request).rows;
   };
   const std::vector<platform::ProcessRow> unguessed = read(nullptr);
   ASSERT_EQ(unguessed.size(), 7u);
@@ -281,10 +278,9 @@ TEST_F(ProcessTableTest, OneProcessesEnvironment) {
 TEST(ProcessTable, AFolderThatCannotBeListedIsAFailedTable) {
   platform::TableRequest request;
   request.root = "/nonexistent/proc";
-  const auto table = platform::readProcessTable(request);
-  ASSERT_TRUE(table);
-  EXPECT_EQ(table->failure, "/nonexistent/proc cannot be read");
-  EXPECT_TRUE(table->rows.empty());
+  const platform::ProcessTable table = platform::readProcessTable(request);
+  EXPECT_EQ(table.failure, "/nonexistent/proc cannot be read");
+  EXPECT_TRUE(table.rows.empty());
 }
 
 // What a pass over the table at root says: "whole", or the failure.
@@ -292,8 +288,8 @@ std::string passOver(const std::string& root = "/proc") {
   platform::TableRequest request;
   request.userId = ::getuid();
   request.root = root;
-  const auto table = platform::readProcessTable(request);
-  return !table ? "no table" : table->failure ? "failed: " + *table->failure : "whole";
+  const platform::ProcessTable table = platform::readProcessTable(request);
+  return table.failure ? "failed: " + *table.failure : "whole";
 }
 
 // The failure a pass over the real /proc reports with the descriptors limited to the ones open

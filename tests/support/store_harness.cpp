@@ -38,12 +38,10 @@ Store& StoreHarness::start() {
   return *m_store;
 }
 
-StoreServices StoreHarness::services() {
-  StoreServices services;
-  services.core = core();
+StoreServices StoreHarness::services(CoreServices core) {
+  StoreServices services{core};
   services.loginItemEnabled = [this] { return loginEnabled; };
   services.defaults = &defaults;
-  services.keepCommandGroups = [this] { keptCommandGroups = true; };
   services.setLoginItem = [this](bool on) {
     loginCalls.push_back(on);
     if (!loginFailure) loginEnabled = on;

@@ -3,7 +3,9 @@
 // wall and sleep clocks with timers that fire only when the test advances them, a real defaults
 // file in a temporary folder, and the world's process table, disk and killer.
 #include "app/store.h"
+#include "app/store_services.h"
 #include "fakes/fake_world.h"
+#include "platform/defaults.h"
 #include "support/temp_folder.h"
 
 #include <chrono>
@@ -50,13 +52,14 @@ class StoreHarness : public FakeWorld {
   Store& start();
   void stop() { m_store.reset(); }
   Store& store() { return *m_store; }
-  StoreServices services();
+  StoreServices services() { return services(core()); }
+  // The same around another core.
+  StoreServices services(CoreServices core);
 
   TempFolder folder;
   platform::Defaults defaults{folder / "config/tavlin/defaults.json"};
   ManualExecutor executor;
 
-  bool keptCommandGroups = false;
   std::string home = "/home/me";  // what the store hands the panel for "~"
 
   // The login item.

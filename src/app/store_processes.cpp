@@ -2,6 +2,7 @@
 // ending of idle sessions and the values derived from the lists. Overlapping requests fold through
 // flags and sets of pids, never locks.
 #include "app/store.h"
+#include "app/store_services.h"
 
 #include "common/shortage.h"
 
@@ -51,7 +52,7 @@ std::vector<SessionGroup> without(const std::set<std::int32_t>& gone, std::vecto
 std::int64_t spareChanged(const CoreServices& core, const std::vector<RunningSession>& sessions,
                           std::vector<Proc>& targets) {
   std::set<std::int32_t> unchanged;
-  for (const RunningSession& session : core.unchangedSessions(sessions)) unchanged.insert(session.process.pid);
+  for (const RunningSession& session : core.look.unchangedSessions(sessions)) unchanged.insert(session.process.pid);
   std::set<std::int32_t> spared;
   std::int64_t counted = 0;
   for (const RunningSession& session : sessions) {
@@ -68,15 +69,18 @@ std::int64_t spareChanged(const CoreServices& core, const std::vector<RunningSes
 }  // namespace
 
 struct Store::KillDone {
-  std::vector<Proc> kept;  // every process this kill was asked to end
+  // Each process this kill was asked to end, once, unless another kill was ending it already.
+  std::vector<Proc> toEnd;
   std::vector<Proc> gone;  // those it signalled that are no longer there afterwards
   std::optional<AutoEnding> automatic;
-  std::int64_t spared = 0;    // sessions of the automatic ending found changed, and not signalled
+  // Sessions of the automatic ending that it did not signal: found changed, or left for want of a
+  // thread.
+  std::int64_t spared = 0;
   std::uint64_t checked = 0;  // the place among the looks of the check of what is gone
 };
 
 Store::LookTime Store::beginLook(const CoreServices& core, std::atomic<std::uint64_t>& looks) {
-  return LookTime{++looks, core.now()};
+  return LookTime{++looks, core.clock.now()};
 }
 
 Store::Scan Store::digest(const CoreServices& core, Observation observation, LookTime taken) {
@@ -90,8 +94,8 @@ Store::Scan Store::digest(const CoreServices& core, Observation observation, Loo
   std::vector<Proc> closed;
   std::copy_if(procs.begin(), procs.end(), std::back_inserter(closed),
                [](const Proc& proc) { return !proc.sessionAlive; });
-  result.orphans = core.group(closed);
-  result.sessions = sortSessions(std::move(observation.sessions), core.now());
+  result.orphans = core.look.group(closed);
+  result.sessions = sortSessions(std::move(observation.sessions), core.clock.now());
 
   std::unordered_set<std::string> listed;
   for (const RunningSession& session : result.sessions)
@@ -100,7 +104,7 @@ Store::Scan Store::digest(const CoreServices& core, Observation observation, Loo
   std::copy_if(procs.begin(), procs.end(), std::back_inserter(open), [&](const Proc& proc) {
     return proc.sessionAlive && proc.age >= kMinLiveAge && listed.count(proc.sessionID) == 0;
   });
-  result.live = core.group(open);
+  result.live = core.look.group(open);
   return result;
 }
 
@@ -110,19 +114,19 @@ void Store::refresh() {
     return;
   }
   publish(m_scanning, true);
-  const bool started = m_services.executor.detached(Priority::utility, [core = m_services.core, looks = m_looks,
+  const bool started = m_services->executor.detached(Priority::utility, [core = m_services->core, looks = m_looks,
                                                                        back = back()] {
     Scan result = lookAt(core, *looks);
     back.post([result = std::move(result)](Store& store) mutable { store.scanned(std::move(result)); });
   });
-  if (!started) scanned(failedScan(shortage::kThread, beginLook(m_services.core, *m_looks)));
+  if (!started) scanned(failedScan(shortage::kThread, beginLook(m_services->core, *m_looks)));
 }
 
 Store::Scan Store::lookAt(const CoreServices& core, std::atomic<std::uint64_t>& looks) {
   const LookTime taken = beginLook(core, looks);
   Scan result;
   // Memory that ran out while the look was sorted fails it as one that ran out while it looked.
-  if (auto shortage = cutShort([&] { result = digest(core, core.observe(), taken); }))
+  if (auto shortage = cutShort([&] { result = digest(core, core.look.observe(), taken); }))
     result = failedScan(*shortage, taken);
   return result;
 }
@@ -177,7 +181,7 @@ void Store::endIdleAutomatically() {
     return m_killing.count(session.process.pid) == 0;
   });
   if (count == 0) return;
-  AutoEnding ending{idle, AutoEnd{static_cast<std::int64_t>(count), m_services.core.now()}, m_lastAutoEnd};
+  AutoEnding ending{idle, AutoEnd{static_cast<std::int64_t>(count), m_services->core.clock.now()}, m_lastAutoEnd};
   publish(m_lastAutoEnd, std::optional<AutoEnd>(ending.record));
   kill(endingList(idle), std::move(ending));
 }
@@ -212,12 +216,12 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
   KillDone done;
   done.automatic = std::move(automatic);
   for (const Proc& proc : procs)
-    if (killing.insert(proc.pid).second) done.kept.push_back(proc);
-  if (done.kept.empty()) return;
+    if (killing.insert(proc.pid).second) done.toEnd.push_back(proc);
+  if (done.toEnd.empty()) return;
   publish(m_killing, std::move(killing));
 
   KillDone unstarted = done;
-  const bool started = m_services.executor.detached(Priority::userInitiated, [core = m_services.core,
+  const bool started = m_services->executor.detached(Priority::userInitiated, [core = m_services->core,
                                                                               looks = m_looks,
                                                                               done = std::move(done),
                                                                               back = back()]() mutable {
@@ -225,23 +229,27 @@ void Store::kill(const std::vector<Proc>& procs, std::optional<AutoEnding> autom
     // A kill cut short by a shortage counts only what it saw go.
     cutShort([&] {
       // The records are read right before the signals: a session resumed since the look is spared.
-      std::vector<Proc> targets = done.kept;
+      std::vector<Proc> targets = done.toEnd;
       if (done.automatic) done.spared = spareChanged(core, done.automatic->sessions, targets);
-      const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.terminate(targets, kGrace);
+      const Killer::Outcome outcome = targets.empty() ? Killer::Outcome{} : core.killer.terminate(targets, kGrace);
       const std::set<std::int32_t> signalled(outcome.signalled.begin(), outcome.signalled.end());
       for (const Proc& proc : targets)
-        if (signalled.count(proc.pid) > 0 && !core.alive(proc)) done.gone.push_back(proc);
+        if (signalled.count(proc.pid) > 0 && !core.killer.alive(proc)) done.gone.push_back(proc);
     });
     done.checked = ++*looks;
     back.post([done = std::move(done)](Store& store) mutable { store.killed(std::move(done)); });
   });
-  // No thread to kill on: nothing was signalled, and the refresh that follows says why.
-  if (!started) killed(std::move(unstarted));
+  // No thread to kill on: nothing was signalled, and the refresh that follows says why. An
+  // automatic ending spared every session it counted.
+  if (!started) {
+    if (unstarted.automatic) unstarted.spared = unstarted.automatic->record.count;
+    killed(std::move(unstarted));
+  }
 }
 
 void Store::killed(KillDone done) {
   std::set<std::int32_t> killing = m_killing;
-  for (const Proc& proc : done.kept) killing.erase(proc.pid);
+  for (const Proc& proc : done.toEnd) killing.erase(proc.pid);
   publish(m_killing, std::move(killing));
 
   std::set<std::int32_t> gone;
@@ -265,7 +273,7 @@ void Store::killed(KillDone done) {
     });
   }
   if (done.automatic) {
-    for (const Proc& proc : done.kept)
+    for (const Proc& proc : done.toEnd)
       if (gone.count(proc.pid) == 0) m_autoEndSurvivors.insert(proc.pid);
     if (done.spared > 0) countSpared(*done.automatic, done.spared);
   }
@@ -282,9 +290,9 @@ void Store::countSpared(const AutoEnding& ending, std::int64_t spared) {
 
 void Store::announceFreed(std::uint64_t bytes, std::int64_t count) {
   const Freed banner{(m_freed ? m_freed->bytes : 0) + bytes, (m_freed ? m_freed->count : 0) + count,
-                     m_services.core.now()};
+                     m_services->core.clock.now()};
   publish(m_freed, std::optional<Freed>(banner));
-  m_services.scheduler.at(m_services.sleepClock() + kBannerTime, [banner, back = back()] {
+  m_services->scheduler.at(m_services->sleepClock() + kBannerTime, [banner, back = back()] {
     back.run([&banner](Store& store) {
       if (store.m_freed == banner) store.publish(store.m_freed, std::optional<Freed>());
     });
@@ -306,7 +314,7 @@ std::vector<Proc> Store::killableOrphans() const {
 std::vector<RunningSession> Store::idleSessions() const {
   // Saturated, so that no assigned limit can overflow the product.
   const std::int64_t limit = std::min(m_idleLimitMinutes, INT64_MAX / 60) * 60;
-  const TimeStamp now = m_services.core.now();
+  const TimeStamp now = m_services->core.clock.now();
   std::vector<RunningSession> idle;
   for (const RunningSession& session : m_sessions)
     if (const std::optional<std::int64_t> seconds = session.idleSeconds(now); seconds && *seconds >= limit)

@@ -435,6 +435,27 @@ TEST(StoreAutoEnd, ASurvivorIsNotEndedAgainBeforeTheNextTick) {
   EXPECT_NE(store.lastAutoEnd(), first);
 }
 
+// An ending that no thread could take ended nothing, and the record of the last ending does not
+// say it did; the next tick tries again.
+TEST(StoreAutoEnd, AnEndingWithoutAThreadIsNotRecorded) {
+  StoreHarness world;
+  world.running = {makeSession(1, "a", 7200, world.time.now())};
+  world.defaults.set("endsIdleSessions", true);
+  world.whileLooking = [&world] { world.executor.refuses = true; };  // the look went well, then no thread
+  Store& store = world.start();
+  world.executor.runDetached(0);  // the look publishes, and its ending finds no thread
+  EXPECT_TRUE(world.signalled.empty());
+  EXPECT_TRUE(store.killing().empty());
+  EXPECT_EQ(store.lastAutoEnd(), std::nullopt);
+
+  world.whileLooking = {};
+  world.executor.refuses = false;
+  world.time.advance(30s);
+  ASSERT_TRUE(world.executor.drain());
+  EXPECT_EQ(world.signalled, (std::vector<std::vector<std::int32_t>>{{1}}));
+  EXPECT_EQ(store.lastAutoEnd(), (Store::AutoEnd{1, world.time.now()}));
+}
+
 TEST(StoreAutoEnd, KillIdleSessionsByHandKeepsNoRecord) {
   StoreHarness world;
   RunningSession idle = makeSession(1, "a", 7200, world.time.now());
