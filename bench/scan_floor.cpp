@@ -2,7 +2,8 @@
 // and nothing else, with no bookkeeping. Every process's stat and its folder's owner; for the
 // processes of the user running it, the command line, the environment (searched for the marker)
 // and the links of its standard output and error; for the marked ones, the links of all their
-// open files; and the machine's TCP tables. Prints what it found.
+// open files; and the machine's listening TCP sockets, from the kernel's sock_diag dump. Prints
+// what it found.
 //   build/bench/scan_floor
 // With --plain N it makes N plain passes instead, each reading every process's stat and, of the
 // user's processes, the environment, and prints the median processor time of one pass: what an
@@ -10,6 +11,11 @@
 //   build/bench/scan_floor --plain 5
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,18 +62,53 @@ int socketLinks(int folder) {
   return sockets;
 }
 
+// The machine's listening TCP sockets, IPv4 and IPv6, as the kernel's sock_diag dump gives them; -1
+// when it does not.
+long listeningSockets(std::vector<char>& buffer) {
+  const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return -1;
+  long count = 0;
+  for (const int family : {AF_INET, AF_INET6}) {
+    struct {
+      nlmsghdr header;
+      inet_diag_req_v2 request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = static_cast<unsigned char>(family);
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = 1u << 10;  // listening
+    if (::send(fd, &ask, sizeof ask, 0) != static_cast<ssize_t>(sizeof ask)) break;
+    for (bool done = false; !done;) {
+      const ssize_t received = ::recv(fd, buffer.data(), buffer.size(), 0);
+      if (received <= 0) break;
+      auto length = static_cast<unsigned>(received);
+      for (auto* message = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(message, length);
+           message = NLMSG_NEXT(message, length)) {
+        done = message->nlmsg_type == NLMSG_DONE || message->nlmsg_type == NLMSG_ERROR;
+        count += message->nlmsg_type == SOCK_DIAG_BY_FAMILY;
+      }
+    }
+  }
+  ::close(fd);
+  return count;
+}
+
 double processorMs() {
   timespec now{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Every process's stat and owner, and the environment of the user's: the processes seen.
-long plainPass(uid_t user, std::vector<char>& buffer, long& users) {
+// Reads every process's stat and owner, and hands the folder of each of the user's processes to
+// read; the processes seen, -1 when /proc cannot be listed.
+template <class Read>
+long eachProcess(uid_t user, std::vector<char>& buffer, long& users, Read read) {
   long processes = 0;
   users = 0;
   DIR* proc = ::opendir("/proc");
-  if (!proc) return 0;
+  if (!proc) return -1;
   while (const dirent* entry = ::readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
     const int folder = ::openat(::dirfd(proc), entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -77,13 +118,18 @@ long plainPass(uid_t user, std::vector<char>& buffer, long& users) {
       ++processes;
       if (info.st_uid == user) {
         ++users;
-        readAll(folder, "environ", buffer);
+        read(folder);
       }
     }
     ::close(folder);
   }
   ::closedir(proc);
   return processes;
+}
+
+// Every process's stat and owner, and the environment of the user's: the processes seen.
+long plainPass(uid_t user, std::vector<char>& buffer, long& users) {
+  return eachProcess(user, buffer, users, [&buffer](int folder) { readAll(folder, "environ", buffer); });
 }
 
 int plainPasses(int passes) {
@@ -105,39 +151,23 @@ int plainPasses(int passes) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--plain") == 0) return plainPasses(std::atoi(argv[2]));
-  const uid_t user = ::getuid();
   std::vector<char> buffer(1 << 16);
-  long processes = 0, users = 0, marked = 0, sockets = 0, tcpBytes = 0;
+  long users = 0, marked = 0, sockets = 0;
   char link[4096];
-  DIR* proc = ::opendir("/proc");
-  if (!proc) return 1;
-  while (const dirent* entry = ::readdir(proc)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    const int folder = ::openat(::dirfd(proc), entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) continue;
-    struct stat info {};
-    if (readAll(folder, "stat", buffer) > 0 && ::fstat(folder, &info) == 0) {
-      ++processes;
-      if (info.st_uid == user) {
-        ++users;
-        readAll(folder, "cmdline", buffer);
-        const long length = readAll(folder, "environ", buffer);
-        if (length > 0 && ::memmem(buffer.data(), static_cast<std::size_t>(length), "CLAUDECODE=1", 12)) {
-          ++marked;
-          sockets += socketLinks(folder);
-        } else {
-          ::readlinkat(folder, "fd/1", link, sizeof link);
-          ::readlinkat(folder, "fd/2", link, sizeof link);
-        }
-      }
+  const long processes = eachProcess(::getuid(), buffer, users, [&](int folder) {
+    readAll(folder, "cmdline", buffer);
+    const long length = readAll(folder, "environ", buffer);
+    if (length > 0 && ::memmem(buffer.data(), static_cast<std::size_t>(length), "CLAUDECODE=1", 12)) {
+      ++marked;
+      sockets += socketLinks(folder);
+    } else {
+      ::readlinkat(folder, "fd/1", link, sizeof link);
+      ::readlinkat(folder, "fd/2", link, sizeof link);
     }
-    ::close(folder);
-  }
-  ::closedir(proc);
-  const int net = ::open("/proc/net", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (const char* table : {"tcp", "tcp6"}) tcpBytes += readAll(net, table, buffer);
-  ::close(net);
-  std::printf("processes %ld, the user's %ld, marked %ld, their sockets %ld, TCP tables %ld bytes\n", processes, users,
-              marked, sockets, tcpBytes);
+  });
+  if (processes < 0) return 1;
+  const long listening = listeningSockets(buffer);
+  std::printf("processes %ld, the user's %ld, marked %ld, their sockets %ld, listening TCP sockets %ld\n", processes,
+              users, marked, sockets, listening);
   return 0;
 }

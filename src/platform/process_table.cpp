@@ -103,12 +103,9 @@ class Pass {
   // What the request guesses will be wanted, read by the pid's path.
   Early prefetched(const Prefetch& guess) {
     Early early;
-    if (guess.commandLine) {
-      const Read read = m_text.fill(m_root, m_path("cmdline"), proc::kCommandCap);
-      if (read == Read::failed) m_failure = exhaustion(m_text.error());
-      if (read == Read::ok || read == Read::denied)
-        early.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
-    }
+    if (guess.commandLine)
+      if (const std::optional<std::string_view> arguments = text(m_root, m_path("cmdline"), proc::kCommandCap))
+        early.commandLine = std::string(*arguments);
     if (guess.outputs) early.outputs = std::array<std::string, 2>{readLinkAt(m_root, m_path("fd/1")),
                                                                    readLinkAt(m_root, m_path("fd/2"))};
     return early;
@@ -166,27 +163,33 @@ class Pass {
     return m_folder.get();
   }
 
+  // The text of a file of the process into m_text: absent when the process is gone or the pass
+  // failed; empty when it may not be read.
+  std::optional<std::string_view> text(int folder, const char* name, std::size_t cap) {
+    const Read read = m_text.fill(folder, name, cap);
+    if (read == Read::failed) m_failure = exhaustion(m_text.error());
+    if (read == Read::gone || read == Read::failed) return std::nullopt;
+    return read == Read::ok ? m_text.text() : std::string_view();
+  }
+
   // False when the process ended meanwhile.
   bool readUsers(ProcessRow& row, Early early) {
     if (m_request.environment && m_request.wantsEnvironment && m_request.wantsEnvironment(row)) {
       const int folder = folderOf(row);
-      if (folder < 0) return false;
-      const Read read = m_text.fill(folder, "environ", proc::kEnvironmentCap);
-      if (read == Read::failed) m_failure = exhaustion(m_text.error());
-      if (read == Read::gone || read == Read::failed) return false;
-      m_request.environment(row, read == Read::ok ? m_text.text() : std::string_view());
+      const std::optional<std::string_view> environment =
+          folder < 0 ? std::nullopt : text(folder, "environ", proc::kEnvironmentCap);
+      if (!environment) return false;
+      m_request.environment(row, *environment);
     }
     if (m_request.wantsCommandLine && m_request.wantsCommandLine(row)) {
-      if (early.commandLine) {
-        row.commandLine = std::move(early.commandLine);
-      } else {
+      if (!early.commandLine) {
         const int folder = folderOf(row);
-        if (folder < 0) return false;
-        const Read read = m_text.fill(folder, "cmdline", proc::kCommandCap);
-        if (read == Read::failed) m_failure = exhaustion(m_text.error());
-        if (read == Read::gone || read == Read::failed) return false;
-        row.commandLine = std::string(read == Read::ok ? m_text.text() : std::string_view());
+        const std::optional<std::string_view> arguments =
+            folder < 0 ? std::nullopt : text(folder, "cmdline", proc::kCommandCap);
+        if (!arguments) return false;
+        early.commandLine = std::string(*arguments);
       }
+      row.commandLine = std::move(early.commandLine);
     }
     if (m_request.wantsOutputs && m_request.wantsOutputs(row)) {
       if (early.outputs) {
